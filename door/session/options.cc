@@ -1,0 +1,43 @@
+#include "door/session/options.h"
+
+namespace session {
+
+Options ReadOptions(const std::vector<std::string>& parameters, SessionSettings& settings) {
+  Options options;
+  for (const std::string& parameter : parameters) {
+    if (parameter.size() < 2) continue;
+    char letter = parameter[1];
+    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+    switch (letter) {
+      case '?':
+        options.showHelp = true;
+        return options;
+      case 'A':
+        settings.allowAnonymous = true;
+        break;
+      case 'C':
+        settings.censorOn = true;
+        break;
+      case 'D':
+        settings.trustDropFileRip = true;
+        break;
+      case 'G':
+        settings.useBuiltInScreens = false;
+        break;
+      case 'L':
+        settings.localMode = true;
+        break;
+      case 'N':
+        settings.normGraphics = true;
+        break;
+      case 'P':
+        options.portPath = parameter.substr(2);
+        break;
+      default:
+        break;
+    }
+  }
+  return options;
+}
+
+}  // namespace session

@@ -1,0 +1,64 @@
+#include "door/session/options.h"
+
+#include <gtest/gtest.h>
+
+namespace session {
+namespace {
+
+TEST(ReadOptions, OnlyTheSecondCharacterCounts) {
+  struct Case {
+    std::vector<std::string> parameters;
+    bool local;
+  } cases[] = {
+      {{"/L"}, true}, {{"/l"}, true},    {{"-L"}, true},
+      {{"xl"}, true}, {{"/"}, false},    {{"L"}, false},
+      {{""}, false},  {{"/Lots"}, true}, {{"/Z", "/9", "/L"}, true},
+  };
+  for (const Case& c : cases) {
+    SessionSettings settings;
+    ReadOptions(c.parameters, settings);
+    EXPECT_EQ(settings.localMode, c.local) << testing::PrintToString(c.parameters);
+  }
+}
+
+TEST(ReadOptions, EveryFlag) {
+  SessionSettings settings;
+  Options options = ReadOptions({"/a", "/C", "/d", "/G", "/n"}, settings);
+  EXPECT_TRUE(settings.allowAnonymous);
+  EXPECT_TRUE(settings.censorOn);
+  EXPECT_TRUE(settings.trustDropFileRip);
+  EXPECT_FALSE(settings.useBuiltInScreens);
+  EXPECT_TRUE(settings.normGraphics);
+  EXPECT_FALSE(settings.localMode);
+  EXPECT_FALSE(options.showHelp);
+}
+
+TEST(ReadOptions, HelpStopsTheExamination) {
+  SessionSettings settings;
+  Options options = ReadOptions({"/A", "/?", "/L"}, settings);
+  EXPECT_TRUE(options.showHelp);
+  EXPECT_TRUE(settings.allowAnonymous);
+  EXPECT_FALSE(settings.localMode);
+
+  SessionSettings after;
+  EXPECT_TRUE(ReadOptions({"/L", "/?"}, after).showHelp);
+}
+
+TEST(ReadOptions, ManyParametersAreAllExamined) {
+  std::vector<std::string> parameters(40, "/X");
+  parameters.push_back("/C");
+  SessionSettings settings;
+  ReadOptions(parameters, settings);
+  EXPECT_TRUE(settings.censorOn);
+}
+
+TEST(ReadOptions, PortPathIsTheRestOfTheParameter) {
+  SessionSettings settings;
+  EXPECT_EQ(ReadOptions({"/P/dev/ttyUSB0"}, settings).portPath, "/dev/ttyUSB0");
+  EXPECT_EQ(ReadOptions({"-p-"}, settings).portPath, "-");
+  EXPECT_EQ(ReadOptions({"/Pone", "/Ptwo"}, settings).portPath, "two");
+  EXPECT_EQ(ReadOptions({"/A"}, settings).portPath, "");
+}
+
+}  // namespace
+}  // namespace session

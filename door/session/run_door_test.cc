@@ -1,0 +1,99 @@
+#include "door/session/run_door.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/fake/fake_platform.h"
+
+namespace session {
+namespace {
+
+constexpr char kHelp[] =
+    "SCRIVLET - the graffiti wall door\r\n\r\n"
+    "Command line parameters:\r\n\r\n"
+    "    /? Displays this screen (Duh!)\r\n\r\n"
+    "    /D For new DOOR.SYS that supports RIP. Refer to docs.\r\n\r\n"
+    "    /A Allow users to post anonymously.\r\n\r\n"
+    "    /C Turns censoring on.\r\n\r\n"
+    "    /L Run in Local mode.\r\n\r\n"
+    "    /N Use NORM graphics.\r\n";
+
+class RunDoorTest : public testing::Test {
+ protected:
+  int Run(std::vector<std::string> parameters) { return RunDoor(fake.platform, parameters); }
+  platform::fake::FakePlatform fake;
+};
+
+TEST_F(RunDoorTest, HelpScreenAfterTheStartTone) {
+  EXPECT_EQ(Run({"/?", "/L"}), 0);
+  EXPECT_EQ(fake.screen.written, kHelp);
+  EXPECT_EQ(fake.speaker.events, (std::vector<std::string>{"tone 2000", "silence"}));
+  EXPECT_EQ(fake.clock.sleeps, std::vector<int>{200});
+  EXPECT_TRUE(fake.channels.opened.empty());
+}
+
+TEST_F(RunDoorTest, HelpAfterLocalOption) {
+  EXPECT_EQ(Run({"/L", "/?"}), 0);
+  EXPECT_EQ(fake.screen.written, kHelp);
+}
+
+TEST_F(RunDoorTest, MissingConfigurationEndsWithItsMessage) {
+  for (auto parameters : {std::vector<std::string>{"/L"}, std::vector<std::string>{}}) {
+    fake.screen.written.clear();
+    EXPECT_EQ(Run(parameters), 0);
+    EXPECT_EQ(fake.screen.written, "Config file not found, run SCRIVCFG.EXE\r\n");
+  }
+  EXPECT_TRUE(fake.channels.opened.empty());
+}
+
+TEST_F(RunDoorTest, InterruptDuringTheToneEndsWith255) {
+  fake.clock.interruptWith = platform::Status::Interrupted();
+  EXPECT_EQ(Run({"/L"}), 255);
+  EXPECT_EQ(fake.screen.written, "");
+}
+
+TEST_F(RunDoorTest, LocalRunTouchesNoPort) {
+  fake.files.Put("Scrivlet.cfg", "\r\n14\r\n10\r\n");
+  EXPECT_EQ(Run({"/L"}), 0);
+  EXPECT_TRUE(fake.channels.opened.empty());
+  EXPECT_TRUE(fake.keyboard.started);
+}
+
+TEST_F(RunDoorTest, MissingDriverEndsWithExitCode1) {
+  fake.files.Put("Scrivlet.cfg", "/bbs\r\n14\r\n10\r\n");
+  fake.files.Put("/bbs/DOOR.SYS", "COM1:\r\n");
+  fake.channels.present = false;
+  EXPECT_EQ(Run({}), 1);
+  EXPECT_EQ(fake.screen.written, "\r\n\x04 Fossil driver is not loaded.\r\n");
+  EXPECT_EQ(fake.channels.line.sent, "");
+}
+
+TEST_F(RunDoorTest, StdioCallerSendsSysopMessagesToStandardError) {
+  EXPECT_EQ(Run({"/P-"}), 0);
+  EXPECT_EQ(fake.screen.written, "");
+  EXPECT_EQ(fake.errors.written, "Config file not found, run SCRIVCFG.EXE\r\n");
+  EXPECT_FALSE(fake.keyboard.started);
+}
+
+TEST_F(RunDoorTest, PortOptionIsIgnoredInLocalMode) {
+  EXPECT_EQ(Run({"/P-", "/L"}), 0);
+  EXPECT_EQ(fake.screen.written, "Config file not found, run SCRIVCFG.EXE\r\n");
+}
+
+TEST_F(RunDoorTest, RunTimeErrorIsReportedWithItsNumber) {
+  fake.files.Put("Scrivlet.cfg", "\r\nfourteen\r\n10\r\n");
+  EXPECT_EQ(Run({"/L"}), 106);
+  EXPECT_EQ(fake.screen.written, "Run-time error 106: invalid numeric format: Scrivlet.cfg\r\n");
+}
+
+TEST(CloseScreen, ClearsAndResets) {
+  platform::fake::FakePlatform fake;
+  terminal::PortDriver port{fake.screen, fake.keyboard, fake.clock, fake.channels};
+  ASSERT_TRUE(port.FossilInit(1));
+  CloseScreen(port, false, 1, 'A');
+  ASSERT_TRUE(port.Flush().ok());
+  EXPECT_EQ(fake.screen.written, "\x1b[2J\x1b[0m");
+  EXPECT_EQ(fake.channels.line.sent, "\x1b[2J\x1b[0m");
+}
+
+}  // namespace
+}  // namespace session

@@ -1,0 +1,33 @@
+// The door's settings for one run: option flags, the caller, and the
+// configuration. Complete before the wall is drawn; read-only afterwards.
+#pragma once
+
+#include <cstdint>
+
+#include "shared/text/line_string.h"
+
+namespace session {
+
+using text::LineString;
+
+// The run's rendering mode: 'R' RIPscrip, 'A' ANSI, 'I' plain text.
+using TerminalMode = char;
+
+struct SessionSettings {
+  bool localMode = false;
+  bool allowAnonymous = false;
+  bool censorOn = false;
+  bool trustDropFileRip = false;
+  bool useBuiltInScreens = true;
+  bool normGraphics = false;
+  LineString userName;
+  unsigned portNumber = 0;
+  bool ansiCapable = false;
+  bool ripCapable = false;
+  LineString doorSysDir;
+  LineString doorSysPath;
+  int16_t authorColour = 0;
+  int16_t messageColour = 0;
+};
+
+}  // namespace session

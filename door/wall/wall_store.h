@@ -1,0 +1,54 @@
+// The wall: the ten latest postings in memory and in "Scrivlet.idx", and
+// the sysop's log "Scrivlet.Log" that keeps every posting as typed.
+//
+// Several copies of the door may run at once in one folder (one per BBS
+// node). A save therefore holds one lock for the wall and the log, re-reads
+// the wall file as it stands, shifts the new posting into that, and puts a
+// complete new wall file in place of the old one with a rename, so that no
+// posting is lost and a failed write leaves the old file as it was.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/status.h"
+#include "shared/text/line_string.h"
+
+namespace wall {
+
+using text::LineString;
+
+inline constexpr char kWallFileName[] = "Scrivlet.idx";
+inline constexpr char kLogFileName[] = "Scrivlet.Log";
+inline constexpr std::size_t kEntries = 10;
+inline constexpr std::size_t kMessageLimit = 60;
+inline constexpr char kAnonymousAuthor[] =
+    "[\xfe"
+    "Anonymous\xfe]";
+
+struct WallEntry {
+  LineString author;
+  LineString message;
+};
+
+struct WallStore {
+  std::array<WallEntry, kEntries> entries;  // [0] oldest, [9] newest
+  WallEntry pendingEntry;                   // the posting being added
+  LineString rawLine;                       // the posting as typed, for the log
+};
+
+// Fills the entries from the wall file; a missing file leaves them empty.
+platform::Status LoadWall(platform::Files& files, WallStore& store);
+
+// Shifts `pendingEntry` in as the newest entry, rewrites the wall file and
+// appends the posting to the log. Without `allowAnonymous` the author is
+// `userName`. On a failure the wall file is left as it was.
+platform::Status SaveWallAndLog(platform::Files& files, platform::Clock& clock, WallStore& store,
+                                const LineString& userName, bool allowAnonymous);
+
+// Decimal text with at least two digits.
+LineString TwoDigits(uint16_t value);
+
+}  // namespace wall

@@ -1,0 +1,241 @@
+#include "door/wall/wall_store.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+#include <sstream>
+
+#include "platform/fake/fake_platform.h"
+#include "platform/posix/posix_platform.h"
+#include "tests/support/temp_dir.h"
+
+namespace wall {
+namespace {
+
+std::string CrLf(std::initializer_list<std::string> lines) {
+  std::string out;
+  for (const std::string& line : lines) out += line + "\r\n";
+  return out;
+}
+
+class WallStoreTest : public testing::Test {
+ protected:
+  platform::Status Post(const std::string& author, const std::string& message,
+                        const std::string& raw, bool anonymous = false) {
+    store.pendingEntry = {author, message};
+    store.rawLine = raw;
+    return SaveWallAndLog(fake.files, fake.clock, store, "Joe Caller", anonymous);
+  }
+
+  platform::fake::FakePlatform fake;
+  WallStore store;
+};
+
+TEST_F(WallStoreTest, LoadsEntriesInOrder) {
+  fake.files.Put("scrivlet.IDX", CrLf({"a1", "m1", "a2", "m2", "a3", "m3"}));
+  ASSERT_TRUE(LoadWall(fake.files, store).ok());
+  EXPECT_EQ(store.entries[0].author.str(), "a1");
+  EXPECT_EQ(store.entries[2].message.str(), "m3");
+  EXPECT_TRUE(store.entries[3].author.empty());
+}
+
+TEST_F(WallStoreTest, LoadEdgeCases) {
+  struct Case {
+    const char* name;
+    std::string contents;
+    std::size_t entry;
+    std::string author;
+    std::string message;
+  } cases[] = {
+      {"odd line count: last message empty", CrLf({"a1", "m1", "a2"}), 1, "a2", ""},
+      {"Ctrl-Z ends the loading",
+       "a1\r\nm1\r\na2\x1a"
+       "m2\r\n",
+       1, "a2", ""},
+      {"a CR inside the newest message ends it", "a\r\nmsg\r   \r\n", 0, "a", "msg"},
+      {"lines after the 20th are ignored",
+       [] {
+         std::string s;
+         for (int i = 1; i <= 11; ++i) s += CrLf({"a" + std::to_string(i), "m"});
+         return s;
+       }(),
+       9, "a10", "m"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    store = {};
+    fake.files.Put("Scrivlet.idx", c.contents);
+    ASSERT_TRUE(LoadWall(fake.files, store).ok());
+    EXPECT_EQ(store.entries[c.entry].author.str(), c.author);
+    EXPECT_EQ(store.entries[c.entry].message.str(), c.message);
+  }
+}
+
+TEST_F(WallStoreTest, MissingWallIsEmpty) {
+  ASSERT_TRUE(LoadWall(fake.files, store).ok());
+  for (const WallEntry& entry : store.entries) EXPECT_TRUE(entry.author.empty());
+}
+
+TEST_F(WallStoreTest, FirstPostingMakesEighteenEmptyLinesThenTheEntry) {
+  ASSERT_TRUE(Post("", "Hello wall\r", "Hello wall\r").ok());
+  std::string expected;
+  for (int i = 0; i < 18; ++i) expected += "\r\n";
+  expected += "Joe Caller\r\nHello wall\r\r\n";
+  EXPECT_EQ(*fake.files.Contents("Scrivlet.idx"), expected);
+  EXPECT_EQ(*fake.files.Contents("Scrivlet.log"),
+            "Joe Caller on 03/07/2026 at 09:05:02 entered:\r\nHello wall\r\r\n");
+}
+
+TEST_F(WallStoreTest, ShiftDropsTheOldestEntry) {
+  fake.files.Put("Scrivlet.idx", CrLf({"a1", "m1", "a2", "m2", "a3", "m3"}));
+  ASSERT_TRUE(LoadWall(fake.files, store).ok());
+  ASSERT_TRUE(Post("", "new", "new").ok());
+  std::string expected = CrLf({"a2", "m2", "a3", "m3"});
+  for (int i = 0; i < 14; ++i) expected += "\r\n";
+  expected += CrLf({"Joe Caller", "new"});
+  EXPECT_EQ(*fake.files.Contents("Scrivlet.idx"), expected);
+}
+
+TEST_F(WallStoreTest, MessageIsCutTo60WhileTheLogKeepsTheLine) {
+  std::string sixty(60, 'x');
+  std::string longer = sixty + "yz\r";
+  ASSERT_TRUE(Post("", longer, longer).ok());
+  EXPECT_EQ(store.entries[9].message.str(), sixty);
+  EXPECT_NE(fake.files.Contents("Scrivlet.log")->find(longer + "\r\n"), std::string::npos);
+
+  ASSERT_TRUE(Post("", sixty, sixty).ok());
+  EXPECT_EQ(store.entries[9].message.str(), sixty);
+}
+
+TEST_F(WallStoreTest, AnonymousAuthorIsKeptOnlyWithTheOption) {
+  ASSERT_TRUE(Post(kAnonymousAuthor, "hi there", "hi there", true).ok());
+  EXPECT_EQ(store.entries[9].author.str(),
+            "[\xfe"
+            "Anonymous\xfe]");
+  EXPECT_EQ(fake.files.Contents("Scrivlet.log")->rfind("Joe Caller on ", 0), 0u);
+
+  ASSERT_TRUE(Post(kAnonymousAuthor, "again", "again", false).ok());
+  EXPECT_EQ(store.entries[9].author.str(), "Joe Caller");
+}
+
+TEST_F(WallStoreTest, SavePicksUpPostingsOfOtherNodes) {
+  ASSERT_TRUE(LoadWall(fake.files, store).ok());
+  // Another node posts after this run loaded the wall.
+  std::string other;
+  for (int i = 0; i < 18; ++i) other += "\r\n";
+  other += CrLf({"Other", "from node 2"});
+  fake.files.Put("Scrivlet.idx", other);
+  ASSERT_TRUE(Post("", "from node 1", "from node 1").ok());
+  EXPECT_EQ(store.entries[8].author.str(), "Other");
+  EXPECT_EQ(store.entries[9].message.str(), "from node 1");
+  EXPECT_EQ(fake.files.locksHeld, 0);
+  EXPECT_EQ(fake.files.locksTaken, 1);
+}
+
+TEST_F(WallStoreTest, LogGrowsAndUsesTheExistingFileName) {
+  fake.files.Put("SCRIVLET.LOG", "old record\r\n");
+  fake.clock.now = {1999, 12, 31, 0, 0, 9};
+  ASSERT_TRUE(Post("", "x", "x").ok());
+  EXPECT_EQ(fake.files.files["SCRIVLET.LOG"],
+            "old record\r\nJoe Caller on 12/31/1999 at 00:00:09 entered:\r\nx\r\n");
+}
+
+TEST_F(WallStoreTest, FailedWallWriteKeepsTheOldWallAndWritesNoLog) {
+  std::string old = CrLf({"a1", "m1"});
+  fake.files.Put("Scrivlet.idx", old);
+  platform::fake::FaultyFiles faulty(fake.files);
+  faulty.FailWrite(1, platform::kWriteFault);
+  store.pendingEntry.message = "lost";
+  platform::Status status = SaveWallAndLog(faulty, fake.clock, store, "Joe", false);
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.ending().exitCode, 101);
+  EXPECT_EQ(*fake.files.Contents("Scrivlet.idx"), old);
+  EXPECT_EQ(fake.files.Contents("Scrivlet.log").value_or(""), "");
+}
+
+TEST(TwoDigits, Table) {
+  EXPECT_EQ(TwoDigits(0).str(), "00");
+  EXPECT_EQ(TwoDigits(7).str(), "07");
+  EXPECT_EQ(TwoDigits(12).str(), "12");
+  EXPECT_EQ(TwoDigits(2026).str(), "2026");
+  EXPECT_EQ(TwoDigits(65535).str(), "65535");
+}
+
+// Real processes in one folder, each saving one posting at the same time.
+class ConcurrentSaves : public testing::Test {
+ protected:
+  static int SaveIn(const std::string& folder, const std::string& who, long sizeLimit = -1) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir(folder.c_str()) != 0) _exit(90);
+      if (sizeLimit >= 0) {
+        rlimit limit{static_cast<rlim_t>(sizeLimit), static_cast<rlim_t>(sizeLimit)};
+        setrlimit(RLIMIT_FSIZE, &limit);
+      }
+      platform::posix::PosixPlatform posix;
+      WallStore store;
+      if (!LoadWall(posix.platform().files, store).ok()) _exit(91);
+      store.pendingEntry.message = "posting by " + who;
+      store.rawLine = store.pendingEntry.message;
+      platform::Status status =
+          SaveWallAndLog(posix.platform().files, posix.platform().clock, store, who, false);
+      _exit(status.ok() ? 0 : status.ending().exitCode);
+    }
+    return pid;
+  }
+  static int Wait(int pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  testing_support::TempDir dir;
+};
+
+TEST_F(ConcurrentSaves, NoPostingIsLost) {
+  constexpr int kDoors = 24;
+  std::vector<int> pids;
+  for (int i = 0; i < kDoors; ++i) pids.push_back(SaveIn(dir.path(), "node" + std::to_string(i)));
+  for (int pid : pids) EXPECT_EQ(Wait(pid), 0);
+
+  // The log holds every record whole, in some order.
+  std::istringstream log(dir.Read("Scrivlet.Log"));
+  std::vector<std::string> order;
+  std::string header, posting;
+  while (std::getline(log, header) && std::getline(log, posting)) {
+    std::string who = header.substr(0, header.find(" on "));
+    EXPECT_EQ(posting, "posting by " + who + "\r");
+    order.push_back(who);
+  }
+  EXPECT_EQ(order.size(), static_cast<std::size_t>(kDoors));
+  EXPECT_EQ(std::set<std::string>(order.begin(), order.end()).size(), order.size());
+
+  // The wall holds the last ten in the log's order.
+  std::string expected;
+  for (std::size_t i = order.size() - 10; i < order.size(); ++i) {
+    expected += order[i] + "\r\nposting by " + order[i] + "\r\n";
+  }
+  EXPECT_EQ(dir.Read("Scrivlet.idx"), expected);
+}
+
+TEST_F(ConcurrentSaves, SaveThatCannotBeWrittenLeavesTheOldWall) {
+  std::string old;
+  for (int i = 0; i < 10; ++i) old += "author " + std::to_string(i) + "\r\nmessage\r\n";
+  dir.Write("Scrivlet.idx", old);
+  EXPECT_EQ(Wait(SaveIn(dir.path(), "Big Writer", 16)), 101);
+  EXPECT_EQ(dir.Read("Scrivlet.idx"), old);
+  // No half-written new file is left behind either: only the wall and the
+  // (empty) log that holds the lock remain.
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    names.insert(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, (std::set<std::string>{"Scrivlet.Log", "Scrivlet.idx"}));
+}
+
+}  // namespace
+}  // namespace wall

@@ -1,0 +1,57 @@
+// The caller's line: a byte channel to the caller's terminal (a serial
+// device, a pty or FIFO, standard input and output, or none at all).
+//
+// Output is buffered and written out by Flush and before every wait. A
+// hang-up (end of file, POLLHUP, EIO, SIGHUP) is remembered: from then on
+// nothing more is sent, and every wait ends at once with Status::Hangup().
+// SIGINT and SIGTERM end waits with Status::Interrupted().
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/status.h"
+
+namespace platform {
+
+class CallerChannel {
+ public:
+  virtual ~CallerChannel() = default;
+  // Applies a line-settings byte in the layout of FOSSIL function 00h (bits
+  // 7-5 rate code, 4-3 parity, 2 stop bits, 1-0 character length) on a
+  // terminal device; other channels ignore it.
+  virtual void SetLine(uint8_t settings) = 0;
+  // Queues one byte for the caller.
+  virtual void Send(uint8_t byte) = 0;
+  // Returns when every queued byte has been written to the line.
+  virtual Status Flush() = 0;
+  // True when a received byte can be read at once.
+  virtual bool DataReady() = 0;
+  // Waits for one byte: up to `timeoutMs`, or for ever when it is negative.
+  // nullopt when the time passed first.
+  virtual Result<std::optional<uint8_t>> Receive(int timeoutMs) = 0;
+  // Waits `ms` milliseconds, ending early only on a hang-up or a signal.
+  virtual Status Pause(int ms) = 0;
+};
+
+// Which channel the door talks to the caller on.
+struct ChannelSpec {
+  enum class Kind {
+    kNone,    // no caller: everything sent is dropped
+    kDevice,  // a serial device, pty or FIFO at `path`
+    kStdio,   // standard input and output
+  };
+  Kind kind = Kind::kNone;
+  std::string path;
+};
+
+class ChannelOpener {
+ public:
+  virtual ~ChannelOpener() = default;
+  // Opens the channel for reading and writing; nullptr when it cannot be.
+  virtual std::unique_ptr<CallerChannel> Open(const ChannelSpec& spec) = 0;
+};
+
+}  // namespace platform

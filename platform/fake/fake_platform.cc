@@ -1,0 +1,253 @@
+#include "platform/fake/fake_platform.h"
+
+#include <algorithm>
+
+namespace platform::fake {
+namespace {
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    auto fold = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; };
+    return fold(x) == fold(y);
+  });
+}
+
+class FakeCallerChannel final : public CallerChannel {
+ public:
+  explicit FakeCallerChannel(FakeLine& line) : line_(line) {}
+  ~FakeCallerChannel() override { (void)Flush(); }
+
+  void SetLine(uint8_t settings) override { line_.lineSettings.push_back(settings); }
+  void Send(uint8_t byte) override {
+    if (!line_.hungUp) line_.queued += static_cast<char>(byte);
+  }
+  Status Flush() override {
+    ++line_.flushes;
+    line_.sent += line_.queued;
+    line_.queued.clear();
+    return line_.hungUp ? Status::Hangup() : Status::Ok();
+  }
+  bool DataReady() override { return !line_.input.empty(); }
+  Result<std::optional<uint8_t>> Receive(int timeoutMs) override {
+    SCRIV_TRY(Flush());
+    if (line_.input.empty()) {
+      if (timeoutMs >= 0) return std::optional<uint8_t>();
+      line_.hungUp = true;
+      return Status::Hangup();
+    }
+    uint8_t byte = line_.input.front();
+    line_.input.pop_front();
+    return std::optional<uint8_t>(byte);
+  }
+  Status Pause(int ms) override {
+    SCRIV_TRY(Flush());
+    line_.pauses.emplace_back(line_.sent.size(), ms);
+    return Status::Ok();
+  }
+
+ private:
+  FakeLine& line_;
+};
+
+class MemReadable final : public ReadableFile {
+ public:
+  explicit MemReadable(std::string data) : data_(std::move(data)) {}
+  Result<std::size_t> Read(char* buffer, std::size_t n) override {
+    std::size_t count = std::min(n, data_.size() - position_);
+    std::copy_n(data_.data() + position_, count, buffer);
+    position_ += count;
+    return count;
+  }
+
+ private:
+  std::string data_;
+  std::size_t position_ = 0;
+};
+
+class MemWritable final : public WritableFile {
+ public:
+  explicit MemWritable(std::string& target) : target_(target) {}
+  Status Write(std::string_view bytes) override {
+    target_ += bytes;
+    return Status::Ok();
+  }
+  Status Sync() override { return Status::Ok(); }
+  Status Close() override { return Status::Ok(); }
+
+ private:
+  std::string& target_;
+};
+
+class MemReplacement final : public ReplacementFile {
+ public:
+  MemReplacement(MemFiles& files, std::string name) : files_(files), name_(std::move(name)) {}
+  Status Write(std::string_view bytes) override {
+    data_ += bytes;
+    return Status::Ok();
+  }
+  Status Commit() override {
+    files_.files[name_] = data_;
+    return Status::Ok();
+  }
+
+ private:
+  MemFiles& files_;
+  std::string name_;
+  std::string data_;
+};
+
+class MemLock final : public FileLock {
+ public:
+  explicit MemLock(MemFiles& files) : files_(files) {
+    ++files_.locksHeld;
+    ++files_.locksTaken;
+  }
+  ~MemLock() override { --files_.locksHeld; }
+
+ private:
+  MemFiles& files_;
+};
+
+// Wrappers that ask FaultyFiles whether each write fails.
+class FaultyWritable final : public WritableFile {
+ public:
+  FaultyWritable(FaultyFiles& owner, std::unique_ptr<WritableFile> inner, std::string name)
+      : owner_(owner), inner_(std::move(inner)), name_(std::move(name)) {}
+  Status Write(std::string_view bytes) override {
+    SCRIV_TRY(owner_.NextWrite(name_));
+    return inner_->Write(bytes);
+  }
+  Status Sync() override { return inner_->Sync(); }
+  Status Close() override { return inner_->Close(); }
+
+ private:
+  FaultyFiles& owner_;
+  std::unique_ptr<WritableFile> inner_;
+  std::string name_;
+};
+
+class FaultyReplacement final : public ReplacementFile {
+ public:
+  FaultyReplacement(FaultyFiles& owner, std::unique_ptr<ReplacementFile> inner, std::string name)
+      : owner_(owner), inner_(std::move(inner)), name_(std::move(name)) {}
+  Status Write(std::string_view bytes) override {
+    SCRIV_TRY(owner_.NextWrite(name_));
+    return inner_->Write(bytes);
+  }
+  Status Commit() override { return inner_->Commit(); }
+
+ private:
+  FaultyFiles& owner_;
+  std::unique_ptr<ReplacementFile> inner_;
+  std::string name_;
+};
+
+}  // namespace
+
+Result<uint8_t> FakeKeyboard::ReadKey() {
+  if (keys_.empty()) return atEnd.value_or(Status::Hangup());
+  uint8_t key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+Status FakeClock::Sleep(int ms) {
+  sleeps.push_back(ms);
+  if (onSleep) onSleep(ms);
+  if (interruptWith) return *interruptWith;
+  return Status::Ok();
+}
+
+std::unique_ptr<CallerChannel> FakeChannelOpener::Open(const ChannelSpec& spec) {
+  opened.push_back(spec);
+  if (!present) return nullptr;
+  return std::make_unique<FakeCallerChannel>(line);
+}
+
+std::string MemFiles::Resolve(const std::string& path) const {
+  if (files.count(path) != 0) return path;
+  auto slash = path.rfind('/');
+  std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  for (const auto& [name, contents] : files) {
+    if (name.size() == path.size() && name.compare(0, folder.size(), folder) == 0 &&
+        SameIgnoringCase(name, path)) {
+      return name;
+    }
+  }
+  return path;
+}
+
+std::optional<std::string> MemFiles::Find(const std::string& path) {
+  std::string name = Resolve(path);
+  if (files.count(name) == 0) return std::nullopt;
+  return name;
+}
+
+std::optional<std::string> MemFiles::Contents(const std::string& path) const {
+  auto it = files.find(Resolve(path));
+  if (it == files.end()) return std::nullopt;
+  return it->second;
+}
+
+Result<std::unique_ptr<ReadableFile>> MemFiles::OpenForReading(const std::string& path) {
+  auto it = files.find(Resolve(path));
+  if (it == files.end()) return Status::Failure(kFileNotFound, path);
+  return std::unique_ptr<ReadableFile>(new MemReadable(it->second));
+}
+
+Result<std::unique_ptr<WritableFile>> MemFiles::Create(const std::string& path) {
+  std::string& target = files[Resolve(path)];
+  target.clear();
+  return std::unique_ptr<WritableFile>(new MemWritable(target));
+}
+
+Result<std::unique_ptr<WritableFile>> MemFiles::OpenForAppending(const std::string& path) {
+  return std::unique_ptr<WritableFile>(new MemWritable(files[Resolve(path)]));
+}
+
+Result<std::unique_ptr<ReplacementFile>> MemFiles::Replace(const std::string& path) {
+  return std::unique_ptr<ReplacementFile>(new MemReplacement(*this, Resolve(path)));
+}
+
+Result<std::unique_ptr<FileLock>> MemFiles::Lock(const std::string& path) {
+  files.try_emplace(Resolve(path));
+  return std::unique_ptr<FileLock>(new MemLock(*this));
+}
+
+std::optional<Status> FaultyFiles::OpenFault(const std::string& path) const {
+  if (!failOpen_.empty() && path.find(failOpen_) != std::string::npos) {
+    return Status::Failure(openError_, path);
+  }
+  return std::nullopt;
+}
+
+Status FaultyFiles::NextWrite(const std::string& name) {
+  ++writes_;
+  if (writes_ == failWrite_) return Status::Failure(writeError_, name);
+  return Status::Ok();
+}
+
+Result<std::unique_ptr<ReadableFile>> FaultyFiles::OpenForReading(const std::string& path) {
+  if (auto fault = OpenFault(path)) return *fault;
+  return inner_.OpenForReading(path);
+}
+
+Result<std::unique_ptr<WritableFile>> FaultyFiles::Create(const std::string& path) {
+  if (auto fault = OpenFault(path)) return *fault;
+  SCRIV_ASSIGN(auto inner, inner_.Create(path));
+  return std::unique_ptr<WritableFile>(new FaultyWritable(*this, std::move(inner), path));
+}
+
+Result<std::unique_ptr<WritableFile>> FaultyFiles::OpenForAppending(const std::string& path) {
+  if (auto fault = OpenFault(path)) return *fault;
+  SCRIV_ASSIGN(auto inner, inner_.OpenForAppending(path));
+  return std::unique_ptr<WritableFile>(new FaultyWritable(*this, std::move(inner), path));
+}
+
+Result<std::unique_ptr<ReplacementFile>> FaultyFiles::Replace(const std::string& path) {
+  if (auto fault = OpenFault(path)) return *fault;
+  SCRIV_ASSIGN(auto inner, inner_.Replace(path));
+  return std::unique_ptr<ReplacementFile>(new FaultyReplacement(*this, std::move(inner), path));
+}
+
+}  // namespace platform::fake

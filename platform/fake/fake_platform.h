@@ -1,0 +1,162 @@
+// Test doubles for every platform service: recording consoles, scripted
+// keyboards and caller lines, an in-memory file system, and a wrapper that
+// injects file faults. FakePlatform bundles one of each.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace platform::fake {
+
+class FakeConsole final : public Console {
+ public:
+  void Write(std::string_view bytes) override { written += bytes; }
+  void Flush() override { ++flushes; }
+
+  std::string written;
+  int flushes = 0;
+};
+
+// Keys typed in advance; once they run out the keyboard behaves as at the
+// end of input (a read ends the run as on a hang-up).
+class FakeKeyboard final : public Keyboard {
+ public:
+  void Type(std::string_view keys) { keys_.insert(keys_.end(), keys.begin(), keys.end()); }
+  void Start() override { started = true; }
+  bool KeyWaiting() override { return !keys_.empty(); }
+  Result<uint8_t> ReadKey() override;
+
+  bool started = false;
+  // When set, a read past the typed keys ends the run with this status.
+  std::optional<Status> atEnd;
+
+ private:
+  std::deque<uint8_t> keys_;
+};
+
+class FakeClock final : public Clock {
+ public:
+  LocalTime Now() override { return now; }
+  Status Sleep(int ms) override;
+
+  LocalTime now{2026, 3, 7, 9, 5, 2};
+  std::vector<int> sleeps;
+  // Called for every sleep, so that a test can see where in the output it came.
+  std::function<void(int)> onSleep;
+  // When set, every sleep ends the run with this status.
+  std::optional<Status> interruptWith;
+};
+
+class FakeSpeaker final : public Speaker {
+ public:
+  void Tone(unsigned hertz) override { events.push_back("tone " + std::to_string(hertz)); }
+  void Silence() override { events.push_back("silence"); }
+  std::vector<std::string> events;
+};
+
+// The far end of a scripted caller line, shared by the opener and the
+// channels it opens.
+struct FakeLine {
+  std::string sent;           // every byte written out to the caller
+  std::string queued;         // sent but not yet flushed
+  std::deque<uint8_t> input;  // bytes the caller has typed, in order
+  std::vector<uint8_t> lineSettings;
+  // (bytes sent before it, ms) for every pause.
+  std::vector<std::pair<std::size_t, int>> pauses;
+  int flushes = 0;
+  // A receive with no limit on an empty input hangs up (the caller left).
+  bool hungUp = false;
+};
+
+class FakeChannelOpener final : public ChannelOpener {
+ public:
+  std::unique_ptr<CallerChannel> Open(const ChannelSpec& spec) override;
+
+  FakeLine line;
+  std::vector<ChannelSpec> opened;
+  bool present = true;  // false: every open fails
+};
+
+// Files kept in memory. Names are matched without regard to case, as on the
+// real platform; a folder is just part of the name.
+class MemFiles final : public Files {
+ public:
+  std::optional<std::string> Find(const std::string& path) override;
+  Result<std::unique_ptr<ReadableFile>> OpenForReading(const std::string& path) override;
+  Result<std::unique_ptr<WritableFile>> Create(const std::string& path) override;
+  Result<std::unique_ptr<WritableFile>> OpenForAppending(const std::string& path) override;
+  Result<std::unique_ptr<ReplacementFile>> Replace(const std::string& path) override;
+  Result<std::unique_ptr<FileLock>> Lock(const std::string& path) override;
+
+  // The contents of the file `path` names (matched ignoring case), if any.
+  std::optional<std::string> Contents(const std::string& path) const;
+  void Put(const std::string& name, std::string contents) { files[name] = std::move(contents); }
+
+  std::map<std::string, std::string> files;
+  int locksHeld = 0;
+  int locksTaken = 0;
+
+ private:
+  std::string Resolve(const std::string& path) const;
+};
+
+// Forwards to another Files and fails one chosen operation with an error
+// number: "disk full on the second write".
+class FaultyFiles final : public Files {
+ public:
+  explicit FaultyFiles(Files& inner) : inner_(inner) {}
+
+  std::optional<std::string> Find(const std::string& path) override { return inner_.Find(path); }
+  Result<std::unique_ptr<ReadableFile>> OpenForReading(const std::string& path) override;
+  Result<std::unique_ptr<WritableFile>> Create(const std::string& path) override;
+  Result<std::unique_ptr<WritableFile>> OpenForAppending(const std::string& path) override;
+  Result<std::unique_ptr<ReplacementFile>> Replace(const std::string& path) override;
+  Result<std::unique_ptr<FileLock>> Lock(const std::string& path) override {
+    return inner_.Lock(path);
+  }
+
+  // The n-th write (from 1, counted over every file) fails with `number`.
+  void FailWrite(int n, int number) {
+    failWrite_ = n;
+    writeError_ = number;
+  }
+  // Every open of a file whose name contains `part` fails with `number`.
+  void FailOpen(std::string part, int number) {
+    failOpen_ = std::move(part);
+    openError_ = number;
+  }
+  // Called by the wrappers: the status the next write gets.
+  Status NextWrite(const std::string& name);
+
+ private:
+  std::optional<Status> OpenFault(const std::string& path) const;
+
+  Files& inner_;
+  int writes_ = 0;
+  int failWrite_ = 0;
+  int writeError_ = 0;
+  std::string failOpen_;
+  int openError_ = 0;
+};
+
+// One of each double, with a Platform record over them.
+struct FakePlatform {
+  FakeConsole screen;
+  FakeConsole errors;
+  FakeKeyboard keyboard;
+  FakeKeyboard noKeyboard;
+  FakeClock clock;
+  FakeSpeaker speaker;
+  MemFiles files;
+  FakeChannelOpener channels;
+  Platform platform{screen, errors, keyboard, noKeyboard, clock, speaker, files, channels};
+};
+
+}  // namespace platform::fake

@@ -1,0 +1,23 @@
+// The local keyboard. Keys arrive as the PC keyboard delivers them: a
+// character byte, or 0 followed by a scan code for cursor and function keys.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/status.h"
+
+namespace platform {
+
+class Keyboard {
+ public:
+  virtual ~Keyboard() = default;
+  // Takes the keyboard into use (raw mode on a terminal); harmless twice.
+  virtual void Start() {}
+  // True when a key can be read at once. False for ever once input ended.
+  virtual bool KeyWaiting() = 0;
+  // Waits for the next key. Ends the run with exit code 255 on Ctrl-C or a
+  // terminating signal, and with 0 (as on a hang-up) when input has ended.
+  virtual Result<uint8_t> ReadKey() = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,39 @@
+// The real platform on Linux. The programs' main files build one
+// PosixPlatform and hand its record down; nothing else sees these classes.
+#pragma once
+
+#include <memory>
+
+#include "platform/platform.h"
+
+namespace platform::posix {
+
+std::unique_ptr<Console> NewPosixConsole(int fd);
+std::unique_ptr<Keyboard> NewPosixKeyboard(int fd);
+std::unique_ptr<Keyboard> NewNoKeyboard();
+std::unique_ptr<Clock> NewPosixClock();
+std::unique_ptr<Speaker> NewPosixSpeaker(int consoleFd);
+std::unique_ptr<Files> NewPosixFiles();
+std::unique_ptr<ChannelOpener> NewPosixChannelOpener();
+
+// Owns one of each service, wired to standard input, output and error.
+// Installs the signal handlers when built.
+class PosixPlatform {
+ public:
+  PosixPlatform();
+  ~PosixPlatform();
+  Platform& platform() { return *platform_; }
+
+ private:
+  std::unique_ptr<Console> screen_;
+  std::unique_ptr<Console> errors_;
+  std::unique_ptr<Keyboard> keyboard_;
+  std::unique_ptr<Keyboard> noKeyboard_;
+  std::unique_ptr<Clock> clock_;
+  std::unique_ptr<Speaker> speaker_;
+  std::unique_ptr<Files> files_;
+  std::unique_ptr<ChannelOpener> channels_;
+  std::unique_ptr<Platform> platform_;
+};
+
+}  // namespace platform::posix

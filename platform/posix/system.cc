@@ -1,0 +1,182 @@
+#include "platform/posix/system.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+namespace platform::posix {
+namespace {
+
+volatile sig_atomic_t gInterrupted = 0;
+volatile sig_atomic_t gHungUp = 0;
+int gSignalPipe[2] = {-1, -1};
+
+void OnSignal(int number) {
+  int saved = errno;
+  if (number == SIGHUP) {
+    gHungUp = 1;
+  } else {
+    gInterrupted = 1;
+  }
+  if (gSignalPipe[1] >= 0) {
+    char byte = 1;
+    [[maybe_unused]] ssize_t n = write(gSignalPipe[1], &byte, 1);
+  }
+  errno = saved;
+}
+
+long long NowMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// Guards that still hold a terminal's saved settings, restored at exit.
+constexpr int kMaxGuards = 4;
+std::array<TerminalModeGuard*, kMaxGuards> gGuards{};
+
+void RestoreAllAtExit() {
+  for (TerminalModeGuard* guard : gGuards) {
+    if (guard != nullptr) guard->Restore();
+  }
+}
+
+bool FolderOfMissing(const std::string& file) {
+  auto slash = file.rfind('/');
+  if (slash == std::string::npos || slash == 0) return false;
+  struct stat st {};
+  return stat(file.substr(0, slash).c_str(), &st) != 0;
+}
+
+}  // namespace
+
+void InstallSignalHandlers() {
+  if (gSignalPipe[0] < 0 && pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    gSignalPipe[0] = gSignalPipe[1] = -1;
+  }
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: blocking calls return EINTR
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGHUP, &action, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
+  static bool registered = false;
+  if (!registered) {
+    std::atexit(RestoreAllAtExit);
+    registered = true;
+  }
+}
+
+std::optional<Status> PendingSignal() {
+  if (gInterrupted) return Status::Interrupted();
+  if (gHungUp) return Status::Hangup();
+  return std::nullopt;
+}
+
+bool HangupSignalled() { return gHungUp != 0; }
+
+Result<short> WaitForFd(int fd, short events, int timeoutMs) {
+  long long deadline = timeoutMs < 0 ? -1 : NowMs() + timeoutMs;
+  while (true) {
+    if (auto stop = PendingSignal()) return *stop;
+    pollfd fds[2] = {{gSignalPipe[0], POLLIN, 0}, {fd, events, 0}};
+    int wait = -1;
+    if (deadline >= 0) {
+      long long left = deadline - NowMs();
+      wait = left > 0 ? static_cast<int>(left) : 0;
+    }
+    int n = poll(fds, fd >= 0 ? 2 : 1, wait);
+    if (n < 0 && errno != EINTR) return static_cast<short>(POLLERR);
+    if (fds[0].revents & POLLIN) {
+      char drain[16];
+      while (read(gSignalPipe[0], drain, sizeof drain) > 0) {
+      }
+    }
+    if (auto stop = PendingSignal()) return *stop;
+    if (n > 0 && fd >= 0 && fds[1].revents != 0) return fds[1].revents;
+    if (n == 0 && wait >= 0 && deadline >= 0 && NowMs() >= deadline) return static_cast<short>(0);
+  }
+}
+
+Status ErrnoStatus(int err, Operation op, const std::string& file) {
+  int number = op == Operation::kRead ? kReadFault : kWriteFault;
+  switch (err) {
+    case ENOENT:
+      number = FolderOfMissing(file) ? kPathNotFound : kFileNotFound;
+      break;
+    case ENOTDIR:
+      number = kPathNotFound;
+      break;
+    case EMFILE:
+    case ENFILE:
+      number = kTooManyOpenFiles;
+      break;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+      number = kAccessDenied;
+      break;
+    default:
+      break;
+  }
+  return Status::Failure(number, file);
+}
+
+TerminalModeGuard::TerminalModeGuard(int fd) : fd_(fd) {
+  if (tcgetattr(fd_, &saved_) != 0) return;
+  for (TerminalModeGuard*& slot : gGuards) {
+    if (slot == nullptr) {
+      slot = this;
+      break;
+    }
+  }
+}
+
+TerminalModeGuard::~TerminalModeGuard() {
+  Restore();
+  for (TerminalModeGuard*& slot : gGuards) {
+    if (slot == this) slot = nullptr;
+  }
+}
+
+void TerminalModeGuard::Apply(const termios& modes) {
+  if (tcsetattr(fd_, TCSANOW, &modes) == 0) active_ = true;
+}
+
+void TerminalModeGuard::Restore() {
+  if (!active_) return;
+  active_ = false;
+  tcsetattr(fd_, TCSANOW, &saved_);
+}
+
+bool Utf8Locale() {
+  const char* value = nullptr;
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    value = std::getenv(name);
+    if (value != nullptr && *value != '\0') break;
+    value = nullptr;
+  }
+  if (value == nullptr) return false;
+  std::string lower;
+  for (const char* p = value; *p != '\0'; ++p) {
+    char c = *p;
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != '-' && c != '_') lower += c;
+  }
+  return lower.find("utf8") != std::string::npos;
+}
+
+}  // namespace platform::posix

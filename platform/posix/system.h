@@ -1,0 +1,59 @@
+// Helpers shared by the POSIX services: signal handling, the one wait that
+// every blocking call goes through, errno mapping and raw terminal modes.
+#pragma once
+
+#include <termios.h>
+
+#include <optional>
+#include <string>
+
+#include "platform/status.h"
+
+namespace platform::posix {
+
+// Catches SIGINT, SIGTERM and SIGHUP (recorded for the waits below) and
+// ignores SIGPIPE and SIGXFSZ, so that those failures arrive as errors.
+void InstallSignalHandlers();
+
+// The stop that a received signal asks for: Interrupted for SIGINT and
+// SIGTERM, Hangup for SIGHUP. Once a signal came, it stays pending.
+std::optional<Status> PendingSignal();
+// True once SIGHUP came: the caller's line is gone.
+bool HangupSignalled();
+
+// Waits until `fd` (ignored when negative) shows one of `events`, or
+// `timeoutMs` passes (negative: no limit), or a signal is pending. Returns
+// the signal's stop, or the poll flags seen on `fd` (0 on time-out).
+Result<short> WaitForFd(int fd, short events, int timeoutMs);
+
+// Which kind of operation failed, for the error number of an errno value.
+enum class Operation { kRead, kWrite };
+// The run-time error status for errno `err` on `file`.
+Status ErrnoStatus(int err, Operation op, const std::string& file);
+
+// Saves a terminal's settings, changes them, and puts the saved ones back
+// when restored or destroyed. Restoring twice is harmless; a terminal that
+// has gone away is tolerated. Every active guard is also restored at exit.
+class TerminalModeGuard {
+ public:
+  explicit TerminalModeGuard(int fd);
+  ~TerminalModeGuard();
+  TerminalModeGuard(const TerminalModeGuard&) = delete;
+  TerminalModeGuard& operator=(const TerminalModeGuard&) = delete;
+
+  // Applies `modes` (a copy of saved() changed by the caller).
+  void Apply(const termios& modes);
+  const termios& saved() const { return saved_; }
+  bool active() const { return active_; }
+  void Restore();
+
+ private:
+  int fd_;
+  termios saved_{};
+  bool active_ = false;
+};
+
+// True when the locale the environment names uses UTF-8.
+bool Utf8Locale();
+
+}  // namespace platform::posix

@@ -1,0 +1,108 @@
+// Error values shared by every layer: how a run ends early (an orderly end
+// with its exit code, or a run-time error report), and Result<T> for
+// operations that either give a value or end the run.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+
+namespace platform {
+
+// The DOS error numbers that reports and exit codes use.
+enum ErrorNumber : int {
+  kFileNotFound = 2,
+  kPathNotFound = 3,
+  kTooManyOpenFiles = 4,
+  kAccessDenied = 5,
+  kReadFault = 100,
+  kWriteFault = 101,
+  kInvalidNumber = 106,
+};
+
+// Exit codes of the orderly ends that are not run-time errors.
+inline constexpr int kExitNormal = 0;
+inline constexpr int kExitNoDriver = 1;
+inline constexpr int kExitInterrupted = 255;
+
+// Why a run ends before its normal end.
+struct Ending {
+  int exitCode = kExitNormal;
+  // The run-time error line for the local console; empty for an orderly end
+  // (whose message, if any, has already been written).
+  std::string report;
+};
+
+// The one-line report of a failing file operation, for example
+// "Run-time error 2: file not found: Scrivlet.asc".
+std::string RunTimeErrorReport(int number, std::string_view file);
+
+// Either "go on" or the end of the run.
+class [[nodiscard]] Status {
+ public:
+  Status() = default;
+  Status(Ending ending) : ending_(std::move(ending)) {}  // NOLINT: implicit on purpose
+
+  static Status Ok() { return {}; }
+  // An orderly end with the given exit code; any message is already out.
+  static Status End(int exitCode) { return Ending{exitCode, {}}; }
+  // The caller hung up: the door ends with exit code 0.
+  static Status Hangup() { return End(kExitNormal); }
+  // Ctrl-C, Ctrl-Break, SIGINT or SIGTERM: exit code 255.
+  static Status Interrupted() { return End(kExitInterrupted); }
+  // A failing file operation: report and error number as exit code.
+  static Status Failure(int number, std::string_view file) {
+    return Ending{number, RunTimeErrorReport(number, file)};
+  }
+
+  bool ok() const { return !ending_.has_value(); }
+  const Ending& ending() const { return *ending_; }
+  const Status& status() const { return *this; }
+
+ private:
+  std::optional<Ending> ending_;
+};
+
+// A value, or the end of the run.
+template <typename T>
+class [[nodiscard]] Result {
+ public:
+  Result(T value) : v_(std::move(value)) {}                 // NOLINT: implicit on purpose
+  Result(Status stop) : v_(std::move(stop)) {}              // NOLINT: must not be ok
+  Result(Ending ending) : v_(Status(std::move(ending))) {}  // NOLINT
+
+  bool ok() const { return std::holds_alternative<T>(v_); }
+  Status status() const { return ok() ? Status::Ok() : std::get<Status>(v_); }
+  T& value() { return std::get<T>(v_); }
+  const T& value() const { return std::get<T>(v_); }
+  T& operator*() { return value(); }
+  const T& operator*() const { return value(); }
+  T* operator->() { return &value(); }
+  const T* operator->() const { return &value(); }
+
+ private:
+  std::variant<T, Status> v_;
+};
+
+}  // namespace platform
+
+#define SCRIV_CONCAT_INNER(a, b) a##b
+#define SCRIV_CONCAT(a, b) SCRIV_CONCAT_INNER(a, b)
+
+// Returns the status of `expr` from the enclosing function unless it is ok.
+#define SCRIV_TRY(expr)                               \
+  do {                                                \
+    if (auto scriv_try_ = (expr); !scriv_try_.ok()) { \
+      return scriv_try_.status();                     \
+    }                                                 \
+  } while (0)
+
+// Evaluates a Result<T>; returns its status unless ok, else moves the value
+// into `lhs` (a declaration or an lvalue).
+#define SCRIV_ASSIGN(lhs, expr) SCRIV_ASSIGN_IMPL(SCRIV_CONCAT(scriv_res_, __LINE__), lhs, expr)
+#define SCRIV_ASSIGN_IMPL(tmp, lhs, expr) \
+  auto tmp = (expr);                      \
+  if (!tmp.ok()) return tmp.status();     \
+  lhs = std::move(*tmp)

@@ -1,0 +1,49 @@
+#include "shared/config_file/config_file.h"
+
+#include <algorithm>
+
+#include "shared/terminal/output.h"
+#include "shared/text/text_reader.h"
+
+namespace config_file {
+
+std::string HostPath(const LineString& dosPath) {
+  std::string path = dosPath.str();
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
+}
+
+platform::Result<Configuration> ReadConfiguration(platform::Files& files,
+                                                  terminal::PortDriver& port, bool localMode) {
+  if (!files.Find(kTestedName)) {
+    terminal::LocalWriteLine(port, "Config file not found, run SCRIVCFG.EXE");
+    return platform::Status::End(platform::kExitNormal);
+  }
+  SCRIV_ASSIGN(text::TextReader reader, text::TextReader::Open(files, kOpenedName));
+  Configuration config;
+  config.doorSysDir = reader.ReadLine();
+  config.authorColour = reader.ReadNumber();
+  reader.SkipLine();
+  SCRIV_TRY(reader.status());
+  config.messageColour = reader.ReadNumber();
+  reader.SkipLine();
+  SCRIV_TRY(reader.status());
+  config.doorSysPath = text::Join(config.doorSysDir, "\\DOOR.SYS");
+
+  if (!localMode && !files.Find(HostPath(config.doorSysPath))) {
+    terminal::LocalWriteLine(port, "DOOR.SYS not found. Run SCRIVCFG.EXE");
+    return platform::Status::End(platform::kExitNormal);
+  }
+  return config;
+}
+
+platform::Status WriteConfiguration(platform::Files& files, const LineString& doorSysDir,
+                                    int16_t authorColour, int16_t messageColour) {
+  SCRIV_ASSIGN(auto file, files.Create(kWrittenName));
+  std::string contents = doorSysDir.str() + "\r\n" + std::to_string(authorColour) + "\r\n" +
+                         std::to_string(messageColour) + "\r\n";
+  SCRIV_TRY(file->Write(contents));
+  return file->Close();
+}
+
+}  // namespace config_file

@@ -1,0 +1,44 @@
+// The configuration file "Scrivlet.cfg" that the configuration tool writes
+// and the door reads at every start: three CR LF lines, the folder where the
+// BBS writes DOOR.SYS and the colours of the wall's author and message lines.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/files.h"
+#include "platform/status.h"
+#include "shared/terminal/port_driver.h"
+#include "shared/text/line_string.h"
+
+namespace config_file {
+
+using text::LineString;
+
+inline constexpr char kWrittenName[] = "Scrivlet.cfg";  // as the tool creates it
+inline constexpr char kTestedName[] = "scrivlet.cfg";   // as the door looks for it
+inline constexpr char kOpenedName[] = "ScrivLet.CFG";   // as the door opens it
+
+struct Configuration {
+  LineString doorSysDir;
+  LineString doorSysPath;  // doorSysDir followed by "\DOOR.SYS"
+  int16_t authorColour = 0;
+  int16_t messageColour = 0;
+};
+
+// The file name that a DOS path such as `doorSysPath` stands for here: every
+// backslash becomes a slash.
+std::string HostPath(const LineString& dosPath);
+
+// Reads the configuration. When the file is missing, or (unless
+// `localMode`) DOOR.SYS is missing at the path it names, writes the message
+// on the local console and ends the run with exit code 0. A colour that is
+// not a number ends it with run-time error 106.
+platform::Result<Configuration> ReadConfiguration(platform::Files& files,
+                                                  terminal::PortDriver& port, bool localMode);
+
+// Creates the file anew with the three values.
+platform::Status WriteConfiguration(platform::Files& files, const LineString& doorSysDir,
+                                    int16_t authorColour, int16_t messageColour);
+
+}  // namespace config_file

@@ -1,0 +1,147 @@
+#include "shared/config_file/config_file.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/fake/fake_platform.h"
+
+namespace config_file {
+namespace {
+
+class ConfigFileTest : public testing::Test {
+ protected:
+  platform::Result<Configuration> Read(bool localMode = true) {
+    return ReadConfiguration(fake.files, port, localMode);
+  }
+
+  platform::fake::FakePlatform fake;
+  terminal::PortDriver port{fake.screen, fake.keyboard, fake.clock, fake.channels};
+};
+
+TEST_F(ConfigFileTest, ReadsTheThreeLines) {
+  struct Case {
+    const char* name;
+    std::string contents;
+    std::string dir;
+    std::string path;
+    int author;
+    int message;
+  } cases[] = {
+      {"start values", "\r\n14\r\n10\r\n", "", "\\DOOR.SYS", 14, 10},
+      {"folder", "C:\\BBS\r\n1\r\n2\r\n", "C:\\BBS", "C:\\BBS\\DOOR.SYS", 1, 2},
+      {"trailing backslash doubles", "C:\\BBS\\\r\n1\r\n2\r\n", "C:\\BBS\\", "C:\\BBS\\\\DOOR.SYS",
+       1, 2},
+      {"blank, number, blank, text", "d\r\n 12 and text\r\n3\r\n", "d", "d\\DOOR.SYS", 12, 3},
+      {"empty line 2 then 10", "d\r\n\r\n10\r\n", "d", "d\\DOOR.SYS", 10, 0},
+      {"only line 1", "d\r\n", "d", "d\\DOOR.SYS", 0, 0},
+      {"empty file", "", "", "\\DOOR.SYS", 0, 0},
+      {"Ctrl-Z in line 1",
+       "ab\x1a"
+       "cd\r\n5\r\n",
+       "ab", "ab\\DOOR.SYS", 0, 0},
+      {"numbers outside 1 to 15 kept", "\r\n-5\r\n99\r\n", "", "\\DOOR.SYS", -5, 99},
+      {"line 1 cut at 255", std::string(300, 'p') + "\r\n1\r\n2\r\n", std::string(255, 'p'),
+       std::string(255, 'p'), 1, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake.files.files.clear();
+    fake.files.Put("Scrivlet.cfg", c.contents);
+    auto config = Read();
+    ASSERT_TRUE(config.ok());
+    EXPECT_EQ(config->doorSysDir.str(), c.dir);
+    EXPECT_EQ(config->doorSysPath.str(), c.path);
+    EXPECT_EQ(config->authorColour, c.author);
+    EXPECT_EQ(config->messageColour, c.message);
+  }
+  EXPECT_EQ(fake.screen.written, "");
+}
+
+TEST_F(ConfigFileTest, NameIsMatchedWithoutRegardToCase) {
+  for (const char* name : {"SCRIVLET.CFG", "scrivlet.cfg", "ScRiVlEt.CfG"}) {
+    SCOPED_TRACE(name);
+    fake.files.files.clear();
+    fake.files.Put(name, "x\r\n3\r\n4\r\n");
+    auto config = Read();
+    ASSERT_TRUE(config.ok());
+    EXPECT_EQ(config->authorColour, 3);
+  }
+}
+
+TEST_F(ConfigFileTest, MissingFileEndsTheRunWithItsMessage) {
+  auto config = Read();
+  ASSERT_FALSE(config.ok());
+  EXPECT_EQ(config.status().ending().exitCode, 0);
+  EXPECT_EQ(fake.screen.written, "Config file not found, run SCRIVCFG.EXE\r\n");
+}
+
+TEST_F(ConfigFileTest, RemoteRunNeedsDoorSys) {
+  fake.files.Put("Scrivlet.cfg", "/bbs/node1\r\n14\r\n10\r\n");
+  auto config = Read(false);
+  ASSERT_FALSE(config.ok());
+  EXPECT_EQ(config.status().ending().exitCode, 0);
+  EXPECT_EQ(fake.screen.written, "DOOR.SYS not found. Run SCRIVCFG.EXE\r\n");
+
+  fake.screen.written.clear();
+  fake.files.Put("/bbs/node1/door.sys", "COM1:\r\n");
+  EXPECT_TRUE(Read(false).ok());
+  EXPECT_EQ(fake.screen.written, "");
+}
+
+TEST_F(ConfigFileTest, LocalRunNeedsNoDoorSys) {
+  fake.files.Put("Scrivlet.cfg", "/nowhere\r\n14\r\n10\r\n");
+  EXPECT_TRUE(Read(true).ok());
+}
+
+TEST_F(ConfigFileTest, ColourThatIsNotANumberIsError106) {
+  for (const char* contents : {"d\r\nx\r\n10\r\n", "d\r\n14\r\nten\r\n"}) {
+    SCOPED_TRACE(contents);
+    fake.files.files.clear();
+    fake.files.Put("Scrivlet.cfg", contents);
+    auto config = Read();
+    ASSERT_FALSE(config.ok());
+    EXPECT_EQ(config.status().ending().exitCode, 106);
+    EXPECT_EQ(config.status().ending().report,
+              "Run-time error 106: invalid numeric format: Scrivlet.cfg");
+  }
+}
+
+TEST(HostPath, BackslashesBecomeSlashes) {
+  EXPECT_EQ(HostPath("\\DOOR.SYS"), "/DOOR.SYS");
+  EXPECT_EQ(HostPath("/srv\\bbs\\\\DOOR.SYS"), "/srv/bbs//DOOR.SYS");
+}
+
+TEST(WriteConfiguration, WritesThreeCrLfLinesAndReadsBack) {
+  platform::fake::FakePlatform fake;
+  ASSERT_TRUE(WriteConfiguration(fake.files, "", 14, 10).ok());
+  EXPECT_EQ(*fake.files.Contents("Scrivlet.cfg"), "\r\n14\r\n10\r\n");
+
+  ASSERT_TRUE(WriteConfiguration(fake.files, "/srv/bbs", -7, 3).ok());
+  EXPECT_EQ(*fake.files.Contents("Scrivlet.cfg"), "/srv/bbs\r\n-7\r\n3\r\n");
+
+  terminal::PortDriver port{fake.screen, fake.keyboard, fake.clock, fake.channels};
+  auto config = ReadConfiguration(fake.files, port, true);
+  ASSERT_TRUE(config.ok());
+  EXPECT_EQ(config->doorSysDir.str(), "/srv/bbs");
+  EXPECT_EQ(config->authorColour, -7);
+  EXPECT_EQ(config->messageColour, 3);
+}
+
+TEST(WriteConfiguration, ReplacesAFileWhoseNameDiffersInCase) {
+  platform::fake::FakePlatform fake;
+  fake.files.Put("SCRIVLET.CFG", "old\r\n1\r\n2\r\n");
+  ASSERT_TRUE(WriteConfiguration(fake.files, "new", 14, 10).ok());
+  EXPECT_EQ(fake.files.files.size(), 1u);
+  EXPECT_EQ(fake.files.files["SCRIVLET.CFG"], "new\r\n14\r\n10\r\n");
+}
+
+TEST(WriteConfiguration, WriteFailureIsReported) {
+  platform::fake::FakePlatform fake;
+  platform::fake::FaultyFiles faulty(fake.files);
+  faulty.FailWrite(1, platform::kWriteFault);
+  platform::Status status = WriteConfiguration(faulty, "", 14, 10);
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.ending().exitCode, 101);
+}
+
+}  // namespace
+}  // namespace config_file

@@ -1,0 +1,113 @@
+#include "shared/terminal/port_driver.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/fake/fake_platform.h"
+
+namespace terminal {
+namespace {
+
+using platform::ChannelSpec;
+
+TEST(LineSettingsByte, Table) {
+  struct Case {
+    uint16_t rate;
+    uint8_t dataBits;
+    char parity;
+    uint8_t stopBits;
+    uint8_t byte;
+  } cases[] = {
+      {9600, 8, 'N', 1, 0xe3}, {2400, 7, 'e', 2, 0xbe},  {150, 5, 'N', 1, 0x20},
+      {300, 6, 'o', 1, 0x49},  {600, 8, 'O', 1, 0x6b},   {1200, 8, 'E', 1, 0x9b},
+      {4800, 8, 'n', 1, 0xc3}, {14400, 8, 'N', 1, 0x03}, {100, 8, 'N', 1, 0x03},
+      {9600, 9, 'N', 1, 0xe0}, {9600, 8, 'X', 1, 0xe3},  {9600, 8, 'N', 3, 0xe3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.rate << " " << int(c.dataBits) << c.parity << int(c.stopBits));
+    EXPECT_EQ(LineSettingsByte(c.rate, c.dataBits, c.parity, c.stopBits), c.byte);
+  }
+}
+
+TEST(ChannelFor, MapsPortsAndTheP_Option) {
+  EXPECT_EQ(ChannelFor(0, "").kind, ChannelSpec::Kind::kNone);
+  EXPECT_EQ(ChannelFor(0, "-").kind, ChannelSpec::Kind::kNone);
+  EXPECT_EQ(ChannelFor(1, "").path, "/dev/ttyS0");
+  EXPECT_EQ(ChannelFor(4, "").path, "/dev/ttyS3");
+  EXPECT_EQ(ChannelFor(2, "-").kind, ChannelSpec::Kind::kStdio);
+  ChannelSpec device = ChannelFor(3, "/dev/ttyUSB0");
+  EXPECT_EQ(device.kind, ChannelSpec::Kind::kDevice);
+  EXPECT_EQ(device.path, "/dev/ttyUSB0");
+}
+
+class PortDriverTest : public testing::Test {
+ protected:
+  platform::fake::FakePlatform fake;
+  PortDriver port{fake.screen, fake.keyboard, fake.clock, fake.channels};
+};
+
+TEST_F(PortDriverTest, InitOpensTheChannelOfThePort) {
+  port.SetPortPath("/dev/pts/7");
+  EXPECT_TRUE(port.FossilInit(2));
+  ASSERT_EQ(fake.channels.opened.size(), 1u);
+  EXPECT_EQ(fake.channels.opened[0].path, "/dev/pts/7");
+}
+
+TEST_F(PortDriverTest, InitFailsWhenTheChannelCannotBeOpened) {
+  fake.channels.present = false;
+  EXPECT_FALSE(port.FossilInit(1));
+  EXPECT_FALSE(port.FossilDataReady(1));
+}
+
+TEST_F(PortDriverTest, SetLineHandsTheSettingsByteAndSkipsRateZero) {
+  ASSERT_TRUE(port.FossilInit(1));
+  port.FossilSetLine(1, 9600, 8, 'N', 1);
+  port.FossilSetLine(1, 0, 8, 'N', 1);
+  EXPECT_EQ(fake.channels.line.lineSettings, std::vector<uint8_t>{0xe3});
+}
+
+TEST_F(PortDriverTest, SendsReceivesAndFlushes) {
+  ASSERT_TRUE(port.FossilInit(1));
+  port.FossilSendChar(1, 'h');
+  port.FossilSendChar(1, 'i');
+  EXPECT_EQ(fake.channels.line.sent, "");
+  EXPECT_TRUE(port.FossilFlushOutput(1).ok());
+  EXPECT_EQ(fake.channels.line.sent, "hi");
+
+  EXPECT_FALSE(port.FossilDataReady(1));  // only output is buffered
+  fake.channels.line.input = {'x'};
+  EXPECT_TRUE(port.FossilDataReady(1));
+  auto byte = port.FossilReceiveChar(1);
+  ASSERT_TRUE(byte.ok());
+  EXPECT_EQ(*byte, 'x');
+}
+
+TEST_F(PortDriverTest, OutputIsWrittenOutBeforeAWait) {
+  ASSERT_TRUE(port.FossilInit(1));
+  port.FossilSendChar(1, 'a');
+  EXPECT_TRUE(port.Wait(false, 1, 300).ok());
+  ASSERT_EQ(fake.channels.line.pauses.size(), 1u);
+  EXPECT_EQ(fake.channels.line.pauses[0], std::make_pair(std::size_t{1}, 300));
+}
+
+TEST_F(PortDriverTest, LocalWaitUsesTheClock) {
+  EXPECT_TRUE(port.Wait(true, 0, 1000).ok());
+  EXPECT_EQ(fake.clock.sleeps, std::vector<int>{1000});
+}
+
+TEST_F(PortDriverTest, ReceiveOnADeadLineEndsAsAHangup) {
+  ASSERT_TRUE(port.FossilInit(1));
+  auto byte = port.FossilReceiveChar(1);
+  ASSERT_FALSE(byte.ok());
+  EXPECT_EQ(byte.status().ending().exitCode, 0);
+}
+
+TEST_F(PortDriverTest, NothingGoesToAPortThatIsNotOpen) {
+  ASSERT_TRUE(port.FossilInit(1));
+  port.FossilSendChar(2, 'z');
+  EXPECT_TRUE(port.Flush().ok());
+  EXPECT_EQ(fake.channels.line.sent, "");
+}
+
+}  // namespace
+}  // namespace terminal

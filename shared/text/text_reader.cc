@@ -1,0 +1,106 @@
+#include "shared/text/text_reader.h"
+
+#include <utility>
+
+namespace text {
+namespace {
+
+constexpr int kCr = 0x0d;
+constexpr int kLf = 0x0a;
+constexpr int kCtrlZ = 0x1a;
+constexpr int kBlank = 0x20;
+
+}  // namespace
+
+TextReader::TextReader(std::unique_ptr<platform::ReadableFile> file, std::string name,
+                       LineEnds ends)
+    : file_(std::move(file)), name_(std::move(name)), ends_(ends) {}
+
+platform::Result<TextReader> TextReader::Open(platform::Files& files, const std::string& path,
+                                              LineEnds ends) {
+  SCRIV_ASSIGN(auto file, files.OpenForReading(path));
+  return TextReader(std::move(file), files.Find(path).value_or(path), ends);
+}
+
+int TextReader::Peek() {
+  if (ended_) return kEnd;
+  if (position_ == filled_) {
+    auto got = file_->Read(buffer_, sizeof buffer_);
+    if (!got.ok()) {
+      if (status_.ok()) status_ = got.status();
+      ended_ = true;
+      return kEnd;
+    }
+    position_ = 0;
+    filled_ = *got;
+    if (filled_ == 0) {
+      ended_ = true;
+      return kEnd;
+    }
+  }
+  int byte = static_cast<unsigned char>(buffer_[position_]);
+  if (byte == kCtrlZ) {
+    ended_ = true;
+    return kEnd;
+  }
+  return byte;
+}
+
+bool TextReader::AtEnd() { return Peek() == kEnd; }
+
+bool TextReader::TakeLineEnd() {
+  int byte = Peek();
+  if (byte == kCr) {
+    Advance();
+    if (Peek() == kLf) Advance();
+    return true;
+  }
+  if (byte == kLf && ends_ == LineEnds::kCrOrLf) {
+    Advance();
+    return true;
+  }
+  return false;
+}
+
+LineString TextReader::ReadLine() {
+  LineString line;
+  while (Peek() != kEnd && !TakeLineEnd()) {
+    if (line.size() < LineString::kCapacity) line.Append(static_cast<char>(Peek()));
+    Advance();
+  }
+  return line;
+}
+
+void TextReader::SkipLine() {
+  while (Peek() != kEnd && !TakeLineEnd()) Advance();
+}
+
+int16_t TextReader::ReadNumber() {
+  while (Peek() != kEnd && Peek() <= kBlank) Advance();
+  if (Peek() == kEnd) return 0;
+  bool negative = false;
+  bool digits = false;
+  bool valid = true;
+  bool first = true;
+  uint16_t value = 0;
+  for (int byte = Peek(); byte != kEnd && byte > kBlank; byte = Peek()) {
+    Advance();
+    if (first && (byte == '+' || byte == '-')) {
+      negative = byte == '-';
+    } else if (byte >= '0' && byte <= '9') {
+      value = static_cast<uint16_t>(value * 10 + (byte - '0'));
+      digits = true;
+    } else {
+      valid = false;
+    }
+    first = false;
+  }
+  if (!valid || !digits) {
+    if (status_.ok()) status_ = platform::Status::Failure(platform::kInvalidNumber, name_);
+    return 0;
+  }
+  if (negative) value = static_cast<uint16_t>(-value);
+  return static_cast<int16_t>(value);
+}
+
+}  // namespace text

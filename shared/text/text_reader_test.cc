@@ -1,0 +1,139 @@
+#include "shared/text/text_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/fake/fake_platform.h"
+
+namespace text {
+namespace {
+
+TextReader ReaderOf(const std::string& contents,
+                    TextReader::LineEnds ends = TextReader::LineEnds::kCr) {
+  platform::fake::MemFiles files;
+  files.Put("f.txt", contents);
+  auto reader = TextReader::Open(files, "f.txt", ends);
+  return std::move(*reader);
+}
+
+std::vector<std::string> AllLines(TextReader reader) {
+  std::vector<std::string> lines;
+  while (!reader.AtEnd()) lines.push_back(reader.ReadLine().str());
+  return lines;
+}
+
+TEST(TextReader, LinesFollowTheReadingRule) {
+  struct Case {
+    const char* name;
+    std::string contents;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"CR LF lines", "ab\r\ncd\r\n", {"ab", "cd"}},
+      {"CR alone ends a line", "ab\rcd", {"ab", "cd"}},
+      {"LF alone does not", "ab\ncd\n", {"ab\ncd\n"}},
+      {"LF before CR stays in the line", "ab\n\r\ncd", {"ab\n", "cd"}},
+      {"empty lines count", "\r\n\r\nx\r\n", {"", "", "x"}},
+      {"last line without line end", "ab\r\ncd", {"ab", "cd"}},
+      {"Ctrl-Z ends the file",
+       "ab\r\ncd\x1a"
+       "ef\r\n",
+       {"ab", "cd"}},
+      {"Ctrl-Z at the start",
+       "\x1a"
+       "ab",
+       {}},
+      {"empty file", "", {}},
+      {"one CR LF LF: the second LF is a line", "a\r\n\nb", {"a", "\nb"}},
+      {"long line cut at 255, rest skipped",
+       std::string(300, 'x') + "\r\nnext",
+       {std::string(255, 'x'), "next"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(AllLines(ReaderOf(c.contents)), c.lines);
+  }
+}
+
+TEST(TextReader, LoneLfEndsLinesWhenAsked) {
+  EXPECT_EQ(AllLines(ReaderOf("ab\ncd\r\nef\rgh", TextReader::LineEnds::kCrOrLf)),
+            (std::vector<std::string>{"ab", "cd", "ef", "gh"}));
+}
+
+TEST(TextReader, ReadAtTheEndGivesAnEmptyLine) {
+  TextReader reader = ReaderOf("only\r\n");
+  EXPECT_EQ(reader.ReadLine().str(), "only");
+  EXPECT_TRUE(reader.AtEnd());
+  EXPECT_EQ(reader.ReadLine().str(), "");
+  EXPECT_EQ(reader.ReadNumber(), 0);
+  EXPECT_TRUE(reader.status().ok());
+}
+
+TEST(TextReader, Numbers) {
+  struct Case {
+    const char* name;
+    std::string contents;
+    std::vector<int> numbers;
+  } cases[] = {
+      {"plain", "14\r\n10\r\n", {14, 10}},
+      {"blanks and tabs first", "  \t12\r\n", {12}},
+      {"across empty lines", "\r\n\r\n7", {7, 0}},
+      {"signs", "-3 +4", {-3, 4}},
+      {"kept in 16 bits", "65551 -32769", {15, 32767}},
+      {"Ctrl-Z before a number", "\x1a 5", {0}},
+      {"run ends at Ctrl-Z",
+       "12\x1a"
+       "34",
+       {12, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextReader reader = ReaderOf(c.contents);
+    for (int expected : c.numbers) EXPECT_EQ(reader.ReadNumber(), expected);
+    EXPECT_TRUE(reader.status().ok());
+  }
+}
+
+TEST(TextReader, NotANumberIsError106) {
+  for (const char* contents : {"x", "12abc", "-", "+", "1-2", "$E"}) {
+    SCOPED_TRACE(contents);
+    TextReader reader = ReaderOf(contents);
+    reader.ReadNumber();
+    ASSERT_FALSE(reader.status().ok());
+    EXPECT_EQ(reader.status().ending().exitCode, 106);
+    EXPECT_EQ(reader.status().ending().report, "Run-time error 106: invalid numeric format: f.txt");
+  }
+}
+
+TEST(TextReader, SkipLineTakesTheLineEnd) {
+  TextReader reader = ReaderOf("12 rest of line\r\nnext\r\n");
+  EXPECT_EQ(reader.ReadNumber(), 12);
+  reader.SkipLine();
+  EXPECT_EQ(reader.ReadLine().str(), "next");
+}
+
+// A read failure ends the file and is kept as the reader's status.
+class FailingFile final : public platform::ReadableFile {
+ public:
+  platform::Result<std::size_t> Read(char* buffer, std::size_t n) override {
+    if (calls_++ == 0) {
+      buffer[0] = 'a';
+      return std::size_t{n > 0 ? 1u : 0u};
+    }
+    return platform::Status::Failure(platform::kReadFault, "bad.txt");
+  }
+
+ private:
+  int calls_ = 0;
+};
+
+TEST(TextReader, ReadFailureEndsTheFileAndIsKept) {
+  TextReader reader(std::make_unique<FailingFile>(), "bad.txt");
+  EXPECT_EQ(reader.ReadLine().str(), "a");
+  EXPECT_TRUE(reader.AtEnd());
+  ASSERT_FALSE(reader.status().ok());
+  EXPECT_EQ(reader.status().ending().exitCode, 100);
+}
+
+}  // namespace
+}  // namespace text

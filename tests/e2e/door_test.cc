@@ -1,0 +1,81 @@
+// The built door run as a process, with pipes for its standard streams.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/support/process.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using testing_support::RunOptions;
+using testing_support::RunProgram;
+using testing_support::TempDir;
+
+class DoorProcess : public testing::Test {
+ protected:
+  testing_support::RunResult Door(std::vector<std::string> args, std::string input = "") {
+    RunOptions options;
+    options.folder = dir.path();
+    options.input = std::move(input);
+    return RunProgram(SCRIVLET_BIN, args, options);
+  }
+  TempDir dir;
+};
+
+TEST_F(DoorProcess, HelpScreen) {
+  auto run = Door({"/?"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out.rfind("SCRIVLET", 0), 0u);
+  EXPECT_NE(run.out.find("\r\n\r\n    /? Displays this screen (Duh!)\r\n\r\n"), std::string::npos);
+  const std::string last =
+      "/C Turns censoring on.\r\n\r\n    /L Run in Local mode.\r\n\r\n"
+      "    /N Use NORM graphics.\r\n";
+  ASSERT_GE(run.out.size(), last.size());
+  EXPECT_EQ(run.out.substr(run.out.size() - last.size()), last);
+  EXPECT_EQ(run.err, "");
+}
+
+TEST_F(DoorProcess, MissingConfiguration) {
+  auto run = Door({"/L"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, "Config file not found, run SCRIVCFG.EXE\r\n");
+}
+
+TEST_F(DoorProcess, MissingDoorSys) {
+  dir.Write("SCRIVLET.CFG", dir.path() + "/node1\r\n14\r\n10\r\n");
+  auto run = Door({});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, "DOOR.SYS not found. Run SCRIVCFG.EXE\r\n");
+}
+
+TEST_F(DoorProcess, LineThatCannotBeOpenedMeansNoDriver) {
+  dir.Write("Scrivlet.cfg", dir.path() + "\r\n14\r\n10\r\n");
+  dir.Write("door.sys", "COM1:\r\n");
+  auto run = Door({"/P" + dir.path() + "/no-such-device"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.out, "\r\n\x04 Fossil driver is not loaded.\r\n");
+}
+
+TEST_F(DoorProcess, BadColourIsRunTimeError106) {
+  dir.Write("Scrivlet.cfg", "\r\nyellow\r\n10\r\n");
+  auto run = Door({"/L"});
+  EXPECT_EQ(run.exitCode, 106);
+  EXPECT_EQ(run.out, "Run-time error 106: invalid numeric format: Scrivlet.cfg\r\n");
+}
+
+TEST_F(DoorProcess, UnreadableConfigurationIsRunTimeError5) {
+  std::filesystem::create_directory(dir / "scrivlet.cfg");
+  auto run = Door({"/L"});
+  EXPECT_EQ(run.exitCode, 5);
+  EXPECT_EQ(run.out.rfind("Run-time error 5: ", 0), 0u);
+}
+
+TEST_F(DoorProcess, StdioCallerKeepsStandardOutputForTheCaller) {
+  auto run = Door({"/P-"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "Config file not found, run SCRIVCFG.EXE\r\n");
+}
+
+}  // namespace

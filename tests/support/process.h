@@ -1,0 +1,31 @@
+// Runs a built program as a child process for end-to-end tests: in a given
+// folder, with bytes on standard input (a pipe) and standard output and
+// error captured, or with a pty as its standard input and output.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+struct RunResult {
+  int exitCode = -1;   // -1 when it had to be killed
+  std::string out;     // standard output (or the pty's output)
+  std::string err;     // standard error
+  double seconds = 0;  // how long it ran
+};
+
+struct RunOptions {
+  std::string folder;            // working folder
+  std::string input;             // bytes on standard input, then end of file
+  bool keepInputOpen = false;    // leave standard input open after `input`
+  int timeoutMs = 20000;         // killed after this
+  std::vector<std::string> env;  // extra NAME=value entries
+  long fileSizeLimit = -1;       // RLIMIT_FSIZE in bytes, when not negative
+};
+
+// Runs `program` with `args`; standard input, output and error are pipes.
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                     const RunOptions& options);
+
+}  // namespace testing_support
