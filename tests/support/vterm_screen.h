@@ -1,0 +1,45 @@
+// A real terminal emulator (libvterm) for checking what a screen shows: feed
+// it the code page 437 bytes a program sent, then ask for any cell's glyph
+// and colours, or for the cursor.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace testing_support {
+
+struct ScreenCell {
+  uint8_t glyph = ' ';  // the code page 437 byte shown (' ' for an empty cell)
+  int fg = 7;           // foreground colour 0-7 (7 when the default)
+  int bg = 0;           // background colour 0-7 (0 when the default)
+  bool bold = false;
+  bool fgDefault = true;  // no foreground colour was set
+  bool bgDefault = true;  // no background colour was set
+};
+
+class VtermScreen {
+ public:
+  VtermScreen(int rows = 25, int cols = 80);
+  ~VtermScreen();
+  VtermScreen(const VtermScreen&) = delete;
+  VtermScreen& operator=(const VtermScreen&) = delete;
+
+  // Interprets `bytes` as a DOS-style ANSI console would receive them.
+  void Feed(std::string_view bytes);
+  // Row and column count from 1.
+  ScreenCell Cell(int row, int col) const;
+  // The glyphs of `count` cells of a row from `col`, as code page 437 bytes.
+  std::string Text(int row, int col, int count) const;
+  int CursorRow() const;
+  int CursorCol() const;
+  // The current attributes for new text (pen).
+  ScreenCell Pen() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace testing_support
