@@ -1,0 +1,12 @@
+// The configuration tool's full-screen menu: frame, brick rows, the three
+// panels with their labels, the colour samples and the example label.
+#pragma once
+
+#include "shared/terminal/port_driver.h"
+
+namespace config_tool {
+
+// Draws the whole menu on the local console; its fields are left blank.
+void DrawMenuScreen(terminal::PortDriver& port);
+
+}  // namespace config_tool
