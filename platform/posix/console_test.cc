@@ -1,0 +1,152 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "platform/posix/posix_platform.h"
+#include "platform/posix/system.h"
+
+namespace platform::posix {
+namespace {
+
+std::string Drain(int fd) {
+  std::string out;
+  char buffer[256];
+  pollfd p{fd, POLLIN, 0};
+  while (poll(&p, 1, 100) > 0) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    out.append(buffer, static_cast<std::size_t>(n));
+  }
+  return out;
+}
+
+// A pty pair whose slave side plays the sysop's terminal.
+struct Pty {
+  Pty() {
+    EXPECT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    termios modes{};
+    tcgetattr(slave, &modes);
+    modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    tcsetattr(slave, TCSANOW, &modes);
+  }
+  ~Pty() {
+    close(master);
+    close(slave);
+  }
+  int master = -1;
+  int slave = -1;
+};
+
+TEST(PosixConsole, TranslatesCodePage437OnAUtf8Terminal) {
+  setenv("LC_ALL", "C.UTF-8", 1);
+  Pty pty;
+  auto console = NewPosixConsole(pty.slave);
+  console->Write("A\xdb\xb0\x04\x19\x1b[0m\r\n\x07");
+  console->Flush();
+  EXPECT_EQ(Drain(pty.master), "A\u2588\u2591\u2666\u2193\x1b[0m\r\n\x07");
+  unsetenv("LC_ALL");
+}
+
+TEST(PosixConsole, PassesBytesUnchangedToAPipeOrWithoutUtf8) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  setenv("LC_ALL", "C.UTF-8", 1);
+  {
+    auto console = NewPosixConsole(fds[1]);
+    console->Write("A\xdb\x04");
+  }
+  EXPECT_EQ(Drain(fds[0]), "A\xdb\x04");
+  close(fds[0]);
+  close(fds[1]);
+
+  setenv("LC_ALL", "C", 1);
+  Pty pty;
+  auto console = NewPosixConsole(pty.slave);
+  console->Write("\xdb");
+  console->Flush();
+  EXPECT_EQ(Drain(pty.master), "\xdb");
+  unsetenv("LC_ALL");
+}
+
+TEST(PosixKeyboard, TerminalKeysArriveAsThePcKeyboardDeliversThem) {
+  Pty pty;
+  termios before{};
+  tcgetattr(pty.slave, &before);
+  {
+    auto keyboard = NewPosixKeyboard(pty.slave);
+    keyboard->Start();
+    ASSERT_EQ(write(pty.master, "a\x1b[A\r", 5), 5);
+    std::vector<int> keys;
+    for (int i = 0; i < 4; ++i) {
+      auto key = keyboard->ReadKey();
+      ASSERT_TRUE(key.ok());
+      keys.push_back(*key);
+    }
+    EXPECT_EQ(keys, (std::vector<int>{'a', 0, 72, '\r'}));
+
+    ASSERT_EQ(write(pty.master, "\x1b", 1), 1);  // a lone Escape key
+    auto escape = keyboard->ReadKey();
+    ASSERT_TRUE(escape.ok());
+    EXPECT_EQ(*escape, 0x1b);
+    EXPECT_FALSE(keyboard->KeyWaiting());
+  }
+  termios after{};
+  tcgetattr(pty.slave, &after);
+  EXPECT_EQ(before.c_lflag, after.c_lflag);
+  EXPECT_EQ(before.c_iflag, after.c_iflag);
+}
+
+TEST(PosixKeyboard, PipedKeysArriveUnchangedUntilTheEnd) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(write(fds[1], "\x1b[Ax", 4), 4);
+  close(fds[1]);
+  auto keyboard = NewPosixKeyboard(fds[0]);
+  keyboard->Start();
+  std::string keys;
+  for (int i = 0; i < 4; ++i) {
+    auto key = keyboard->ReadKey();
+    ASSERT_TRUE(key.ok());
+    keys += static_cast<char>(*key);
+  }
+  EXPECT_EQ(keys, "\x1b[Ax");
+  EXPECT_FALSE(keyboard->KeyWaiting());
+  auto end = keyboard->ReadKey();
+  ASSERT_FALSE(end.ok());
+  EXPECT_EQ(end.status().ending().exitCode, 0);
+  close(fds[0]);
+}
+
+TEST(PosixKeyboard, CtrlCEndsWith255) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(write(fds[1], "\x03", 1), 1);
+  auto keyboard = NewPosixKeyboard(fds[0]);
+  auto key = keyboard->ReadKey();
+  ASSERT_FALSE(key.ok());
+  EXPECT_EQ(key.status().ending().exitCode, 255);
+  close(fds[0]);
+  close(fds[1]);
+}
+
+TEST(Utf8Locale, FollowsTheEnvironmentsOrder) {
+  setenv("LC_ALL", "", 1);
+  setenv("LC_CTYPE", "en_US.utf8", 1);
+  setenv("LANG", "C", 1);
+  EXPECT_TRUE(Utf8Locale());
+  setenv("LC_ALL", "POSIX", 1);
+  EXPECT_FALSE(Utf8Locale());
+  unsetenv("LC_ALL");
+  unsetenv("LC_CTYPE");
+  setenv("LANG", "de_DE.UTF-8", 1);
+  EXPECT_TRUE(Utf8Locale());
+  unsetenv("LANG");
+}
+
+}  // namespace
+}  // namespace platform::posix

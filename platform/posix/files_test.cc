@@ -1,0 +1,138 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/posix/posix_platform.h"
+#include "tests/support/temp_dir.h"
+
+namespace platform::posix {
+namespace {
+
+class PosixFilesTest : public testing::Test {
+ protected:
+  std::string Read(ReadableFile& file) {
+    std::string all;
+    char buffer[7];
+    while (true) {
+      auto got = file.Read(buffer, sizeof buffer);
+      EXPECT_TRUE(got.ok());
+      if (!got.ok() || *got == 0) return all;
+      all.append(buffer, *got);
+    }
+  }
+  int ErrorOf(const std::string& path) {
+    auto file = files->OpenForReading(path);
+    return file.ok() ? 0 : file.status().ending().exitCode;
+  }
+
+  testing_support::TempDir dir;
+  std::unique_ptr<Files> files = NewPosixFiles();
+};
+
+TEST_F(PosixFilesTest, FindMatchesTheLastPartWithoutRegardToCase) {
+  dir.Write("ScrivLet.CFG", "x");
+  EXPECT_EQ(files->Find(dir / "scrivlet.cfg"), dir / "ScrivLet.CFG");
+  EXPECT_EQ(files->Find(dir / "SCRIVLET.CFG"), dir / "ScrivLet.CFG");
+  EXPECT_EQ(files->Find(dir / "scrivlet.cf"), std::nullopt);
+  EXPECT_EQ(files->Find(dir.path() + "/NO-SUCH-FOLDER/scrivlet.cfg"), std::nullopt);
+  dir.Write("scrivlet.cfg", "y");
+  EXPECT_EQ(files->Find(dir / "scrivlet.cfg"), dir / "scrivlet.cfg");  // the exact name wins
+}
+
+TEST_F(PosixFilesTest, ReadsAFileUnderAnyCaseOfItsName) {
+  dir.Write("door.sys", "COM1:\r\nline 2\r\n");
+  auto file = files->OpenForReading(dir / "DOOR.SYS");
+  ASSERT_TRUE(file.ok());
+  EXPECT_EQ(Read(**file), "COM1:\r\nline 2\r\n");
+}
+
+TEST_F(PosixFilesTest, OpenFailuresGiveTheirErrorNumbers) {
+  std::filesystem::create_directory(dir / "folder");
+  mkfifo((dir / "fifo").c_str(), 0600);
+  EXPECT_EQ(ErrorOf(dir / "missing.txt"), 2);
+  EXPECT_EQ(ErrorOf(dir / "missing-folder/file.txt"), 3);
+  EXPECT_EQ(ErrorOf(dir / "folder"), 5);
+  EXPECT_EQ(ErrorOf(dir / "fifo"), 5);  // and it does not wait for a writer
+  auto report = files->OpenForReading(dir / "missing.txt").status().ending().report;
+  EXPECT_EQ(report, "Run-time error 2: file not found: " + (dir / "missing.txt"));
+}
+
+TEST_F(PosixFilesTest, CreateTruncatesTheFileWhoseNameDiffersInCase) {
+  dir.Write("SCRIVLET.CFG", "old contents");
+  auto file = files->Create(dir / "Scrivlet.cfg");
+  ASSERT_TRUE(file.ok());
+  ASSERT_TRUE((*file)->Write("new").ok());
+  ASSERT_TRUE((*file)->Close().ok());
+  EXPECT_EQ(dir.Read("SCRIVLET.CFG"), "new");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST_F(PosixFilesTest, AppendCreatesThenGrows) {
+  for (const char* part : {"one\r\n", "two\r\n"}) {
+    auto file = files->OpenForAppending(dir / "Scrivlet.Log");
+    ASSERT_TRUE(file.ok());
+    ASSERT_TRUE((*file)->Write(part).ok());
+    ASSERT_TRUE((*file)->Close().ok());
+  }
+  EXPECT_EQ(dir.Read("Scrivlet.Log"), "one\r\ntwo\r\n");
+}
+
+TEST_F(PosixFilesTest, ReplacementTakesEffectOnlyOnCommit) {
+  dir.Write("scrivlet.IDX", "old wall");
+  chmod((dir / "scrivlet.IDX").c_str(), 0640);
+  {
+    auto dropped = files->Replace(dir / "Scrivlet.idx");
+    ASSERT_TRUE(dropped.ok());
+    ASSERT_TRUE((*dropped)->Write("half a wa").ok());
+  }
+  EXPECT_EQ(dir.Read("scrivlet.IDX"), "old wall");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+
+  auto file = files->Replace(dir / "Scrivlet.idx");
+  ASSERT_TRUE(file.ok());
+  ASSERT_TRUE((*file)->Write("new wall").ok());
+  ASSERT_TRUE((*file)->Commit().ok());
+  EXPECT_EQ(dir.Read("scrivlet.IDX"), "new wall");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+  struct stat st {};
+  ASSERT_EQ(stat((dir / "scrivlet.IDX").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST_F(PosixFilesTest, LockIsExclusiveBetweenProcesses) {
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t child = fork();
+  if (child == 0) {
+    auto lock = NewPosixFiles()->Lock(dir / "Scrivlet.Log");
+    if (!lock.ok()) _exit(1);
+    (void)!write(ready[1], "x", 1);
+    usleep(200 * 1000);
+    // Still holding the lock: record that the holder finished first.
+    int fd = open((dir / "order").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    (void)!write(fd, "child ", 6);
+    close(fd);
+    _exit(0);
+  }
+  char byte;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  {
+    auto lock = files->Lock(dir / "Scrivlet.Log");
+    ASSERT_TRUE(lock.ok());
+    int fd = open((dir / "order").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    (void)!write(fd, "parent", 6);
+    close(fd);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_EQ(dir.Read("order"), "child parent");
+  close(ready[0]);
+  close(ready[1]);
+}
+
+}  // namespace
+}  // namespace platform::posix
