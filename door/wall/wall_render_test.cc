@@ -1,0 +1,446 @@
+#include "door/wall/wall_render.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/fake/fake_platform.h"
+
+namespace wall {
+namespace {
+
+using platform::fake::FakePlatform;
+
+constexpr char kEsc[] = "\x1b";
+constexpr char kCrLf[] = "\r\n";
+
+void ExpectStartsWith(const std::string& actual, const std::string& head) {
+  EXPECT_EQ(actual.substr(0, head.size()), head);
+}
+
+void ExpectEndsWith(const std::string& actual, const std::string& tail) {
+  ASSERT_GE(actual.size(), tail.size());
+  EXPECT_EQ(actual.substr(actual.size() - tail.size()), tail);
+}
+
+// The bytes of a literal, NUL bytes included.
+template <std::size_t N>
+std::string Bytes(const char (&literal)[N]) {
+  return std::string(literal, N - 1);
+}
+
+// A remote session on port 1 with author colour 14 (yellow) and message
+// colour 10 (light green), or a local one.
+class WallRenderTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(port.FossilInit(1));
+    settings.portNumber = 1;
+    settings.authorColour = 14;
+    settings.messageColour = 10;
+  }
+  // Local mode with the caller's channel still open, so that the test sees
+  // anything that would leak to it.
+  void Local() { settings.localMode = true; }
+  // What the caller received, everything written out.
+  std::string Caller() {
+    EXPECT_TRUE(port.Flush().ok());
+    return fake.channels.line.sent;
+  }
+  void Fill() {
+    for (std::size_t k = 0; k < kEntries; ++k) {
+      store.entries[k] = {"Author " + std::to_string(k + 1), "Message " + std::to_string(k + 1)};
+    }
+  }
+  platform::Status Draw(session::TerminalMode mode) {
+    return DrawWall(port, settings, store, mode);
+  }
+
+  FakePlatform fake;
+  terminal::PortDriver port{fake.screen, fake.keyboard, fake.clock, fake.channels};
+  session::SessionSettings settings;
+  WallStore store;
+};
+
+TEST_F(WallRenderTest, AnsiEntriesStandInRowsTwoToTwentyOneFromColumnNine) {
+  Fill();
+  store.entries[0] = {"Zero Cool", "Mess with the best"};
+  store.entries[9] = {"Baud Rate", "9600"};
+  ASSERT_TRUE(Draw('A').ok());
+
+  std::string caller = Caller();
+  ExpectStartsWith(caller,
+                   "\x1b[2;9H\x1b[1;33mZero Cool\r\n"
+                   "\x1b[3;9H\x1b[1;32mMess with the best\r\n");
+  ExpectEndsWith(caller,
+                 "\x1b[20;9H\x1b[1;33mBaud Rate\r\n"
+                 "\x1b[21;9H\x1b[1;32m9600\r\n");
+
+  std::string expected;
+  for (int k = 1; k <= 10; ++k) {
+    const WallEntry& entry = store.entries[static_cast<std::size_t>(k - 1)];
+    expected += std::string(kEsc) + "[" + std::to_string(2 * k) + ";9H" + kEsc + "[1;33m" +
+                entry.author.str() + kCrLf;
+    expected += std::string(kEsc) + "[" + std::to_string(2 * k + 1) + ";9H" + kEsc + "[1;32m" +
+                entry.message.str() + kCrLf;
+  }
+  EXPECT_EQ(caller, expected);
+  EXPECT_EQ(fake.screen.written, caller);
+  EXPECT_TRUE(fake.channels.line.pauses.empty());
+  EXPECT_TRUE(fake.clock.sleeps.empty());
+}
+
+TEST_F(WallRenderTest, EmptyEntriesAreDrawnLikeAnyOther) {
+  // An empty wall: every position and colour command still goes out.
+  ASSERT_TRUE(Draw('A').ok());
+  std::string ansi = Caller();
+  ExpectStartsWith(ansi, "\x1b[2;9H\x1b[1;33m\r\n\x1b[3;9H\x1b[1;32m\r\n");
+  ExpectEndsWith(ansi, "\x1b[20;9H\x1b[1;33m\r\n\x1b[21;9H\x1b[1;32m\r\n");
+  EXPECT_EQ(ansi.size(), 8u * 15u + 12u * 16u);
+
+  fake.channels.line.sent.clear();
+  ASSERT_TRUE(Draw('I').ok());
+  std::string lines;
+  for (int i = 0; i < 20; ++i) lines += kCrLf;
+  EXPECT_EQ(Caller(), lines);
+
+  fake.channels.line.sent.clear();
+  ASSERT_TRUE(Draw('R').ok());
+  std::string rip = Caller();
+  ExpectStartsWith(rip, "!|c0E!|@3W27\r\n!|c0A!|@3W2G\r\n");
+  ExpectEndsWith(rip, "!|c0E!|@3W6P\r\n!|c0A!|@3W6Y\r\n");
+  EXPECT_EQ(rip.size(), 20u * 14u);
+}
+
+TEST_F(WallRenderTest, PlainTextIsTwentyLinesWithoutPositionsOrColours) {
+  Fill();
+  store.entries[4] = {"", ""};
+  store.entries[6] = {"Lone Author", ""};
+  ASSERT_TRUE(Draw('I').ok());
+  std::string expected;
+  for (std::size_t k = 0; k < kEntries; ++k) {
+    expected += store.entries[k].author.str() + kCrLf + store.entries[k].message.str() + kCrLf;
+  }
+  EXPECT_NE(expected.find("Message 4\r\n\r\n\r\nAuthor 6\r\n"), std::string::npos);
+  EXPECT_NE(expected.find("Lone Author\r\n\r\nAuthor 8\r\n"), std::string::npos);
+  EXPECT_EQ(Caller(), expected);
+  EXPECT_EQ(fake.screen.written, expected);
+  EXPECT_TRUE(fake.channels.line.pauses.empty());
+}
+
+TEST_F(WallRenderTest, RipEntriesAtTheirPositionsWithPacing) {
+  Fill();
+  store.entries[0] = {"Zero Cool", "Hack the planet"};
+  ASSERT_TRUE(Draw('R').ok());
+
+  const char* authorAt[] = {"!|@3W27", "!|@3W2P", "!|@3W37", "!|@3W3P", "!|@3W47",
+                            "!|@3W4P", "!|@3W57", "!|@3W5P", "!|@3W67", "!|@3W6P"};
+  const char* messageAt[] = {"!|@3W2G", "!|@3W2Y", "!|@3W3G", "!|@3W3Y", "!|@3W4G",
+                             "!|@3W4Y", "!|@3W5G", "!|@3W5Y", "!|@3W6G", "!|@3W6Y"};
+  std::string expected;
+  std::vector<std::pair<std::size_t, int>> pauses = {{0, 600}};
+  for (std::size_t k = 0; k < kEntries; ++k) {
+    expected += std::string("!|c0E") + authorAt[k] + store.entries[k].author.str() + kCrLf;
+    expected += std::string("!|c0A") + messageAt[k] + store.entries[k].message.str() + kCrLf;
+    pauses.emplace_back(expected.size(), 300);
+  }
+  std::string caller = Caller();
+  ExpectStartsWith(caller, "!|c0E!|@3W27Zero Cool\r\n");
+  EXPECT_EQ(caller, expected);
+  EXPECT_EQ(fake.screen.written, expected);
+  EXPECT_EQ(fake.channels.line.pauses, pauses);
+  // A remote pause waits on the line, where a hang-up is seen.
+  EXPECT_TRUE(fake.clock.sleeps.empty());
+}
+
+TEST_F(WallRenderTest, LocalRipRunPausesOnTheClockAndSendsNothingToTheCaller) {
+  Local();
+  Fill();
+  std::vector<std::pair<std::size_t, int>> sleeps;
+  fake.clock.onSleep = [&](int ms) { sleeps.emplace_back(fake.screen.written.size(), ms); };
+  ASSERT_TRUE(Draw('R').ok());
+
+  ASSERT_EQ(sleeps.size(), 11u);
+  EXPECT_EQ(sleeps[0], std::make_pair(std::size_t{0}, 600));
+  const std::string& screen = fake.screen.written;
+  // Each later pause comes right after its entry's message line.
+  for (std::size_t i = 1; i < sleeps.size(); ++i) {
+    EXPECT_EQ(sleeps[i].second, 300);
+    std::string message = "Message " + std::to_string(i) + kCrLf;
+    ASSERT_GE(sleeps[i].first, message.size());
+    EXPECT_EQ(screen.substr(sleeps[i].first - message.size(), message.size()), message) << i;
+  }
+  EXPECT_EQ(sleeps.back().first, screen.size());
+  ExpectStartsWith(screen, "!|c0E!|@3W27Author 1\r\n");
+  EXPECT_EQ(Caller(), "");
+  EXPECT_TRUE(fake.channels.line.pauses.empty());
+}
+
+TEST_F(WallRenderTest, RipPauseEndsTheRunOnHangupOrSignal) {
+  Fill();
+  fake.channels.line.hungUp = true;
+  platform::Status hungUp = Draw('R');
+  ASSERT_FALSE(hungUp.ok());
+  EXPECT_EQ(hungUp.ending().exitCode, 0);
+
+  Local();
+  int sleeps = 0;
+  fake.clock.onSleep = [&](int) {
+    if (++sleeps == 3) fake.clock.interruptWith = platform::Status::Interrupted();
+  };
+  fake.screen.written.clear();
+  platform::Status interrupted = Draw('R');
+  ASSERT_FALSE(interrupted.ok());
+  EXPECT_EQ(interrupted.ending().exitCode, 255);
+  // Entries 1 and 2 went out before the third pause; nothing after it.
+  EXPECT_EQ(fake.screen.written.find("Author 3"), std::string::npos);
+  EXPECT_NE(fake.screen.written.find("Message 2\r\n"), std::string::npos);
+}
+
+// How a stored message reaches the caller in each mode.
+struct EscapeCase {
+  const char* stored;
+  const char* rip;
+};
+
+TEST_F(WallRenderTest, RipEscapesBackslashBarAndBangOnlyInRip) {
+  const EscapeCase cases[] = {
+      {"a|b", "a\\|b"},
+      {"\\", "\\\\"},
+      {"Hi!", "Hi\\!"},
+      {"!|1K|*", "\\!\\|1K\\|*"},
+      {"C:\\DOS\\", "C:\\\\DOS\\\\"},
+      {"plain <text> $VAR$ ^", "plain <text> $VAR$ ^"},
+      {"", ""},
+  };
+  for (const EscapeCase& c : cases) {
+    SCOPED_TRACE(c.stored);
+    store.entries[0] = {c.stored, c.stored};
+    for (session::TerminalMode mode : {'R', 'A', 'I'}) {
+      fake.channels.line.sent.clear();
+      fake.screen.written.clear();
+      ASSERT_TRUE(Draw(mode).ok());
+      std::string expected;
+      if (mode == 'R') {
+        expected = std::string("!|c0E!|@3W27") + c.rip + kCrLf + "!|c0A!|@3W2G" + c.rip + kCrLf;
+      } else if (mode == 'A') {
+        expected = std::string("\x1b[2;9H\x1b[1;33m") + c.stored + kCrLf + "\x1b[3;9H\x1b[1;32m" +
+                   c.stored + kCrLf;
+      } else {
+        expected = std::string(c.stored) + kCrLf + c.stored + kCrLf;
+      }
+      std::string caller = Caller();
+      ExpectStartsWith(caller, expected);
+      EXPECT_EQ(fake.screen.written, caller) << mode;
+    }
+  }
+}
+
+TEST_F(WallRenderTest, LongRipTextIsCutAtTheLineLimitWithoutSplittingAnEscape) {
+  // Colour (5) and position (7) leave 243 bytes for the text.
+  struct Case {
+    std::string stored;
+    std::string sent;
+  };
+  const Case cases[] = {
+      {std::string(255, 'a'), std::string(243, 'a')},
+      {std::string(200, '|'),
+       [] {
+         std::string s;
+         for (int i = 0; i < 121; ++i) s += "\\|";
+         return s;
+       }()},
+      // The 243rd byte would be the backslash of an escape: the pair is
+      // left out, so the line does not end in a continuation backslash.
+      {std::string(242, 'a') + "!b", std::string(242, 'a')},
+      {std::string(241, 'a') + "!b", std::string(241, 'a') + "\\!"},
+  };
+  for (const Case& c : cases) {
+    store.entries[0] = {c.stored, ""};
+    fake.channels.line.sent.clear();
+    ASSERT_TRUE(Draw('R').ok());
+    std::string expected = "!|c0E!|@3W27" + c.sent + kCrLf;
+    ExpectStartsWith(Caller(), expected);
+    EXPECT_LE(expected.size(), 255u + 2u);
+  }
+}
+
+TEST_F(WallRenderTest, ColourNumbersOutsideTheTablesGiveNoColourCommand) {
+  Fill();
+  const std::pair<int16_t, int16_t> colours[] = {{0, 16}, {-1, 32767}, {-32768, 100}};
+  for (auto [author, message] : colours) {
+    settings.authorColour = author;
+    settings.messageColour = message;
+    fake.channels.line.sent.clear();
+    SCOPED_TRACE(author);
+    ASSERT_TRUE(Draw('A').ok());
+    ExpectStartsWith(Caller(),
+                     "\x1b[2;9HAuthor 1\r\n"
+                     "\x1b[3;9HMessage 1\r\n"
+                     "\x1b[4;9HAuthor 2\r\n");
+    fake.channels.line.sent.clear();
+    ASSERT_TRUE(Draw('R').ok());
+    ExpectStartsWith(Caller(), "!|@3W27Author 1\r\n!|@3W2GMessage 1\r\n!|@3W2PAuthor 2\r\n");
+  }
+  // The table's edges are ordinary colours.
+  settings.authorColour = 1;
+  settings.messageColour = 15;
+  fake.channels.line.sent.clear();
+  ASSERT_TRUE(Draw('R').ok());
+  ExpectStartsWith(Caller(), "!|c01!|@3W27Author 1\r\n!|c0F!|@3W2GMessage 1\r\n");
+}
+
+TEST_F(WallRenderTest, OtherModeLettersDrawNothing) {
+  Fill();
+  for (session::TerminalMode mode : {'X', 'r', 'a', '\0'}) {
+    ASSERT_TRUE(Draw(mode).ok());
+  }
+  EXPECT_EQ(Caller(), "");
+  EXPECT_EQ(fake.screen.written, "");
+  EXPECT_TRUE(fake.channels.line.pauses.empty());
+  EXPECT_TRUE(fake.clock.sleeps.empty());
+}
+
+TEST_F(WallRenderTest, PrepareRipTextSendsTheFontStyle) {
+  PrepareRipText(port, false, 1);
+  EXPECT_EQ(Caller(), "!|Y02000400\r\n");
+  EXPECT_EQ(fake.screen.written, "!|Y02000400\r\n");
+
+  fake.channels.line.sent.clear();
+  fake.screen.written.clear();
+  PrepareRipText(port, true, 1);
+  EXPECT_EQ(Caller(), "");
+  EXPECT_EQ(fake.screen.written, "!|Y02000400\r\n");
+}
+
+struct DisplayFileCase {
+  const char* what;
+  std::string contents;
+  std::string sent;
+};
+
+std::vector<DisplayFileCase> DisplayFileCases() {
+  std::string lfLines;
+  for (int i = 0; i < 30; ++i) lfLines += "0123456789\n";
+  std::string longLine(300, 'x');
+  return {
+      {"CR LF lines", "one\r\ntwo\r\n", "one\r\ntwo\r\n"},
+      {"CR alone ends a line", "one\rtwo\r", "one\r\ntwo\r\n"},
+      {"LF alone is no line end", "one\ntwo\n", "one\ntwo\n\r\n"},
+      {"LF-only file is one line of 255 bytes", lfLines, lfLines.substr(0, 255) + "\r\n"},
+      {"last line without a line end", "one\r\ntwo", "one\r\ntwo\r\n"},
+      {"Ctrl-Z ends the file", "one\r\n\x1atrailing record\r\n", "one\r\n"},
+      {"Ctrl-Z inside a line", "one\x1amore\r\n", "one\r\n"},
+      {"300-byte line is cut, the next line whole", longLine + "\r\nnext\r\n",
+       longLine.substr(0, 255) + "\r\nnext\r\n"},
+      {"empty file", "", ""},
+      {"Ctrl-Z first", "\x1a\r\nmore", ""},
+      {"empty lines", "\r\n\r\n", "\r\n\r\n"},
+      {"only one LF goes with the CR", "a\r\n\nb\r\n", "a\r\n\nb\r\n"},
+      {"CR CR", "a\r\rb", "a\r\n\r\nb\r\n"},
+      {"codes and other bytes pass unchanged",
+       Bytes("\x1b[2J\x1b[1;33mHi|\\!\r\n!|c0E\xfe\x01\x00z"),
+       Bytes("\x1b[2J\x1b[1;33mHi|\\!\r\n!|c0E\xfe\x01\x00z\r\n")},
+  };
+}
+
+TEST_F(WallRenderTest, DisplayFileFollowsTheTextReadingRule) {
+  for (const DisplayFileCase& c : DisplayFileCases()) {
+    SCOPED_TRACE(c.what);
+    fake.files.Put("Scrivlet.asc", c.contents);
+    fake.channels.line.sent.clear();
+    fake.screen.written.clear();
+    ASSERT_TRUE(SendDisplayFile(fake.files, port, false, 1, "Scrivlet.asc").ok());
+    EXPECT_EQ(Caller(), c.sent);
+    EXPECT_EQ(fake.screen.written, c.sent);
+  }
+  EXPECT_TRUE(fake.channels.line.pauses.empty());
+  EXPECT_TRUE(fake.clock.sleeps.empty());
+}
+
+TEST_F(WallRenderTest, DisplayFileNameIsMatchedWithoutRegardToCase) {
+  fake.files.Put("scrivlet.ans", "\x1b[2JHello\r\n");
+  ASSERT_TRUE(SendDisplayFile(fake.files, port, true, 0, "SCRIVLET.ANS").ok());
+  EXPECT_EQ(fake.screen.written, "\x1b[2JHello\r\n");
+  EXPECT_EQ(Caller(), "");
+}
+
+TEST_F(WallRenderTest, MissingDisplayFileIsRunTimeError2) {
+  platform::Status status = SendDisplayFile(fake.files, port, false, 1, "Scrivlet.asc");
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.ending().exitCode, 2);
+  EXPECT_EQ(status.ending().report, "Run-time error 2: file not found: Scrivlet.asc");
+  EXPECT_EQ(Caller(), "");
+  EXPECT_EQ(fake.screen.written, "");
+}
+
+TEST_F(WallRenderTest, DisplayFileThatCannotBeOpenedEndsWithItsNumber) {
+  fake.files.Put("ENTER.RIP", "!|#\r\n");
+  platform::fake::FaultyFiles faulty(fake.files);
+  faulty.FailOpen("ENTER", platform::kAccessDenied);
+  platform::Status status = SendDisplayFile(faulty, port, false, 1, "ENTER.RIP");
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.ending().exitCode, 5);
+  EXPECT_EQ(status.ending().report.rfind("Run-time error 5: ", 0), 0u);
+  EXPECT_EQ(Caller(), "");
+}
+
+// A file whose first read gives `start` and whose next read fails.
+class FailingReadFiles final : public platform::Files {
+ public:
+  explicit FailingReadFiles(std::string start) : start_(std::move(start)) {}
+  std::optional<std::string> Find(const std::string& path) override { return path; }
+  platform::Result<std::unique_ptr<platform::ReadableFile>> OpenForReading(
+      const std::string& path) override {
+    return std::unique_ptr<platform::ReadableFile>(new Readable(start_, path));
+  }
+  platform::Result<std::unique_ptr<platform::WritableFile>> Create(const std::string&) override {
+    return platform::Status::Failure(platform::kAccessDenied, "");
+  }
+  platform::Result<std::unique_ptr<platform::WritableFile>> OpenForAppending(
+      const std::string&) override {
+    return platform::Status::Failure(platform::kAccessDenied, "");
+  }
+  platform::Result<std::unique_ptr<platform::ReplacementFile>> Replace(
+      const std::string&) override {
+    return platform::Status::Failure(platform::kAccessDenied, "");
+  }
+  platform::Result<std::unique_ptr<platform::FileLock>> Lock(const std::string&) override {
+    return platform::Status::Failure(platform::kAccessDenied, "");
+  }
+
+ private:
+  class Readable final : public platform::ReadableFile {
+   public:
+    Readable(std::string data, std::string name) : data_(std::move(data)), name_(name) {}
+    platform::Result<std::size_t> Read(char* buffer, std::size_t n) override {
+      if (done_) return platform::Status::Failure(platform::kReadFault, name_);
+      done_ = true;
+      std::size_t count = std::min(n, data_.size());
+      std::copy_n(data_.data(), count, buffer);
+      return count;
+    }
+
+   private:
+    std::string data_;
+    std::string name_;
+    bool done_ = false;
+  };
+  std::string start_;
+};
+
+TEST_F(WallRenderTest, ReadFailureEndsWithItsNumberAndKeepsWhatWasSent) {
+  FailingReadFiles files("one\r\ntwo\r\nthr");
+  platform::Status status = SendDisplayFile(files, port, false, 1, "Scrivlet.RIP");
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.ending().exitCode, 100);
+  EXPECT_EQ(status.ending().report, "Run-time error 100: disk read error: Scrivlet.RIP");
+  // The line the failure cut short is not sent.
+  EXPECT_EQ(Caller(), "one\r\ntwo\r\n");
+  EXPECT_EQ(fake.screen.written, "one\r\ntwo\r\n");
+}
+
+}  // namespace
+}  // namespace wall
