@@ -1,0 +1,113 @@
+// The opening screen and the wall as a local run of the built door draws
+// them: the sysop's display file under option G, the run-time error when
+// that file is missing, and the ten entries at their rows in a terminal
+// emulator's rendering of the local output.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/process.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/vterm_screen.h"
+
+namespace {
+
+using testing_support::RunOptions;
+using testing_support::RunProgram;
+using testing_support::RunResult;
+using testing_support::TempDir;
+
+constexpr int kTimeoutMs = 15000;
+
+// Author k and message k of the sample wall, k from 1.
+std::string Author(int k) {
+  if (k == 4)
+    return "[\xfe"
+           "Anonymous\xfe]";
+  return "Author " + std::to_string(k);
+}
+std::string Message(int k) {
+  if (k == 7) return "a|b\\c!";
+  return "Message number " + std::to_string(k);
+}
+
+class WallScreen : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir.Write("Scrivlet.cfg", "\r\n14\r\n10\r\n");
+    std::string wall;
+    for (int k = 1; k <= 10; ++k) wall += Author(k) + "\r\n" + Message(k) + "\r\n";
+    dir.Write("Scrivlet.idx", wall);
+  }
+  RunResult Door(std::vector<std::string> args) {
+    RunOptions options;
+    options.folder = dir.path();
+    options.timeoutMs = kTimeoutMs;
+    return RunProgram(SCRIVLET_BIN, args, options);
+  }
+  TempDir dir;
+};
+
+// The local output up to the end of the wall's last line (the posting
+// dialogue and the closing screen follow it).
+std::string UpToTheEndOfTheWall(const std::string& out) {
+  std::size_t last = out.find("\x1b[21;9H");
+  if (last == std::string::npos) return out;
+  std::size_t end = out.find("\r\n", last);
+  return end == std::string::npos ? out : out.substr(0, end + 2);
+}
+
+TEST_F(WallScreen, OptionGSendsTheSysopsAnsiFileAsTheOpeningScreen) {
+  // Found whatever the case of its name.
+  const std::string screen = "\x1b[2J\x1b[1;1H\x1b[0;35mSYSOP WALL\r\nsecond line";
+  dir.Write("scrivlet.ans", screen);
+  RunResult run = Door({"/L", "/G"});
+  ASSERT_NE(run.exitCode, -1) << "killed after the timeout";
+  const std::string opening = screen + "\r\n\x1b[2;9H\x1b[1;33mAuthor 1\r\n";
+  EXPECT_EQ(run.out.substr(0, opening.size()), opening);
+}
+
+TEST_F(WallScreen, OptionGWithoutTheFileIsRunTimeError2) {
+  RunResult run = Door({"/L", "/G"});
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.out, "Run-time error 2: file not found: SCRIVLET.ANS\r\n");
+}
+
+#ifdef SCRIV_HAVE_VTERM
+// The built-in frame, and a sysop screen of dots that the wall is written
+// over; either way the entries stand at column 9 of rows 2k and 2k+1.
+TEST_F(WallScreen, EntriesStandAtTheirRowsInTheRendering) {
+  std::string dots = "\x1b[2J\x1b[1;1H";
+  for (int row = 1; row <= 24; ++row) dots += std::string(79, '.') + "\r\n";
+  dir.Write("SCRIVLET.ANS", dots);
+
+  for (bool sysopScreen : {false, true}) {
+    SCOPED_TRACE(sysopScreen ? "sysop screen" : "built-in frame");
+    RunResult run =
+        Door(sysopScreen ? std::vector<std::string>{"/L", "/G"} : std::vector<std::string>{"/L"});
+    ASSERT_NE(run.exitCode, -1) << "killed after the timeout";
+    testing_support::VtermScreen vt;
+    vt.Feed(UpToTheEndOfTheWall(run.out));
+    for (int k = 1; k <= 10; ++k) {
+      SCOPED_TRACE(k);
+      std::string author = Author(k);
+      std::string message = Message(k);
+      EXPECT_EQ(vt.Text(2 * k, 9, static_cast<int>(author.size())), author);
+      EXPECT_EQ(vt.Text(2 * k + 1, 9, static_cast<int>(message.size())), message);
+      // Colour 14 is bold yellow, colour 10 bold green.
+      EXPECT_EQ(vt.Cell(2 * k, 9).fg, 3);
+      EXPECT_TRUE(vt.Cell(2 * k, 9).bold);
+      EXPECT_EQ(vt.Cell(2 * k + 1, 9).fg, 2);
+      EXPECT_TRUE(vt.Cell(2 * k + 1, 9).bold);
+      if (sysopScreen) {
+        // Only the texts are written: the screen's own cells around them stay.
+        EXPECT_EQ(vt.Text(2 * k, 1, 8), "........");
+        EXPECT_EQ(vt.Text(2 * k, 9 + static_cast<int>(author.size()), 3), "...");
+      }
+    }
+  }
+}
+#endif
+
+}  // namespace
