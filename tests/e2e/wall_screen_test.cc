@@ -40,8 +40,7 @@ class WallScreen : public testing::Test {
     for (int k = 1; k <= 10; ++k) wall += Author(k) + "\r\n" + Message(k) + "\r\n";
     dir.Write("Scrivlet.idx", wall);
   }
-  RunResult Door(std::vector<std::string> args) {
-    RunOptions options;
+  RunResult Door(std::vector<std::string> args, RunOptions options = {}) {
     options.folder = dir.path();
     options.timeoutMs = kTimeoutMs;
     return RunProgram(SCRIVLET_BIN, args, options);
@@ -72,6 +71,79 @@ TEST_F(WallScreen, OptionGWithoutTheFileIsRunTimeError2) {
   RunResult run = Door({"/L", "/G"});
   EXPECT_EQ(run.exitCode, 2);
   EXPECT_EQ(run.out, "Run-time error 2: file not found: SCRIVLET.ANS\r\n");
+}
+
+// A remote caller on standard input and output ("/P-"), whose DOOR.SYS
+// graphics line is `graphics`.
+class RemoteWall : public WallScreen {
+ protected:
+  void SetUp() override {
+    WallScreen::SetUp();
+    dir.Write("Scrivlet.cfg", dir.path() + "\r\n14\r\n10\r\n");
+  }
+  RunResult Caller(const std::string& graphics, std::vector<std::string> args,
+                   RunOptions options = {}) {
+    std::string doorSys = "COM1:\r\n";
+    for (int line = 2; line <= 20; ++line) {
+      doorSys += line == 10 ? "Zero Cool" : line == 20 ? graphics : "0";
+      doorSys += "\r\n";
+    }
+    dir.Write("DOOR.SYS", doorSys);
+    args.push_back("/P-");
+    return Door(args, options);
+  }
+};
+
+// The CR LF lines at the start of `out`, at most `count`.
+std::vector<std::string> FirstLines(const std::string& out, std::size_t count) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end;
+       lines.size() < count && (end = out.find("\r\n", start)) != std::string::npos;
+       start = end + 2) {
+    lines.push_back(out.substr(start, end - start));
+  }
+  return lines;
+}
+
+TEST_F(RemoteWall, PlainTextCallerGetsTheSysopFileAndTwentyLines) {
+  dir.Write("SCRIVLET.ASC", "THE WALL\r\n\x1a junk");
+  RunResult run = Caller("NG", {});
+  ASSERT_NE(run.exitCode, -1) << "killed after the timeout";
+  std::vector<std::string> expected = {"THE WALL"};
+  for (int k = 1; k <= 10; ++k) {
+    expected.push_back(Author(k));
+    expected.push_back(Message(k));
+  }
+  EXPECT_EQ(FirstLines(run.out, expected.size()), expected);
+}
+
+TEST_F(RemoteWall, PlainTextCallerWithoutTheSysopFileIsRunTimeError2) {
+  RunResult run = Caller("NG", {});
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "Run-time error 2: file not found: Scrivlet.asc\r\n");
+}
+
+TEST_F(RemoteWall, RipCallerGetsTheSceneTheFontAndTheEscapedEntries) {
+  // The caller stays on the line through the paced wall (a closed input is
+  // a hang-up, which ends the run at the first pause), then answers no.
+  RunOptions online;
+  online.input = "N";
+  online.keepInputOpen = true;
+  RunResult run = Caller("RIP", {"/D"}, online);
+  std::vector<std::string> lines = FirstLines(run.out, 34);
+  ASSERT_EQ(lines.size(), 34u);
+  EXPECT_EQ(lines[0].rfind("!|1K|*|1\x1b"
+                           "0000$SBAROFF$",
+                           0),
+            0u);
+  EXPECT_EQ(lines[12], "!|#|#|#");
+  EXPECT_EQ(lines[13], "!|Y02000400");
+  EXPECT_EQ(lines[14], "!|c0E!|@3W27Author 1");
+  EXPECT_EQ(lines[15], "!|c0A!|@3W2GMessage number 1");
+  EXPECT_EQ(lines[27], "!|c0A!|@3W5Ga\\|b\\\\c\\!");
+  EXPECT_EQ(lines[33], "!|c0A!|@3W6YMessage number 10");
 }
 
 #ifdef SCRIV_HAVE_VTERM
