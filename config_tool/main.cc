@@ -1,7 +1,8 @@
 // scrivcfg: the sysop's configuration tool for the door.
-#include <cstdio>
+#include "config_tool/config_editor.h"
+#include "platform/posix/posix_platform.h"
 
 int main() {
-  std::puts("scrivcfg: the configuration menu is not built yet.");
-  return 0;
+  platform::posix::PosixPlatform posix;
+  return config_tool::RunConfigEditor(posix.platform());
 }

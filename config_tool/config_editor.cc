@@ -1,0 +1,212 @@
+#include "config_tool/config_editor.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "config_tool/menu_screen.h"
+#include "shared/config_file/config_file.h"
+#include "shared/terminal/output.h"
+
+namespace config_tool {
+namespace {
+
+using platform::Result;
+using platform::Status;
+using terminal::LocalWrite;
+
+constexpr char kAnswerField[] = "\x1b[12;45H";
+constexpr char kDirectoryField[] = "\x1b[4;31H";
+constexpr char kAuthorField[] = "\x1b[9;31H";
+constexpr char kMessageField[] = "\x1b[10;31H";
+constexpr std::size_t kDirectoryCells = 43;
+
+constexpr int kEchoColour = 3;  // cyan
+// ShowExample leaves the console in this colour; the menu's echoed keys,
+// dots and "Quit" come out in it, so the line input puts it back.
+constexpr int kMenuTextColour = 10;
+constexpr int kSweepMs = 50;
+constexpr std::size_t kLongestWord = 32;
+// Named in the report of a colour that is not a number.
+constexpr char kNumberSource[] = "keyboard";
+
+constexpr int16_t kFirstColour = 1;
+constexpr int16_t kLastColour = 15;
+
+std::optional<int> DigitValue(char c, int base) {
+  int value = -1;
+  if (c >= '0' && c <= '9') value = c - '0';
+  if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
+  if (value < 0 || value >= base) return std::nullopt;
+  return value;
+}
+
+// A whole number: an optional sign, then decimal digits or "$" and
+// hexadecimal digits. Kept in 16 bits, as the door keeps the numbers it
+// reads from the configuration file.
+std::optional<int16_t> ParseWholeNumber(std::string_view word) {
+  if (word.size() > kLongestWord) return std::nullopt;
+  bool negative = false;
+  if (!word.empty() && (word[0] == '+' || word[0] == '-')) {
+    negative = word[0] == '-';
+    word.remove_prefix(1);
+  }
+  int base = 10;
+  if (!word.empty() && word[0] == '$') {
+    base = 16;
+    word.remove_prefix(1);
+  }
+  if (word.empty()) return std::nullopt;
+  uint16_t value = 0;
+  for (char c : word) {
+    std::optional<int> digit = DigitValue(c, base);
+    if (!digit) return std::nullopt;
+    value = static_cast<uint16_t>(value * base + *digit);
+  }
+  if (negative) value = static_cast<uint16_t>(-value);
+  return static_cast<int16_t>(value);
+}
+
+bool IsBlank(char c) { return static_cast<uint8_t>(c) <= 0x20; }
+
+// The field of one colour: shows its two dots and reads numbers until one
+// lies in 1 to 15 (the only numbers the colour tables have entries for).
+Result<int16_t> ReadColour(Editor& editor, const char* field) {
+  while (true) {
+    LocalWrite(editor.port, field);
+    LocalWrite(editor.port, "..");
+    LocalWrite(editor.port, field);
+    SCRIV_ASSIGN(int16_t colour, ReadWholeNumber(editor.port, editor.line));
+    if (colour >= kFirstColour && colour <= kLastColour) return colour;
+  }
+}
+
+void ShowAnswerDots(terminal::PortDriver& port) {
+  LocalWrite(port, kAnswerField);
+  LocalWrite(port, "..");
+  LocalWrite(port, kAnswerField);
+}
+
+Status Edit(terminal::PortDriver& port, platform::Files& files) {
+  // Ctrl-C needs no switch here: the keyboard and every wait report it.
+  port.keyboard().Start();
+  Editor editor(port);
+  DrawMenuScreen(port);
+  SCRIV_TRY(ShowExample(port, editor.values.authorColour, editor.values.messageColour));
+  bool quit = false;
+  while (!quit) {
+    SCRIV_ASSIGN(quit, MenuStep(editor));
+  }
+  const EditorValues& v = editor.values;
+  return config_file::WriteConfiguration(files, v.doorSysDir, v.authorColour, v.messageColour);
+}
+
+// The one way out: attributes reset and the cursor on the bottom row, so
+// that the shell's prompt is readable, then the report of an error.
+int Finish(terminal::PortDriver& port, const Status& status) {
+  LocalWrite(port, "\x1b[0m\x1b[25;1H");
+  if (!status.ok() && !status.ending().report.empty()) {
+    terminal::LocalWriteLine(port, status.ending().report);
+  }
+  (void)port.Flush();
+  if (status.ok()) return platform::kExitNormal;
+  int code = status.ending().exitCode;
+  // A hang-up or the end of the input left the menu before Q: nothing was
+  // written, which exit code 0 would claim.
+  return code == platform::kExitNormal ? platform::kExitInterrupted : code;
+}
+
+}  // namespace
+
+Editor::Editor(terminal::PortDriver& p) : port(p) {
+  line.echoColour = terminal::AnsiColourTable(kEchoColour);
+  line.textColour = terminal::AnsiColourTable(kMenuTextColour);
+}
+
+int RunConfigEditor(platform::Platform& platform) {
+  terminal::PortDriver port(platform.screen, platform.keyboard, platform.clock, platform.channels);
+  return Finish(port, Edit(port, platform.files));
+}
+
+Result<bool> MenuStep(Editor& editor) {
+  terminal::PortDriver& port = editor.port;
+  LocalWrite(port, kAnswerField);
+  SCRIV_ASSIGN(uint8_t key, WaitKey(port));
+  // A cursor or function key comes as 0 and its scan code, each a step of
+  // its own; a scan code that happens to be "Q" (Page Down) or a digit is
+  // no choice.
+  if (editor.scanCodeNext) {
+    editor.scanCodeNext = false;
+    return false;
+  }
+  switch (key) {
+    case 0:
+      editor.scanCodeNext = true;
+      return false;
+    case '1': {
+      LocalWrite(port, "1");
+      LocalWrite(port, kDirectoryField);
+      LocalWrite(port, std::string(kDirectoryCells, '.'));
+      LocalWrite(port, kDirectoryField);
+      SCRIV_ASSIGN(editor.values.doorSysDir, terminal::ReadConsoleLine(port, editor.line));
+      ShowAnswerDots(port);
+      return false;
+    }
+    case '2':
+    case '3': {
+      bool author = key == '2';
+      LocalWrite(port, author ? "2" : "3");
+      SCRIV_ASSIGN(int16_t colour, ReadColour(editor, author ? kAuthorField : kMessageField));
+      (author ? editor.values.authorColour : editor.values.messageColour) = colour;
+      ShowAnswerDots(port);
+      SCRIV_TRY(ShowExample(port, editor.values.authorColour, editor.values.messageColour));
+      return false;
+    }
+    case 'Q':
+    case 'q':
+      LocalWrite(port, "Quit");
+      return true;
+    default:
+      return false;
+  }
+}
+
+Status ShowExample(terminal::PortDriver& port, int16_t authorColour, int16_t messageColour) {
+  using terminal::AnsiColourTable;
+  LocalWriteJoined(port, "\x1b[18;9H", std::string(18, ' '), "", "");
+  LocalWriteJoined(port, "\x1b[19;9H", std::string(33, ' '), "", "");
+  LocalWriteJoined(port, "\x1b[18;9H", AnsiColourTable(authorColour), "Joe Blow", "");
+  LocalWriteJoined(port, "\x1b[19;9H", AnsiColourTable(messageColour),
+                   "Get stoned, drink wet cement!", "");
+  for (int colour = 1; colour <= 15; ++colour) {
+    LocalWriteJoined(port, "\x1b[15;35H", AnsiColourTable(colour), "\x19 EXAMPLE \x19", "");
+    SCRIV_TRY(port.Wait(true, 0, kSweepMs));
+  }
+  LocalWriteJoined(port, AnsiColourTable(kMenuTextColour), "", "", "");
+  return Status::Ok();
+}
+
+Result<uint8_t> WaitKey(terminal::PortDriver& port) { return terminal::WaitLocalKey(port); }
+
+void LocalWriteJoined(terminal::PortDriver& port, const LineString& first, const LineString& second,
+                      const LineString& third, const LineString& fourth) {
+  LineString joined = text::Join(first, second, third, fourth);
+  for (std::size_t i = 0; i < joined.size(); ++i) port.LocalWriteChar(joined[i]);
+}
+
+Result<int16_t> ReadWholeNumber(terminal::PortDriver& port, terminal::ConsoleLineState& line) {
+  while (true) {
+    SCRIV_ASSIGN(LineString typed, terminal::ReadConsoleLine(port, line));
+    std::string_view rest = typed.view();
+    while (!rest.empty() && IsBlank(rest.front())) rest.remove_prefix(1);
+    if (rest.empty()) continue;  // an empty line: the number comes on the next
+    std::size_t length = 0;
+    while (length < rest.size() && !IsBlank(rest[length])) ++length;
+    std::optional<int16_t> value = ParseWholeNumber(rest.substr(0, length));
+    if (!value) return Status::Failure(platform::kInvalidNumber, kNumberSource);
+    return *value;
+  }
+}
+
+}  // namespace config_tool

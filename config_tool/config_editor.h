@@ -1,0 +1,73 @@
+// The configuration tool's editor: draws the menu, lets the sysop change
+// the DOOR.SYS folder and the two wall colours one at a time (keys 1, 2 and
+// 3), previews the colours on a sample entry, and writes "Scrivlet.cfg"
+// when Q is pressed. It talks to the local console and keyboard only, and
+// never reads an existing configuration file.
+//
+// Exit codes: 0 after the file is written; 106 when a colour entry is not a
+// whole number; 255 after Ctrl-C, SIGINT, SIGTERM, a hang-up or the end of
+// the input before Q (nothing is written then); otherwise the error number
+// of the failing file operation.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+#include "platform/status.h"
+#include "shared/terminal/console_line_input.h"
+#include "shared/terminal/port_driver.h"
+#include "shared/text/line_string.h"
+
+namespace config_tool {
+
+using text::LineString;
+
+// The three values being edited, as the configuration file holds them.
+struct EditorValues {
+  LineString doorSysDir;
+  int16_t authorColour = 14;
+  int16_t messageColour = 10;
+};
+
+// What the editor's steps share: the console, the values and the line
+// input's memory of the previous line.
+struct Editor {
+  explicit Editor(terminal::PortDriver& p);
+
+  terminal::PortDriver& port;
+  EditorValues values;
+  terminal::ConsoleLineState line;
+  // The last key was 0: the next one is the scan code of a cursor or
+  // function key, not a menu choice.
+  bool scanCodeNext = false;
+};
+
+// Runs the whole tool on `platform`'s console, keyboard, clock and files;
+// returns the exit code.
+int RunConfigEditor(platform::Platform& platform);
+
+// Handles one key at the menu prompt. True when the sysop quits.
+platform::Result<bool> MenuStep(Editor& editor);
+
+// Redraws the sample entry in the two colours and sweeps the example label
+// through the 15 colours, 50 ms each; leaves the console in colour 10.
+platform::Status ShowExample(terminal::PortDriver& port, int16_t authorColour,
+                             int16_t messageColour);
+
+// One key from the local keyboard, once one is there.
+platform::Result<uint8_t> WaitKey(terminal::PortDriver& port);
+
+// The four texts joined (cut at 255 bytes) to the local console, one byte
+// at a time, without a line end.
+void LocalWriteJoined(terminal::PortDriver& port, const LineString& first, const LineString& second,
+                      const LineString& third, const LineString& fourth);
+
+// Reads a whole number from the console's line input: blanks and control
+// characters are skipped across lines, then a word of at most 32
+// characters must be "+" or "-" and decimal digits, or "$" and hexadecimal
+// digits; the rest of its line is dropped. The value is kept in 16 bits.
+// A word that is not a whole number ends the run with error 106.
+platform::Result<int16_t> ReadWholeNumber(terminal::PortDriver& port,
+                                          terminal::ConsoleLineState& line);
+
+}  // namespace config_tool

@@ -1,0 +1,138 @@
+#include "shared/terminal/console_line_input.h"
+
+#include "shared/terminal/output.h"
+
+namespace terminal {
+namespace {
+
+constexpr uint8_t kCtrlA = 0x01;
+constexpr uint8_t kCtrlD = 0x04;
+constexpr uint8_t kCtrlF = 0x06;
+constexpr uint8_t kBackspace = 0x08;
+constexpr uint8_t kEnter = 0x0d;
+constexpr uint8_t kCtrlS = 0x13;
+constexpr uint8_t kEsc = 0x1b;
+constexpr uint8_t kDel = 0x7f;
+constexpr uint8_t kLeftArrow = 75;
+constexpr uint8_t kRightArrow = 77;
+
+enum class Edit { kNone, kAdd, kRemoveOne, kRemoveAll, kRecallOne, kRecallAll, kEnd };
+
+class LineEditor {
+ public:
+  LineEditor(PortDriver& port, ConsoleLineState& state) : port_(port), state_(state) {}
+
+  void Apply(Edit edit, uint8_t key) {
+    switch (edit) {
+      case Edit::kAdd:
+        Add(static_cast<char>(key));
+        break;
+      case Edit::kRemoveOne:
+        RemoveLast();
+        break;
+      case Edit::kRemoveAll:
+        while (!line_.empty()) RemoveLast();
+        break;
+      case Edit::kRecallOne:
+        RecallNext();
+        break;
+      case Edit::kRecallAll:
+        while (RecallNext()) {
+        }
+        break;
+      case Edit::kNone:
+      case Edit::kEnd:
+        break;
+    }
+  }
+
+  text::LineString Finish() {
+    if (coloured_) LocalWrite(port_, state_.textColour);
+    LocalWrite(port_, "\r\n");
+    state_.previous = line_;
+    return line_;
+  }
+
+ private:
+  void Echo(std::string_view bytes) {
+    if (!coloured_ && !state_.echoColour.empty()) {
+      LocalWrite(port_, state_.echoColour);
+      coloured_ = true;
+    }
+    port_.LocalWriteBytes(bytes);
+  }
+
+  bool Add(char c) {
+    if (line_.size() >= kMaxConsoleLine) return false;
+    line_.Append(c);
+    Echo(std::string_view(&c, 1));
+    return true;
+  }
+
+  void RemoveLast() {
+    if (line_.empty()) return;
+    line_.PopBack();
+    Echo("\b \b");
+  }
+
+  bool RecallNext() {
+    if (line_.size() >= state_.previous.size()) return false;
+    return Add(static_cast<char>(state_.previous[line_.size()]));
+  }
+
+  PortDriver& port_;
+  ConsoleLineState& state_;
+  text::LineString line_;
+  bool coloured_ = false;  // the echo colour has been set
+};
+
+Edit EditFor(uint8_t key) {
+  switch (key) {
+    case kEnter:
+      return Edit::kEnd;
+    case kBackspace:
+    case kCtrlS:
+    case kDel:
+      return Edit::kRemoveOne;
+    case kEsc:
+    case kCtrlA:
+      return Edit::kRemoveAll;
+    case kCtrlD:
+      return Edit::kRecallOne;
+    case kCtrlF:
+      return Edit::kRecallAll;
+    default:
+      return key < 0x20 ? Edit::kNone : Edit::kAdd;
+  }
+}
+
+// The arrows move over the line as Ctrl-S and Ctrl-D do; other keys with a
+// scan code have no part in a line.
+Edit EditForScanCode(uint8_t scanCode) {
+  if (scanCode == kLeftArrow) return Edit::kRemoveOne;
+  if (scanCode == kRightArrow) return Edit::kRecallOne;
+  return Edit::kNone;
+}
+
+}  // namespace
+
+platform::Result<uint8_t> WaitLocalKey(PortDriver& port) {
+  SCRIV_TRY(port.Flush());
+  return port.keyboard().ReadKey();
+}
+
+platform::Result<text::LineString> ReadConsoleLine(PortDriver& port, ConsoleLineState& state) {
+  LineEditor editor(port, state);
+  while (true) {
+    SCRIV_ASSIGN(uint8_t key, WaitLocalKey(port));
+    Edit edit = EditFor(key);
+    if (key == 0) {
+      SCRIV_ASSIGN(uint8_t scanCode, WaitLocalKey(port));
+      edit = EditForScanCode(scanCode);
+    }
+    if (edit == Edit::kEnd) return editor.Finish();
+    editor.Apply(edit, key);
+  }
+}
+
+}  // namespace terminal
