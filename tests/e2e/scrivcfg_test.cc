@@ -1,0 +1,372 @@
+// The built configuration tool run as a process: keys on standard input
+// through a pipe, or a pty as its terminal; the screens it leaves checked in
+// a real terminal emulator, the file it writes read back by the door's own
+// reader.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/fake/fake_platform.h"
+#include "shared/config_file/config_file.h"
+#include "tests/support/process.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/vterm_screen.h"
+
+namespace {
+
+using testing_support::RunOptions;
+using testing_support::RunProgram;
+using testing_support::RunResult;
+using testing_support::TempDir;
+
+constexpr char kCfg[] = "Scrivlet.cfg";
+
+class Scrivcfg : public testing::Test {
+ protected:
+  RunResult Run(const std::string& keys) {
+    RunOptions options;
+    options.folder = dir.path();
+    options.input = keys;
+    return RunProgram(SCRIVCFG_BIN, {}, options);
+  }
+
+  // The file as the door reads it.
+  std::optional<config_file::Configuration> ReadBack() {
+    if (!dir.Exists(kCfg)) return std::nullopt;
+    platform::fake::FakePlatform fake;
+    fake.files.Put("Scrivlet.cfg", dir.Read(kCfg));
+    terminal::PortDriver port(fake.screen, fake.keyboard, fake.clock, fake.channels);
+    auto config = config_file::ReadConfiguration(fake.files, port, true);
+    if (!config.ok()) return std::nullopt;
+    return *config;
+  }
+
+  TempDir dir;
+};
+
+TEST_F(Scrivcfg, QuitAtOnceWritesTheStartValues) {
+  auto run = Run("Q");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(dir.Read(kCfg), "\r\n14\r\n10\r\n");
+  auto config = ReadBack();
+  ASSERT_TRUE(config);
+  EXPECT_EQ(config->doorSysDir.str(), "");
+  EXPECT_EQ(config->doorSysPath.str(), "\\DOOR.SYS");
+  EXPECT_EQ(config->authorColour, 14);
+  EXPECT_EQ(config->messageColour, 10);
+}
+
+TEST_F(Scrivcfg, ExistingFileIsReplacedNotShown) {
+  dir.Write("SCRIVLET.CFG", "/old/node\r\n3\r\n4\r\n");
+  auto run = Run("q");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out.find("/old/node"), std::string::npos);
+  // Replaced under its own name: still one file.
+  EXPECT_EQ(dir.Read("SCRIVLET.CFG"), "\r\n14\r\n10\r\n");
+  int files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    ++files;
+  EXPECT_EQ(files, 1);
+}
+
+TEST_F(Scrivcfg, DirectoryChoice) {
+  auto run = Run("1/srv/bbs/node 1\rq");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(dir.Read(kCfg), "/srv/bbs/node 1\r\n14\r\n10\r\n");
+  auto config = ReadBack();
+  ASSERT_TRUE(config);
+  EXPECT_EQ(config->doorSysPath.str(), "/srv/bbs/node 1\\DOOR.SYS");
+}
+
+TEST_F(Scrivcfg, ColourEntries) {
+  struct Case {
+    std::string keys;
+    int16_t author;
+    int16_t message;
+  };
+  const std::vector<Case> cases = {
+      {"212\rq", 12, 10},        {"2 12 and text\rq", 12, 10}, {"2$E\rq", 14, 10},
+      {"3+7\rq", 14, 7},         {"3\r\r 5\rq", 14, 5},        {"216\r-3\r0\r9\rq", 9, 10},
+      {"21\r31\r2$f\rq", 15, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    auto run = Run(c.keys);
+    EXPECT_EQ(run.exitCode, 0);
+    auto config = ReadBack();
+    ASSERT_TRUE(config);
+    EXPECT_EQ(config->authorColour, c.author);
+    EXPECT_EQ(config->messageColour, c.message);
+  }
+}
+
+TEST_F(Scrivcfg, EndsBeforeQuitWriteNothing) {
+  struct Case {
+    const char* name;
+    std::string keys;
+    int exitCode;
+  };
+  const std::vector<Case> cases = {
+      {"not a number", "1/bbs\r2x\rq", 106},       {"a sign alone", "3+\rq", 106},
+      {"ctrl-c at the menu", "1/bbs\r\x03q", 255}, {"ctrl-c in a field", "2\x03", 255},
+      {"end of input", "1/bbs\r2", 255},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir.Write(kCfg, "kept");
+    auto run = Run(c.keys);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_EQ(dir.Read(kCfg), "kept");
+    const std::string report =
+        "\x1b[0m\x1b[25;1HRun-time error 106: invalid numeric format: keyboard\r\n";
+    if (c.exitCode == 106) {
+      ASSERT_GE(run.out.size(), report.size());
+      EXPECT_EQ(run.out.substr(run.out.size() - report.size()), report);
+    } else {
+      EXPECT_EQ(run.out.find("Run-time error"), std::string::npos);
+    }
+  }
+}
+
+TEST_F(Scrivcfg, FileThatCannotBeCreatedGivesItsErrorNumber) {
+  std::filesystem::create_directory(dir / kCfg);
+  auto run = Run("q");
+  EXPECT_EQ(run.exitCode, 5);
+  EXPECT_NE(run.out.find("\x1b[25;1HRun-time error 5: "), std::string::npos);
+}
+
+TEST_F(Scrivcfg, KeysThatChangeNothingSendNothing) {
+  auto plain = Run("q");
+  // Page Down and F1 come as 0 and a scan code ("Q" and ";").
+  const std::string ignored = std::string("0456789\r\x1b aZ\0Q\0;", 16);
+  auto run = Run(ignored + "q");
+  EXPECT_EQ(run.exitCode, 0);
+  // Each ignored key costs only the move back to the answer field.
+  std::string expected = plain.out;
+  std::string moves;
+  for (std::size_t i = 0; i < ignored.size(); ++i) moves += "\x1b[12;45H";
+  expected.insert(expected.rfind("\x1b[12;45HQuit"), moves);
+  EXPECT_EQ(run.out, expected);
+  EXPECT_EQ(dir.Read(kCfg), "\r\n14\r\n10\r\n");
+}
+
+#ifdef SCRIV_HAVE_VTERM
+using testing_support::VtermScreen;
+
+// Screen checks of the fields the editor writes, after each kind of step.
+TEST_F(Scrivcfg, ScreensAfterEachStep) {
+  struct Step {
+    const char* name;
+    std::string keys;
+    std::function<void(const VtermScreen&)> check;
+  };
+  auto expectColour = [](const VtermScreen& s, int row, int col, int count, int fg, bool bold) {
+    for (int c = col; c < col + count; ++c) {
+      SCOPED_TRACE(testing::Message() << "row " << row << " col " << c);
+      EXPECT_FALSE(s.Cell(row, c).fgDefault);
+      EXPECT_EQ(s.Cell(row, c).fg, fg);
+      EXPECT_EQ(s.Cell(row, c).bold, bold);
+    }
+  };
+  const std::vector<Step> steps = {
+      {"start", "",
+       [&](const VtermScreen& s) {
+         EXPECT_EQ(s.Text(15, 35, 11), "\x19 EXAMPLE \x19");
+         for (int c = 35; c <= 45; ++c) EXPECT_TRUE(s.Cell(15, c).bold);  // colour 15
+         EXPECT_EQ(s.Text(18, 9, 8), "Joe Blow");
+         expectColour(s, 18, 9, 8, 3, true);  // 14: yellow
+         EXPECT_EQ(s.Text(19, 9, 29), "Get stoned, drink wet cement!");
+         expectColour(s, 19, 9, 29, 2, true);  // 10: light green
+         EXPECT_EQ(s.Text(4, 31, 43), std::string(43, ' '));
+         EXPECT_EQ(s.Text(9, 31, 2), "  ");
+       }},
+      {"colour change", "212\r",
+       [&](const VtermScreen& s) {
+         EXPECT_EQ(s.Text(12, 45, 2), "..");
+         expectColour(s, 12, 45, 2, 2, true);
+         EXPECT_EQ(s.Text(9, 31, 2), "12");
+         expectColour(s, 9, 31, 2, 6, false);  // echoed in cyan
+         expectColour(s, 18, 9, 8, 1, true);   // 12: light red
+         expectColour(s, 19, 9, 29, 2, true);
+       }},
+      {"one-digit colour", "212\r37\r",
+       [&](const VtermScreen& s) {
+         EXPECT_EQ(s.Text(10, 31, 2), "7.");
+         EXPECT_EQ(s.Text(19, 9, 29), "Get stoned, drink wet cement!");
+         EXPECT_TRUE(s.Cell(19, 9).fgDefault);  // 7: the default colour
+         EXPECT_FALSE(s.Cell(19, 9).bold);
+       }},
+      {"path", "1/bbs/node1\r",
+       [&](const VtermScreen& s) {
+         EXPECT_EQ(s.Text(4, 31, 43), "/bbs/node1" + std::string(33, '.'));
+         expectColour(s, 4, 31, 10, 6, false);
+         expectColour(s, 4, 41, 33, 2, true);
+         EXPECT_EQ(s.Text(12, 45, 2), "..");
+       }},
+      {"quit", "1/bbs/node1\r212\rq",
+       [&](const VtermScreen& s) {
+         EXPECT_EQ(s.Text(12, 45, 4), "Quit");
+         expectColour(s, 12, 45, 4, 2, true);
+         EXPECT_EQ(s.Text(4, 31, 10), "/bbs/node1");
+         EXPECT_EQ(s.Text(9, 31, 2), "12");
+       }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    auto run = Run(step.keys);
+    VtermScreen screen;
+    screen.Feed(run.out);
+    step.check(screen);
+    // Every way out leaves the attributes reset and the cursor on row 25.
+    EXPECT_EQ(screen.CursorRow(), 25);
+    EXPECT_EQ(screen.CursorCol(), 1);
+    EXPECT_TRUE(screen.Pen().fgDefault);
+    EXPECT_FALSE(screen.Pen().bold);
+  }
+}
+#endif
+
+// The tool with a pty as its terminal, as a sysop runs it.
+class ScrivcfgOnPty : public testing::Test {
+ protected:
+  struct PtyRun {
+    int exitCode = -1;
+    std::string out;
+    termios before{};
+    termios during{};
+    termios after{};
+  };
+
+  // Starts the tool, waits until it asks for a menu key, then does `act`
+  // (with the pty's master side and the child's pid) and waits for the end.
+  PtyRun Run(const std::function<void(int master, pid_t pid)>& act) {
+    PtyRun result;
+    int master = -1, slave = -1;
+    winsize size{25, 80, 0, 0};
+    if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
+      ADD_FAILURE() << "openpty failed";
+      return result;
+    }
+    tcgetattr(slave, &result.before);
+    pid_t pid = fork();
+    if (pid == 0) {
+      setsid();
+      ioctl(slave, TIOCSCTTY, 0);
+      dup2(slave, 0);
+      dup2(slave, 1);
+      dup2(slave, 2);
+      close(master);
+      close(slave);
+      if (chdir(dir.path().c_str()) != 0) _exit(120);
+      setenv("LC_ALL", "C", 1);
+      execl(SCRIVCFG_BIN, SCRIVCFG_BIN, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    const long long started = NowMs();
+    auto drain = [&](int waitMs) {
+      pollfd fd{master, POLLIN, 0};
+      if (poll(&fd, 1, waitMs) > 0 && (fd.revents & POLLIN)) {
+        char buffer[4096];
+        ssize_t n = read(master, buffer, sizeof buffer);
+        if (n > 0) result.out.append(buffer, static_cast<std::size_t>(n));
+      }
+    };
+    while (result.out.find("\x1b[12;45H") == std::string::npos && NowMs() - started < kLimitMs) {
+      drain(50);
+    }
+    tcgetattr(slave, &result.during);
+    act(master, pid);
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+      if (NowMs() - started > kLimitMs) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        break;
+      }
+      drain(20);
+    }
+    drain(0);
+    tcgetattr(slave, &result.after);
+    close(master);
+    close(slave);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+  }
+
+  static void ExpectSameModes(const termios& a, const termios& b) {
+    EXPECT_EQ(a.c_iflag, b.c_iflag);
+    EXPECT_EQ(a.c_oflag, b.c_oflag);
+    EXPECT_EQ(a.c_cflag, b.c_cflag);
+    EXPECT_EQ(a.c_lflag, b.c_lflag);
+    EXPECT_EQ(std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc), 0);
+  }
+
+  static long long NowMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+  }
+
+  static void Type(int master, std::string_view keys) {
+    ASSERT_EQ(write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
+
+  static constexpr long long kLimitMs = 20000;
+  TempDir dir;
+};
+
+TEST_F(ScrivcfgOnPty, TerminalIsRestoredOnEveryWayOut) {
+  struct Case {
+    const char* name;
+    std::function<void(int, pid_t)> act;
+    int exitCode;
+    bool written;
+  };
+  const std::vector<Case> cases = {
+      {"quit", [](int m, pid_t) { Type(m, "1/bbs\r2\x1b[A9\rq"); }, 0, true},
+      {"ctrl-c", [](int m, pid_t) { Type(m, "2\x03"); }, 255, false},
+      {"sigterm", [](int, pid_t pid) { kill(pid, SIGTERM); }, 255, false},
+      {"sigint", [](int, pid_t pid) { kill(pid, SIGINT); }, 255, false},
+      {"not a number", [](int m, pid_t) { Type(m, "3nine\r"); }, 106, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(dir / kCfg);
+    PtyRun run = Run(c.act);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_EQ(dir.Exists(kCfg), c.written);
+    EXPECT_EQ(run.during.c_lflag & (ECHO | ICANON), 0u);  // it was in raw mode
+    ExpectSameModes(run.before, run.after);
+  }
+}
+
+#ifdef SCRIV_HAVE_VTERM
+TEST_F(ScrivcfgOnPty, CursorKeysInAFieldAreNotTyped) {
+  // The up arrow is ignored, the left arrow removes the "x".
+  PtyRun run = Run([](int m, pid_t) { Type(m, "2\x1b[A1x\x1b[D2\rq"); });
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(dir.Read(kCfg), "\r\n12\r\n10\r\n");
+  testing_support::VtermScreen screen;
+  screen.Feed(run.out);
+  EXPECT_EQ(screen.Text(9, 31, 2), "12");
+  EXPECT_EQ(screen.Text(12, 45, 4), "Quit");
+  EXPECT_EQ(screen.CursorRow(), 25);
+}
+#endif
+
+}  // namespace
