@@ -342,6 +342,7 @@ TEST_F(ScrivcfgOnPty, TerminalIsRestoredOnEveryWayOut) {
       {"ctrl-c", [](int m, pid_t) { Type(m, "2\x03"); }, 255, false},
       {"sigterm", [](int, pid_t pid) { kill(pid, SIGTERM); }, 255, false},
       {"sigint", [](int, pid_t pid) { kill(pid, SIGINT); }, 255, false},
+      {"sighup", [](int, pid_t pid) { kill(pid, SIGHUP); }, 255, false},
       {"not a number", [](int m, pid_t) { Type(m, "3nine\r"); }, 106, false},
   };
   for (const Case& c : cases) {
