@@ -1,0 +1,107 @@
+#include "door/wall/censor.h"
+
+#include <array>
+#include <string_view>
+
+#include "shared/text/text_reader.h"
+
+namespace wall {
+namespace {
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The text being censored, its upper-case twin, and which of its bytes the
+// censor inserted.
+class WorkingText {
+ public:
+  explicit WorkingText(const LineString& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      bytes_.Append(static_cast<char>(text[i]));
+      twin_.Append(Upper(static_cast<char>(text[i])));
+      inserted_[i] = false;
+    }
+  }
+
+  // Replaces the leftmost occurrence of `word` that holds at least one byte
+  // of the posting itself; false when there is none.
+  bool ReplaceFirst(const LineString& word) {
+    std::string_view twin = twin_.view();
+    std::string_view w = word.view();
+    if (w.empty() || w.size() > twin.size()) return false;
+    for (std::size_t p = twin.find(w); p != std::string_view::npos; p = twin.find(w, p + 1)) {
+      if (!AllInserted(p, w.size())) {
+        Replace(p, w.size());
+        return true;
+      }
+    }
+    return false;
+  }
+
+  const LineString& bytes() const { return bytes_; }
+
+ private:
+  bool AllInserted(std::size_t p, std::size_t n) const {
+    for (std::size_t i = p; i < p + n; ++i) {
+      if (!inserted_[i]) return false;
+    }
+    return true;
+  }
+
+  void Replace(std::size_t p, std::size_t n) {
+    std::string_view beep = kBeepText;
+    std::string_view old = bytes_.view();
+    LineString bytes(old.substr(0, p));
+    std::array<bool, LineString::kCapacity> inserted{};
+    for (std::size_t i = 0; i < p; ++i) inserted[i] = inserted_[i];
+    for (char c : beep) {
+      if (bytes.size() == LineString::kCapacity) break;
+      inserted[bytes.size()] = true;
+      bytes.Append(c);
+    }
+    for (std::size_t i = p + n; i < old.size() && bytes.size() < LineString::kCapacity; ++i) {
+      inserted[bytes.size()] = inserted_[i];
+      bytes.Append(old[i]);
+    }
+    bytes_ = bytes;
+    inserted_ = inserted;
+    twin_ = LineString();
+    for (char c : bytes_.view()) twin_.Append(Upper(c));
+  }
+
+  LineString bytes_;
+  LineString twin_;
+  std::array<bool, LineString::kCapacity> inserted_{};
+};
+
+}  // namespace
+
+platform::Result<BadWordTable> ReadBadWords(platform::Files& files) {
+  SCRIV_ASSIGN(text::TextReader reader, text::TextReader::Open(files, kBadWordsFileName));
+  BadWordTable words;
+  while (words.size() < kBadWordCount && !reader.AtEnd()) {
+    LineString word = reader.ReadLine();
+    word.Truncate(kBadWordLength);
+    words.push_back(word);
+  }
+  SCRIV_TRY(reader.status());
+  return words;
+}
+
+LineString CensorWords(const LineString& text, const BadWordTable& words) {
+  WorkingText working(text);
+  bool changed = true;
+  while (changed) {
+    changed = false;
+    for (const LineString& word : words) {
+      if (working.ReplaceFirst(word)) changed = true;
+    }
+  }
+  return working.bytes();
+}
+
+platform::Result<LineString> CensorLine(platform::Files& files, const LineString& text) {
+  SCRIV_ASSIGN(BadWordTable words, ReadBadWords(files));
+  return CensorWords(text, words);
+}
+
+}  // namespace wall

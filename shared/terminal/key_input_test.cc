@@ -1,0 +1,85 @@
+#include "shared/terminal/key_input.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/fake/fake_platform.h"
+
+namespace terminal {
+namespace {
+
+class GetKeyTest : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(port.FossilInit(1)); }
+
+  // Calls GetKey until it ends the run; the keys it returned, and how.
+  std::string KeysUntilEnd(bool localMode, int* exitCode) {
+    std::string keys;
+    for (;;) {
+      auto key = GetKey(port, localMode, 1);
+      if (!key.ok()) {
+        *exitCode = key.status().ending().exitCode;
+        return keys;
+      }
+      keys += static_cast<char>(*key);
+    }
+  }
+
+  platform::fake::FakePlatform fake;
+  PortDriver port{fake.screen, fake.keyboard, fake.clock, fake.channels};
+};
+
+TEST_F(GetKeyTest, KeysFromBothSides) {
+  struct Case {
+    const char* name;
+    bool localMode;
+    std::string localKeys;
+    std::string callerBytes;
+    std::string keys;  // what successive calls return before the end
+  } cases[] = {
+      {"caller's hash bytes are dropped", false, "", "a#b##\r", "ab\r"},
+      {"only hash bytes keep it waiting", false, "", "####", ""},
+      {"a local key is taken first", false, "x", "ab", "xab"},
+      {"a local hash is a key", false, "#", "#c", "#c"},
+      {"local session reads the keyboard only", true, "a#\x1b", "zz", "a#\x1b"},
+      {"local function key is 0 then its scan code", true, std::string("\0\x3b", 2), "",
+       std::string("\0\x3b", 2)},
+      {"caller's bytes pass untranslated", false, "", std::string("\x08\x1b\0\xff", 4),
+       std::string("\x08\x1b\0\xff", 4)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake.keyboard.Type(c.localKeys);
+    fake.channels.line.input.assign(c.callerBytes.begin(), c.callerBytes.end());
+    fake.channels.line.hungUp = false;
+    int exitCode = -1;
+    EXPECT_EQ(KeysUntilEnd(c.localMode, &exitCode), c.keys);
+    EXPECT_EQ(exitCode, 0) << "the end of input ends the run as a hang-up";
+    if (c.localMode) {
+      EXPECT_EQ(fake.channels.line.input.size(), c.callerBytes.size()) << "port untouched";
+    }
+  }
+}
+
+TEST_F(GetKeyTest, LocalWaitWritesOutTheConsoleFirst) {
+  fake.keyboard.Type("k");
+  int before = fake.screen.flushes;
+  ASSERT_TRUE(GetKey(port, true, 1).ok());
+  EXPECT_GT(fake.screen.flushes, before);
+}
+
+TEST_F(GetKeyTest, RemoteWaitWritesOutTheCallersOutputFirst) {
+  port.FossilSendChar(1, 'q');
+  fake.channels.line.input.push_back('k');
+  ASSERT_TRUE(GetKey(port, false, 1).ok());
+  EXPECT_EQ(fake.channels.line.sent, "q");
+}
+
+TEST_F(GetKeyTest, CtrlCAtTheKeyboardEndsWith255) {
+  fake.keyboard.atEnd = platform::Status::Interrupted();
+  auto key = GetKey(port, true, 1);
+  ASSERT_FALSE(key.ok());
+  EXPECT_EQ(key.status().ending().exitCode, 255);
+}
+
+}  // namespace
+}  // namespace terminal

@@ -1,0 +1,145 @@
+#include "shared/terminal/line_input.h"
+
+#include "shared/terminal/key_input.h"
+#include "shared/terminal/output.h"
+
+namespace terminal {
+namespace {
+
+constexpr uint8_t kBackspace = 0x08;
+constexpr uint8_t kCr = 0x0d;
+constexpr uint8_t kEsc = 0x1b;
+constexpr uint8_t kDel = 0x7f;
+
+// Room for keys before the CR of the Enter key.
+constexpr std::size_t kKeyRoom = LineString::kCapacity - 1;
+
+constexpr unsigned kFirstKeySlot = 2;
+constexpr unsigned kLastSlot = 58;
+constexpr unsigned kSlotX0 = 84;
+constexpr unsigned kSlotWidth = 8;
+constexpr unsigned kSlotY = 140;
+
+void AppendBase36(std::string& out, unsigned value) {
+  constexpr char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  out += kDigits[(value / 36) % 36];
+  out += kDigits[value % 36];
+}
+
+LineString OneByte(uint8_t byte) { return LineString(std::string(1, static_cast<char>(byte))); }
+
+// The line end after Enter: straight to the caller, and to the local console
+// when it mirrors the caller's output.
+void EndLine(PortDriver& port, bool localMode, unsigned portNumber) {
+  if (!localMode) {
+    port.FossilSendChar(portNumber, '\r');
+    port.FossilSendChar(portNumber, '\n');
+  }
+  if (port.mirror()) LocalWriteLine(port, "");
+}
+
+// A local RIP line: the keyboard's keys with the console's own echo and
+// backspace editing, no line end in the result.
+platform::Result<LineString> ReadLocalLine(PortDriver& port) {
+  LineString line;
+  for (;;) {
+    SCRIV_TRY(port.Flush());
+    SCRIV_ASSIGN(uint8_t key, port.keyboard().ReadKey());
+    if (key == kCr) {
+      LocalWriteLine(port, "");
+      return line;
+    }
+    if (key == kEsc) return LineString();
+    if (key == kBackspace) {
+      if (!line.empty()) {
+        line.PopBack();
+        LocalWrite(port, "\b \b");
+      }
+      continue;
+    }
+    if (line.size() < LineString::kCapacity) {
+      line.Append(static_cast<char>(key));
+      LocalWrite(port, OneByte(key));
+    }
+  }
+}
+
+}  // namespace
+
+std::string RipSlotCommand(unsigned slot) {
+  std::string command = "!|@";
+  AppendBase36(command, kSlotX0 + kSlotWidth * (slot - 1));
+  AppendBase36(command, kSlotY);
+  return command;
+}
+
+platform::Result<LineString> ReadLineAnsi(PortDriver& port, bool localMode, unsigned portNumber) {
+  LineString line;
+  for (;;) {
+    SCRIV_ASSIGN(uint8_t key, GetKey(port, localMode, portNumber));
+    if (key == kEsc) return LineString();
+    if (key == kBackspace) {
+      line.PopBack();
+      SendText(port, localMode, portNumber, "\x1b[1D \x1b[1D");
+      continue;
+    }
+    if (key != kCr && line.size() >= kKeyRoom) continue;
+    line.Append(static_cast<char>(key));
+    SendText(port, localMode, portNumber, OneByte(key));
+    if (key == kCr) break;
+  }
+  EndLine(port, localMode, portNumber);
+  return line;
+}
+
+platform::Result<LineString> ReadLineRip(PortDriver& port, bool localMode, unsigned portNumber) {
+  if (localMode) return ReadLocalLine(port);
+  SCRIV_TRY(port.FossilFlushOutput(portNumber));
+  SendLine(port, localMode, portNumber, "!|W00");
+  unsigned slot = kFirstKeySlot;
+  LineString line;
+  for (;;) {
+    SCRIV_ASSIGN(uint8_t key, GetKey(port, localMode, portNumber));
+    if (key == kEsc) return LineString();
+    if (key == kBackspace) {
+      unsigned erased = 1;
+      if (!line.empty()) {
+        line.PopBack();
+        erased = --slot;
+      }
+      SendLine(port, localMode, portNumber, "!|c00");
+      SendLine(port, localMode, portNumber, RipSlotCommand(erased) + "\xdb\xdb");
+      SendLine(port, localMode, portNumber, "!|c0F");
+      continue;
+    }
+    SendLine(port, localMode, portNumber, RipSlotCommand(slot) + static_cast<char>(key));
+    line.Append(static_cast<char>(key));
+    if (key == kCr || slot == kLastSlot) return line;
+    ++slot;
+  }
+}
+
+platform::Result<LineString> ReadLinePlain(PortDriver& port, bool localMode, unsigned portNumber) {
+  LineString line;
+  for (;;) {
+    SCRIV_ASSIGN(uint8_t key, GetKey(port, localMode, portNumber));
+    if (key == kEsc) return LineString();
+    if (key == kCr) {
+      line.Append(static_cast<char>(key));
+      SendLine(port, localMode, portNumber, "");
+      return line;
+    }
+    if (key == kBackspace || key == kDel) {
+      if (!line.empty()) {
+        line.PopBack();
+        SendText(port, localMode, portNumber, "\b \b");
+      }
+      continue;
+    }
+    if (key < 0x20 || line.size() >= kKeyRoom) continue;
+    line.Append(static_cast<char>(key));
+    SendText(port, localMode, portNumber, OneByte(key));
+  }
+}
+
+}  // namespace terminal

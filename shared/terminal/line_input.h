@@ -1,0 +1,42 @@
+// One line typed by the caller, with echo and backspace editing: as a text
+// terminal echoes (ANSI sessions), drawn key by key as RIPscrip text in the
+// input field of the RIP input scene, or as plain text.
+//
+// Each returns the keys typed, a backspace removing the last one, ending
+// with the CR of the Enter key when Enter ended the line, or the empty line
+// when the caller pressed ESC (then nothing more is sent).
+#pragma once
+
+#include <string>
+
+#include "platform/status.h"
+#include "shared/terminal/port_driver.h"
+#include "shared/text/line_string.h"
+
+namespace terminal {
+
+using text::LineString;
+
+// Echoes every key as typed; a backspace sends "ESC[1D ESC[1D". After Enter
+// the caller and the local console get a further CR LF. The line holds at
+// most 255 bytes, the CR included: once only the CR fits, keys other than
+// backspace, ESC and Enter are ignored.
+platform::Result<LineString> ReadLineAnsi(PortDriver& port, bool localMode, unsigned portNumber);
+
+// Remote session: draws each key as a RIPscrip text command in its slot,
+// from slot 2 to slot 58, and ends by itself when slot 58 is filled (57
+// keys, no CR). Local session: the console's own line input, returned
+// without its line end.
+platform::Result<LineString> ReadLineRip(PortDriver& port, bool localMode, unsigned portNumber);
+
+// For plain-text callers: printable keys are echoed, a backspace (BS or
+// DEL) erases with BS, blank, BS, Enter sends CR LF; no escape sequence is
+// ever sent. Other control bytes are ignored. At most 255 bytes, the CR
+// included.
+platform::Result<LineString> ReadLinePlain(PortDriver& port, bool localMode, unsigned portNumber);
+
+// The RIPscrip command that draws text at slot `slot` (1 to 58) of the
+// input field: "!|@", x and y as two base-36 digits each.
+std::string RipSlotCommand(unsigned slot);
+
+}  // namespace terminal

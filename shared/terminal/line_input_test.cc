@@ -1,0 +1,162 @@
+#include "shared/terminal/line_input.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/fake/fake_platform.h"
+
+namespace terminal {
+namespace {
+
+using Reader = platform::Result<LineString> (*)(PortDriver&, bool, unsigned);
+
+struct LineRun {
+  bool ended = false;  // the run ended (hang-up) instead of giving a line
+  std::string line;
+  std::string caller;   // every byte the caller received
+  std::string console;  // every byte the local console received
+};
+
+// Reads one line with `keys` typed by the caller (remote) or at the local
+// keyboard (local).
+LineRun ReadWith(Reader read, bool localMode, const std::string& keys) {
+  platform::fake::FakePlatform fake;
+  PortDriver port{fake.screen, fake.keyboard, fake.clock, fake.channels};
+  EXPECT_TRUE(port.FossilInit(1));
+  if (localMode) {
+    fake.keyboard.Type(keys);
+  } else {
+    fake.channels.line.input.assign(keys.begin(), keys.end());
+  }
+  auto line = read(port, localMode, 1);
+  LineRun run;
+  run.ended = !line.ok();
+  if (line.ok()) run.line = line->str();
+  (void)port.Flush();
+  run.caller = fake.channels.line.sent;
+  run.console = fake.screen.written;
+  return run;
+}
+
+std::string Rip(const std::string& command) { return command + "\r\n"; }
+
+const std::string kErase = "\x1b[1D \x1b[1D";
+const std::string kEraseRipStart = Rip("!|c00");
+const std::string kEraseRipEnd = Rip("!|c0F");
+
+struct Case {
+  const char* name;
+  bool localMode;
+  std::string keys;
+  std::string line;
+  std::string caller;   // remote: the console receives the same
+  std::string console;  // local only
+};
+
+void Check(Reader read, const Case& c) {
+  SCOPED_TRACE(c.name);
+  LineRun run = ReadWith(read, c.localMode, c.keys);
+  ASSERT_FALSE(run.ended);
+  EXPECT_EQ(run.line, c.line);
+  if (c.localMode) {
+    EXPECT_EQ(run.caller, "");
+    EXPECT_EQ(run.console, c.console);
+  } else {
+    EXPECT_EQ(run.caller, c.caller);
+    EXPECT_EQ(run.console, c.caller);
+  }
+}
+
+TEST(ReadLineAnsi, EchoAndEditing) {
+  const Case cases[] = {
+      {"enter ends with the CR echoed, then CR LF", false, "hi\r", "hi\r", "hi\r\r\n", ""},
+      {"backspace removes the last key", false, "ab\bc\r", "ac\r", "ab" + kErase + "c\r\r\n", ""},
+      {"backspace on an empty line still erases", false, "\bx\r", "x\r", kErase + "x\r\r\n", ""},
+      {"ESC after text: empty, nothing more", false, "ab\x1bzz", "", "ab", ""},
+      {"ESC first", false, "\x1b", "", "", ""},
+      {"control bytes are kept and echoed", false, std::string("a\0\x07\r", 4),
+       std::string("a\0\x07\r", 4), std::string("a\0\x07\r\r\n", 6), ""},
+      {"caller's hash never arrives", false, "a#b\r", "ab\r", "ab\r\r\n", ""},
+      {"local session: echo and line end on the console only", true, "ok\r", "ok\r", "",
+       "ok\r\r\n"},
+  };
+  for (const Case& c : cases) Check(ReadLineAnsi, c);
+}
+
+TEST(ReadLineAnsi, NeverHoldsMoreThan255Bytes) {
+  std::string keys(300, 'k');
+  LineRun full = ReadWith(ReadLineAnsi, false, keys + "\r");
+  EXPECT_EQ(full.line, std::string(254, 'k') + "\r");
+  EXPECT_EQ(full.caller, std::string(254, 'k') + "\r\r\n");
+
+  // Once full, a backspace makes room again for one key.
+  LineRun edited = ReadWith(ReadLineAnsi, false, keys + "\bxy\r");
+  EXPECT_EQ(edited.line, std::string(253, 'k') + "x\r");
+  EXPECT_EQ(edited.caller, std::string(254, 'k') + kErase + "x\r\r\n");
+
+  LineRun cancelled = ReadWith(ReadLineAnsi, false, keys + "\x1b");
+  EXPECT_EQ(cancelled.line, "");
+}
+
+TEST(ReadLineAnsi, HangUpWhileTypingEndsTheRun) {
+  EXPECT_TRUE(ReadWith(ReadLineAnsi, false, "abc").ended);
+}
+
+TEST(RipSlotCommand, BaseThirtySixPositions) {
+  const std::pair<unsigned, const char*> cases[] = {
+      {1, "!|@2C3W"},  {2, "!|@2K3W"},  {3, "!|@2S3W"},  {4, "!|@303W"},
+      {5, "!|@383W"},  {10, "!|@4C3W"}, {31, "!|@903W"}, {57, "!|@ES3W"},
+      {58, "!|@F03W"},
+  };
+  for (auto [slot, command] : cases) EXPECT_EQ(RipSlotCommand(slot), command) << slot;
+}
+
+TEST(ReadLineRip, SlotsAndErase) {
+  const std::string start = Rip("!|W00");
+  const Case cases[] = {
+      {"first key x", false, "x\r", "x\r", start + Rip("!|@2K3Wx") + Rip("!|@2S3W\r"), ""},
+      {"a, b, backspace, c, enter", false, "ab\bc\r", "ac\r",
+       start + Rip("!|@2K3Wa") + Rip("!|@2S3Wb") + kEraseRipStart + Rip("!|@2S3W\xdb\xdb") +
+           kEraseRipEnd + Rip("!|@2S3Wc") + Rip("!|@303W\r"),
+       ""},
+      {"backspace first erases slot 1, next key still in slot 2", false, "\bq\r", "q\r",
+       start + kEraseRipStart + Rip("!|@2C3W\xdb\xdb") + kEraseRipEnd + Rip("!|@2K3Wq") +
+           Rip("!|@2S3W\r"),
+       ""},
+      {"enter first", false, "\r", "\r", start + Rip("!|@2K3W\r"), ""},
+      {"ESC after text: nothing more", false, "a\x1b", "", start + Rip("!|@2K3Wa"), ""},
+      {"bytes go into the command unescaped", false, "|\\\r", "|\\\r",
+       start + Rip("!|@2K3W|") + Rip("!|@2S3W\\") + Rip("!|@303W\r"), ""},
+      {"local session: console line input, no RIP", true, "ab\bc\r", "ac", "", "ab\b \bc\r\n"},
+  };
+  for (const Case& c : cases) Check(ReadLineRip, c);
+}
+
+TEST(ReadLineRip, EndsBySelfAfterSlot58) {
+  std::string keys(60, 'z');
+  LineRun run = ReadWith(ReadLineRip, false, keys);
+  ASSERT_FALSE(run.ended);
+  EXPECT_EQ(run.line, std::string(57, 'z'));
+  std::string expected = Rip("!|W00");
+  for (unsigned slot = 2; slot <= 58; ++slot) expected += Rip(RipSlotCommand(slot) + "z");
+  EXPECT_EQ(run.caller, expected);
+}
+
+TEST(ReadLinePlain, PlainEchoOnly) {
+  const Case cases[] = {
+      {"enter sends CR LF", false, "hi\r", "hi\r", "hi\r\n", ""},
+      {"BS and DEL erase with BS blank BS", false, "abc\b\x7f" "d\r", "ad\r",
+       "abc\b \b\b \bd\r\n", ""},
+      {"backspace on an empty line sends nothing", false, "\bx\r", "x\r", "x\r\n", ""},
+      {"other control bytes are ignored", false, "a\x07\n\x1a" "b\r", "ab\r", "ab\r\n", ""},
+      {"ESC cancels", false, "ab\x1b", "", "ab", ""},
+      {"code page 437 letters are kept", false, "\x82t\xe9\r", "\x82t\xe9\r", "\x82t\xe9\r\n",
+       ""},
+  };
+  for (const Case& c : cases) Check(ReadLinePlain, c);
+  LineRun full = ReadWith(ReadLinePlain, false, std::string(300, 'k') + "\r");
+  EXPECT_EQ(full.line, std::string(254, 'k') + "\r");
+  EXPECT_EQ(full.caller.find('\x1b'), std::string::npos);
+}
+
+}  // namespace
+}  // namespace terminal
