@@ -25,8 +25,7 @@ TEST(CensorLine, Table) {
       {"one word, two passes", "DAMN\r\n", "Damn it, damn!\r", "<BEEP> it, <BEEP>!\r"},
       {"lower-case word never matches", "damn\r\n", "damn Damn DAMN\r", "damn Damn DAMN\r"},
       {"words match inside words", "ASS\r\n", "class act\r", "cl<BEEP> act\r"},
-      {"only the first 10 bytes count", "VERYLONGWORD\r\n", "a verylongwo!\r",
-       "a <BEEP>!\r"},
+      {"only the first 10 bytes count", "VERYLONGWORD\r\n", "a verylongwo!\r", "a <BEEP>!\r"},
       {"an 11th byte is not needed", "VERYLONGWORD\r\n", "verylongwoRD", "<BEEP>RD"},
       {"a trailing space is part of the word", "HELL \r\n", "hello Hell yes", "hello <BEEP>yes"},
       {"trailing space: no match at the end", "HELL \r\n", "hello hell", "hello hell"},
@@ -40,8 +39,7 @@ TEST(CensorLine, Table) {
        "<BEEP> <BEEP> <BEEP>"},
       {"a word longer than the text", "LONGER\r\n", "long", "long"},
       {"case kept outside the matches", "B\r\n", "aBc AbC", "a<BEEP>c A<BEEP>C"},
-      {"a match across the edge of an inserted BEEP", "X\r\nP>Y\r\n", "xy",
-       "<BEE<BEEP>"},
+      {"a match across the edge of an inserted BEEP", "X\r\nP>Y\r\n", "xy", "<BEE<BEEP>"},
       {"punctuation and digits count", "4-2\r\n", "44-22", "4<BEEP>2"},
   };
   for (const Case& c : cases) {

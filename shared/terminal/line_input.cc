@@ -123,7 +123,10 @@ platform::Result<LineString> ReadLinePlain(PortDriver& port, bool localMode, uns
   LineString line;
   for (;;) {
     SCRIV_ASSIGN(uint8_t key, GetKey(port, localMode, portNumber));
-    if (key == kEsc) return LineString();
+    if (key == kEsc) {
+      SendLine(port, localMode, portNumber, "");
+      return LineString();
+    }
     if (key == kCr) {
       line.Append(static_cast<char>(key));
       SendLine(port, localMode, portNumber, "");

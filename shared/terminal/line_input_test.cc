@@ -103,9 +103,8 @@ TEST(ReadLineAnsi, HangUpWhileTypingEndsTheRun) {
 
 TEST(RipSlotCommand, BaseThirtySixPositions) {
   const std::pair<unsigned, const char*> cases[] = {
-      {1, "!|@2C3W"},  {2, "!|@2K3W"},  {3, "!|@2S3W"},  {4, "!|@303W"},
-      {5, "!|@383W"},  {10, "!|@4C3W"}, {31, "!|@903W"}, {57, "!|@ES3W"},
-      {58, "!|@F03W"},
+      {1, "!|@2C3W"},  {2, "!|@2K3W"},  {3, "!|@2S3W"},  {4, "!|@303W"},  {5, "!|@383W"},
+      {10, "!|@4C3W"}, {31, "!|@903W"}, {57, "!|@ES3W"}, {58, "!|@F03W"},
   };
   for (auto [slot, command] : cases) EXPECT_EQ(RipSlotCommand(slot), command) << slot;
 }
@@ -144,13 +143,17 @@ TEST(ReadLineRip, EndsBySelfAfterSlot58) {
 TEST(ReadLinePlain, PlainEchoOnly) {
   const Case cases[] = {
       {"enter sends CR LF", false, "hi\r", "hi\r", "hi\r\n", ""},
-      {"BS and DEL erase with BS blank BS", false, "abc\b\x7f" "d\r", "ad\r",
-       "abc\b \b\b \bd\r\n", ""},
+      {"BS and DEL erase with BS blank BS", false,
+       "abc\b\x7f"
+       "d\r",
+       "ad\r", "abc\b \b\b \bd\r\n", ""},
       {"backspace on an empty line sends nothing", false, "\bx\r", "x\r", "x\r\n", ""},
-      {"other control bytes are ignored", false, "a\x07\n\x1a" "b\r", "ab\r", "ab\r\n", ""},
-      {"ESC cancels", false, "ab\x1b", "", "ab", ""},
-      {"code page 437 letters are kept", false, "\x82t\xe9\r", "\x82t\xe9\r", "\x82t\xe9\r\n",
-       ""},
+      {"other control bytes are ignored", false,
+       "a\x07\n\x1a"
+       "b\r",
+       "ab\r", "ab\r\n", ""},
+      {"ESC cancels and ends the line", false, "ab\x1b", "", "ab\r\n", ""},
+      {"code page 437 letters are kept", false, "\x82t\xe9\r", "\x82t\xe9\r", "\x82t\xe9\r\n", ""},
   };
   for (const Case& c : cases) Check(ReadLinePlain, c);
   LineRun full = ReadWith(ReadLinePlain, false, std::string(300, 'k') + "\r");

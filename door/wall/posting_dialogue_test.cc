@@ -1,0 +1,331 @@
+#include "door/wall/posting_dialogue.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "door/screens/ansi_screens.h"
+#include "door/screens/rip_scenes.h"
+#include "door/wall/wall_render.h"
+#include "platform/fake/fake_platform.h"
+
+namespace wall {
+namespace {
+
+using terminal::PortDriver;
+
+const std::string kQuestion =
+    "\x1b[24;4H\x1b[1;33;40mDo ya wanna put something on the wall? (y/n) :\x1b[24;51H";
+const std::string kFarewell = "\x1b[24;4H\x1b[K\x1b[24;3HFine! Then Don't";
+const std::string kClear = "\x1b[2J\x1b[0m";
+const std::string kPrompt = "\x1b[4;8H\x1b[0;1;33;40m>";
+const std::string kUpdating = "\x1b[2J\x1b[12;31H\x1b[0;1;33;40mUpdating Scrivlet!";
+const std::string kNothingSaid =
+    "\x1b[2J\x1b[12;18H\x1b[0;1;33;40mNothing said! Aborting Update! Shame on you!";
+const std::string kAnonymousQuestion =
+    "\x1b[8;4H\x1b[0;1;33;40m  Would you like this to be Anonymous? (y/n): \x1b[8;50H";
+const std::string kAnonymous =
+    "[\xfe"
+    "Anonymous\xfe]";
+
+// What a drawing operation sends to a remote caller, so that expectations
+// hold whatever the pictures hold.
+std::string Drawn(const std::function<void(PortDriver&)>& draw) {
+  platform::fake::FakePlatform fake;
+  PortDriver port{fake.screen, fake.keyboard, fake.clock, fake.channels};
+  EXPECT_TRUE(port.FossilInit(1));
+  draw(port);
+  (void)port.Flush();
+  return fake.channels.line.sent;
+}
+
+std::string Drawn(void (*draw)(PortDriver&, bool, unsigned)) {
+  return Drawn([draw](PortDriver& port) { draw(port, false, 1); });
+}
+
+std::string Rip(const std::string& command) { return command + "\r\n"; }
+
+class PostingDialogueTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(port.FossilInit(1));
+    door.settings.portNumber = 1;
+    door.settings.userName = "Joe Caller";
+  }
+
+  // Runs the dialogue with the caller's bytes; the exit code it ended with,
+  // or -1 when it returned.
+  int Dialogue(session::TerminalMode mode, const std::string& callerBytes) {
+    fake.channels.line.input.assign(callerBytes.begin(), callerBytes.end());
+    platform::Status status = RunPostingDialogue(door, mode);
+    (void)port.Flush();
+    if (status.ok()) return -1;
+    report = status.ending().report;
+    return status.ending().exitCode;
+  }
+  std::string Caller() const { return fake.channels.line.sent; }
+  std::string WallFile() const { return fake.files.Contents("Scrivlet.idx").value_or("<none>"); }
+  std::string Log() const { return fake.files.Contents("Scrivlet.log").value_or("<none>"); }
+  // The author and message lines of the newest entry in the wall file.
+  std::string Newest() const {
+    std::string wall = WallFile();
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = wall.find("\r\n", at)) != std::string::npos;
+         at = end + 2) {
+      lines.push_back(wall.substr(at, end - at));
+    }
+    if (lines.size() < 2) return "<no entry>";
+    return lines[lines.size() - 2] + "\r\n" + lines.back() + "\r\n";
+  }
+  std::vector<int> PauseLengths() const {
+    std::vector<int> out;
+    for (auto [sentBefore, ms] : fake.channels.line.pauses) out.push_back(ms);
+    return out;
+  }
+
+  platform::fake::FakePlatform fake;
+  PortDriver port{fake.screen, fake.keyboard, fake.clock, fake.channels};
+  session::Door door{port, fake.files, fake.clock, {}, {}};
+  std::string report;
+};
+
+TEST(CleanText, Table) {
+  struct Case {
+    const char* name;
+    std::string line;
+    std::optional<std::string> cleaned;
+  } cases[] = {
+      {"nothing dropped: unchanged", "Hello, wall!\r", "Hello, wall!\r"},
+      {"tilde dropped, a space at the end", "a~b\r", "ab\r "},
+      {"BS and CR are kept", "a\bb\r", "a\bb\r"},
+      {"20 and 7D hex are the edges", " }\r", " }\r"},
+      {"1F, 7E, 7F, 80 and FF are dropped", "x\x1f~\x7f\x80\xffy", "xy     "},
+      {"NUL is dropped", std::string("ab\0\r", 4), "ab\r "},
+      {"two characters are too short", "a\r", std::nullopt},
+      {"empty line is too short", "", std::nullopt},
+      {"three are enough", "ab\r", "ab\r"},
+      {"three dropped bytes are still three", "\x01\x02\x03", "   "},
+      {"cut to 68 before anything", std::string(70, 'z') + "\r", std::string(68, 'z')},
+      {"15 dropped bytes are made up by spaces", std::string(15, '\xb0') + "ok\r",
+       "ok\r" + std::string(15, ' ')},
+      {"the 16th dropped byte empties the line", std::string(16, '\xb0') + "ok\r", ""},
+      {"only the first 68 bytes are counted",
+       std::string(53, 'k') + std::string(15, '\xdb') + std::string(5, '\xdb'),
+       std::string(53, 'k') + std::string(15, ' ')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<LineString> cleaned = CleanText(c.line);
+    ASSERT_EQ(cleaned.has_value(), c.cleaned.has_value());
+    if (cleaned) {
+      EXPECT_EQ(cleaned->str(), *c.cleaned);
+    }
+  }
+}
+
+TEST_F(PostingDialogueTest, AnsiPostingAfterAnInvalidAnswer) {
+  EXPECT_EQ(Dialogue('A', "xyab~c\r"), -1);
+  EXPECT_EQ(Caller(), kQuestion + kQuestion + Drawn(screens::DrawAnsiInputScreen) + kPrompt +
+                          "ab~c\r\r\n" + kUpdating);
+  EXPECT_EQ(fake.screen.written, Caller());
+  EXPECT_EQ(PauseLengths(), std::vector<int>{1000});
+  EXPECT_EQ(Newest(), "Joe Caller\r\nabc\r \r\n");
+  EXPECT_EQ(Log(), "Joe Caller on 03/07/2026 at 09:05:02 entered:\r\nab~c\r\r\n");
+}
+
+TEST_F(PostingDialogueTest, DeclineEndsInEveryModeWithTheSameTexts) {
+  for (session::TerminalMode mode : {'A', 'R', 'I'}) {
+    SCOPED_TRACE(mode);
+    fake.channels.line.sent.clear();
+    fake.channels.line.pauses.clear();
+    EXPECT_EQ(Dialogue(mode, "?\rn"), 0);
+    std::string question = mode == 'A' ? kQuestion + kQuestion + kQuestion : "";
+    EXPECT_EQ(Caller(), question + kFarewell + kClear);
+    EXPECT_EQ(PauseLengths(), std::vector<int>{1000});
+  }
+  EXPECT_EQ(WallFile(), "<none>");
+  EXPECT_EQ(Log(), "<none>");
+}
+
+TEST_F(PostingDialogueTest, NothingSaidEndings) {
+  struct Case {
+    const char* name;
+    session::TerminalMode mode;
+    std::string keys;
+    std::string tail;  // what the caller gets after the line's echo
+  } cases[] = {
+      {"ANSI, ESC first", 'A', "y\x1b", kNothingSaid},
+      {"ANSI, a and Enter is too short", 'A', "ya\r", "a\r\r\n" + kNothingSaid},
+      {"RIP, ESC first", 'R', "Y\x1b", Rip("!|*") + kNothingSaid},
+      {"RIP, Enter alone", 'R', "Y\r", Rip("!|@2K3W\r") + Rip("!|*") + kNothingSaid},
+      {"plain, ESC", 'I', "yab\x1b", "ab\r\nNothing said! Aborting Update! Shame on you!\r\n"},
+      {"plain, a and Enter", 'I', "ya\r", "a\r\nNothing said! Aborting Update! Shame on you!\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake.channels.line.sent.clear();
+    fake.channels.line.pauses.clear();
+    EXPECT_EQ(Dialogue(c.mode, c.keys), 0);
+    ASSERT_GE(Caller().size(), c.tail.size());
+    EXPECT_EQ(Caller().substr(Caller().size() - c.tail.size()), c.tail);
+    EXPECT_EQ(PauseLengths(), std::vector<int>{1000});
+    EXPECT_EQ(Caller().find(kClear), std::string::npos) << "no closing screen";
+  }
+  EXPECT_EQ(WallFile(), "<none>");
+  EXPECT_EQ(Log(), "<none>");
+}
+
+TEST_F(PostingDialogueTest, RipPosting) {
+  EXPECT_EQ(Dialogue('R', "x1Yhi\r"), -1);
+  EXPECT_EQ(Caller(), Drawn(screens::DrawRipInputScene) + Rip("!|W00") + Rip("!|@2K3Wh") +
+                          Rip("!|@2S3Wi") + Rip("!|@303W\r") + Rip("!|*") + kUpdating);
+  EXPECT_EQ(Newest(), "Joe Caller\r\nhi\r\r\n");
+}
+
+TEST_F(PostingDialogueTest, RipAnonymityDialogIsDrawnAgainAfterAnInvalidAnswer) {
+  door.settings.allowAnonymous = true;
+  EXPECT_EQ(Dialogue('R', "Yhey\r?y"), -1);
+  std::string dialog = Drawn(screens::DrawRipAnonymousScene) + "\x1b[8;50H";
+  std::string caller = Caller();
+  std::string expectedTail = dialog + dialog + Rip("!|*") + kUpdating;
+  ASSERT_GE(caller.size(), expectedTail.size());
+  EXPECT_EQ(caller.substr(caller.size() - expectedTail.size()), expectedTail);
+  EXPECT_EQ(Newest(), kAnonymous + "\r\nhey\r\r\n");
+  EXPECT_EQ(Log().rfind("Joe Caller on ", 0), 0u);
+}
+
+TEST_F(PostingDialogueTest, AnsiAnonymityAnswers) {
+  struct Case {
+    std::string answers;
+    int questions;
+    std::string author;
+  } cases[] = {
+      {"qY", 2, kAnonymous},
+      {"y", 1, kAnonymous},
+      {"n", 1, "Joe Caller"},
+      {"\r\x1bN", 3, "Joe Caller"},
+  };
+  door.settings.allowAnonymous = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answers);
+    fake.channels.line.sent.clear();
+    EXPECT_EQ(Dialogue('A', "yabc\r" + c.answers), -1);
+    std::string asked;
+    for (int i = 0; i < c.questions; ++i) asked += kAnonymousQuestion;
+    std::string expectedTail = "abc\r\r\n" + asked + kUpdating;
+    std::string caller = Caller();
+    ASSERT_GE(caller.size(), expectedTail.size());
+    EXPECT_EQ(caller.substr(caller.size() - expectedTail.size()), expectedTail);
+    EXPECT_EQ(Newest(), c.author + "\r\nabc\r\r\n");
+  }
+}
+
+TEST_F(PostingDialogueTest, WithoutTheOptionNoAnonymityQuestion) {
+  EXPECT_EQ(Dialogue('A', "yabc\r"), -1);
+  EXPECT_EQ(Caller().find("Anonymous"), std::string::npos);
+}
+
+TEST_F(PostingDialogueTest, CensorSeesTheCleanedLineAndTheLogTheTypedOne) {
+  door.settings.censorOn = true;
+  fake.files.Put("BadWords.txt", "DAMN\r\nB~C\r\nBC\r\n");
+  EXPECT_EQ(Dialogue('A', "ydamn ab~c\r"), -1);
+  EXPECT_EQ(Newest(), "Joe Caller\r\n<BEEP> a<BEEP>\r \r\n");
+  EXPECT_NE(Log().find("\r\ndamn ab~c\r\r\n"), std::string::npos);
+}
+
+TEST_F(PostingDialogueTest, MissingWordListEndsBeforeTheNoticeWithNothingStored) {
+  door.settings.censorOn = true;
+  EXPECT_EQ(Dialogue('A', "ydamn\r"), 2);
+  EXPECT_NE(report.find("BadWords.txt"), std::string::npos);
+  EXPECT_EQ(Caller().find("Updating"), std::string::npos);
+  EXPECT_EQ(WallFile(), "<none>");
+  EXPECT_EQ(Log(), "<none>");
+}
+
+TEST_F(PostingDialogueTest, SixteenDroppedBytesPostAnEmptyMessage) {
+  EXPECT_EQ(Dialogue('A', "y" + std::string(16, '\xb1') + "\r"), -1);
+  EXPECT_EQ(Newest(), "Joe Caller\r\n\r\n");
+  EXPECT_NE(Caller().find(kUpdating), std::string::npos);
+  EXPECT_NE(Log().find(std::string(16, '\xb1') + "\r\r\n"), std::string::npos);
+}
+
+TEST_F(PostingDialogueTest, EntryScreenByOptions) {
+  fake.files.Put("ENTER.ANS", "sysop's entry\r\n");
+  fake.files.Put("enter.rip", "!|sysop rip\r\n");
+  struct Case {
+    const char* name;
+    session::TerminalMode mode;
+    bool builtIn;
+    bool norm;
+    std::function<void(PortDriver&)> screen;
+  } cases[] = {
+      {"ANSI built in", 'A', true, false,
+       [](PortDriver& p) { screens::DrawAnsiInputScreen(p, false, 1); }},
+      {"ANSI norm", 'A', true, true,
+       [](PortDriver& p) { screens::DrawAnsiInputScreenNorm(p, false, 1); }},
+      {"ANSI sysop's file", 'A', false, false,
+       [this](PortDriver& p) { (void)SendDisplayFile(fake.files, p, false, 1, "Enter.ans"); }},
+      {"ANSI sysop's file, norm plays no part", 'A', false, true,
+       [this](PortDriver& p) { (void)SendDisplayFile(fake.files, p, false, 1, "Enter.ans"); }},
+      {"RIP sysop's file", 'R', false, false,
+       [this](PortDriver& p) { (void)SendDisplayFile(fake.files, p, false, 1, "ENTER.RIP"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    door.settings.useBuiltInScreens = c.builtIn;
+    door.settings.normGraphics = c.norm;
+    fake.channels.line.sent.clear();
+    EXPECT_EQ(Dialogue(c.mode, "y\x1b"), 0);
+    std::string question = c.mode == 'A' ? kQuestion : "";
+    std::string after = c.mode == 'A' ? kPrompt : Rip("!|W00") + Rip("!|*");
+    EXPECT_EQ(Caller(), question + Drawn(c.screen) + after + kNothingSaid);
+  }
+}
+
+TEST_F(PostingDialogueTest, PlainTextPostingSendsNoEscapeSequence) {
+  door.settings.allowAnonymous = true;
+  EXPECT_EQ(Dialogue('I',
+                     "?yhi thxy\b\x7f"
+                     "ere\r\n?\ry"),
+            -1);
+  EXPECT_EQ(Caller(),
+            "\r\nYour line for the wall (Enter posts it, ESC cancels):\r\n"
+            "hi thxy\b \b\b \bere\r\n"
+            "Post it anonymously? (y/n): \r\n"
+            "Post it anonymously? (y/n): Y\r\n"
+            "Updating Scrivlet!\r\n");
+  EXPECT_EQ(PauseLengths(), std::vector<int>{1000});
+  EXPECT_EQ(Newest(), kAnonymous + "\r\nhi there\r\r\n");
+  EXPECT_NE(Log().find("\r\nhi there\r\r\n"), std::string::npos);
+}
+
+TEST_F(PostingDialogueTest, PlainTextPostingWithoutOptions) {
+  EXPECT_EQ(Dialogue('I', "Yabc\r"), -1);
+  EXPECT_EQ(Caller().find('\x1b'), std::string::npos);
+  EXPECT_EQ(Newest(), "Joe Caller\r\nabc\r\r\n");
+}
+
+TEST_F(PostingDialogueTest, LocalSessionSendsNothingToThePort) {
+  door.settings.localMode = true;
+  door.settings.userName = "SYSOP";
+  fake.keyboard.Type("yabc\r");
+  EXPECT_TRUE(RunPostingDialogue(door, 'A').ok());
+  EXPECT_EQ(Caller(), "");
+  EXPECT_EQ(fake.screen.written,
+            kQuestion + Drawn(screens::DrawAnsiInputScreen) + kPrompt + "abc\r\r\n" + kUpdating);
+  EXPECT_EQ(fake.clock.sleeps, std::vector<int>{1000});
+  EXPECT_EQ(Newest(), "SYSOP\r\nabc\r\r\n");
+}
+
+TEST_F(PostingDialogueTest, HangUpWhileWaitingStoresNothing) {
+  for (std::string keys : {"", "y", "yabc", "yabc\r"}) {
+    SCOPED_TRACE(keys);
+    door.settings.allowAnonymous = true;
+    fake.channels.line.hungUp = false;
+    EXPECT_EQ(Dialogue('A', keys), 0);
+    EXPECT_EQ(WallFile(), "<none>");
+  }
+}
+
+}  // namespace
+}  // namespace wall
