@@ -17,22 +17,22 @@ namespace terminal {
 
 using text::LineString;
 
-// Echoes every key as typed, nothing more after ESC; a backspace sends "ESC[1D ESC[1D". After Enter
-// the caller and the local console get a further CR LF. The line holds at
-// most 255 bytes, the CR included: once only the CR fits, keys other than
-// backspace, ESC and Enter are ignored.
+// Echoes every key as typed; a backspace sends "ESC[1D ESC[1D"; nothing
+// more after ESC. After Enter the caller and the local console get a
+// further CR LF. The line holds at most 255 bytes, the CR included: once
+// only the CR fits, keys other than backspace, ESC and Enter are ignored.
 platform::Result<LineString> ReadLineAnsi(PortDriver& port, bool localMode, unsigned portNumber);
 
 // Remote session: draws each key as a RIPscrip text command in its slot,
 // from slot 2 to slot 58, and ends by itself when slot 58 is filled (57
-// keys, no CR); nothing more is sent after ESC. Local session: the console's own line input,
-// returned without its line end.
+// keys, no CR); nothing more after ESC. Local session: the console's own
+// line input, returned without its line end.
 platform::Result<LineString> ReadLineRip(PortDriver& port, bool localMode, unsigned portNumber);
 
 // For plain-text callers: printable keys are echoed, a backspace (BS or
 // DEL) erases with BS, blank, BS, Enter and ESC send CR LF; no escape
-// sequence is ever sent. Other control bytes are ignored. At most 255 bytes, the CR
-// included.
+// sequence is ever sent. Other control bytes are ignored. At most 255
+// bytes, the CR included.
 platform::Result<LineString> ReadLinePlain(PortDriver& port, bool localMode, unsigned portNumber);
 
 // The RIPscrip command that draws text at slot `slot` (1 to 58) of the
