@@ -1,0 +1,254 @@
+// The posting dialogue of the built door: local runs with the sysop's keys
+// on standard input, and a plain-text caller over standard input and output.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <vector>
+
+#include "tests/support/process.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/vterm_screen.h"
+
+namespace {
+
+using testing_support::RunOptions;
+using testing_support::RunProgram;
+using testing_support::RunResult;
+using testing_support::TempDir;
+
+const char kAnonymous[] =
+    "[\xfe"
+    "Anonymous\xfe]";
+const char kClosing[] = "\x1b[2J\x1b[0m";
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2) {
+    lines.push_back(text.substr(at, end - at));
+  }
+  return lines;
+}
+
+std::size_t Count(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++n;
+  }
+  return n;
+}
+
+class PostingRun : public testing::Test {
+ protected:
+  void SetUp() override { dir.Write("Scrivlet.cfg", "\r\n14\r\n10\r\n"); }
+
+  // A local run with `keys` typed; standard input ends after them.
+  RunResult Local(std::vector<std::string> options, std::string keys) {
+    options.push_back("/L");
+    RunOptions run;
+    run.folder = dir.path();
+    run.input = std::move(keys);
+    return RunProgram(SCRIVLET_BIN, options, run);
+  }
+
+  std::vector<std::string> Wall() const { return Lines(dir.Read("Scrivlet.idx")); }
+  // The newest entry: its author and its message line as stored.
+  std::pair<std::string, std::string> Newest() const {
+    auto wall = Wall();
+    if (wall.size() != 20) return {"<no wall>", ""};
+    return {wall[18], wall[19]};
+  }
+
+  TempDir dir;
+};
+
+TEST_F(PostingRun, PostingLandsInTheWallAndTheLog) {
+  std::string wall;
+  for (int line = 1; line <= 18; ++line) wall += "\r\n";
+  dir.Write("Scrivlet.idx", wall + "Old\r\nold line\r\n");
+  auto run = Local({}, "yHello wall!\r");
+  EXPECT_EQ(run.exitCode, 0);
+  ASSERT_EQ(Wall().size(), 20u);
+  EXPECT_EQ(Wall()[16], "Old");
+  EXPECT_EQ(Wall()[17], "old line");
+  EXPECT_EQ(Newest().first, "SYSOP");
+  EXPECT_EQ(Newest().second, "Hello wall!\r");
+  std::string log = dir.Read("Scrivlet.Log");
+  EXPECT_TRUE(std::regex_match(
+      log, std::regex("SYSOP on \\d\\d/\\d\\d/\\d{4} at \\d\\d:\\d\\d:\\d\\d entered:\r\n"
+                      "Hello wall!\r\r\n")))
+      << log;
+  EXPECT_EQ(Count(run.out, "Updating Scrivlet!"), 1u);
+  ASSERT_GE(run.out.size(), 8u);
+  EXPECT_EQ(run.out.substr(run.out.size() - 8), kClosing) << "the closing screen comes last";
+}
+
+TEST_F(PostingRun, DeclineEndsWithTheFarewell) {
+  auto run = Local({}, "xn");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(Count(run.out, "Do ya wanna put something on the wall? (y/n) :"), 2u);
+  const std::string farewell = "\x1b[24;4H\x1b[K\x1b[24;3HFine! Then Don't\x1b[2J\x1b[0m";
+  ASSERT_GE(run.out.size(), farewell.size());
+  EXPECT_EQ(run.out.substr(run.out.size() - farewell.size()), farewell);
+  EXPECT_FALSE(dir.Exists("Scrivlet.idx"));
+  EXPECT_FALSE(dir.Exists("Scrivlet.Log"));
+}
+
+TEST_F(PostingRun, NothingSaidEndings) {
+  for (std::string keys : {"yab\x1b", "y\x1b", "ya\r"}) {
+    SCOPED_TRACE(keys);
+    auto run = Local({}, keys);
+    EXPECT_EQ(run.exitCode, 0);
+    const std::string notice =
+        "\x1b[2J\x1b[12;18H\x1b[0;1;33;40mNothing said! Aborting Update! Shame on you!";
+    ASSERT_GE(run.out.size(), notice.size());
+    EXPECT_EQ(run.out.substr(run.out.size() - notice.size()), notice)
+        << "no closing screen after the notice";
+    EXPECT_FALSE(dir.Exists("Scrivlet.idx"));
+    EXPECT_FALSE(dir.Exists("Scrivlet.Log"));
+  }
+}
+
+TEST_F(PostingRun, AnonymousAfterAnInvalidAnswer) {
+  auto run = Local({"/A"}, "yabc\rqY");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(Count(run.out, "  Would you like this to be Anonymous? (y/n): \x1b[8;50H"), 2u);
+  EXPECT_EQ(Newest().first, kAnonymous);
+  EXPECT_EQ(Newest().second, "abc\r");
+  EXPECT_EQ(dir.Read("Scrivlet.Log").rfind("SYSOP on ", 0), 0u);
+}
+
+TEST_F(PostingRun, CensorWithAWordList) {
+  dir.Write("badwords.txt", "DAMN\r\nass\r\n");
+  auto run = Local({"/C"}, "yDamn, damn class\r");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(Newest().second, "<BEEP>, <BEEP> class\r");
+  EXPECT_NE(dir.Read("Scrivlet.Log").find("\r\nDamn, damn class\r\r\n"), std::string::npos);
+}
+
+TEST_F(PostingRun, CensorWithoutAWordListIsRunTimeError2) {
+  auto run = Local({"/C"}, "ydamn\r");
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_NE(run.out.find("Run-time error 2: "), std::string::npos);
+  EXPECT_NE(run.out.find("BadWords.txt"), std::string::npos);
+  EXPECT_EQ(run.out.find("Updating Scrivlet!"), std::string::npos);
+  EXPECT_FALSE(dir.Exists("Scrivlet.idx"));
+  EXPECT_FALSE(dir.Exists("Scrivlet.Log"));
+}
+
+#ifdef SCRIV_HAVE_VTERM
+TEST_F(PostingRun, ScreensTheDialogueLeaves) {
+  using testing_support::VtermScreen;
+  {
+    SCOPED_TRACE("the question");
+    auto run = Local({}, "");  // input ends while the question waits
+    VtermScreen screen;
+    screen.Feed(run.out);
+    EXPECT_EQ(screen.Text(24, 4, 46), "Do ya wanna put something on the wall? (y/n) :");
+    EXPECT_EQ(screen.Cell(24, 4).fg, 3);
+    EXPECT_TRUE(screen.Cell(24, 4).bold);
+    EXPECT_EQ(screen.CursorRow(), 24);
+    EXPECT_EQ(screen.CursorCol(), 51);
+  }
+  {
+    SCOPED_TRACE("the line being typed");
+    auto run = Local({}, "yHi");
+    VtermScreen screen;
+    screen.Feed(run.out);
+    EXPECT_EQ(screen.Text(4, 8, 3), ">Hi");
+    EXPECT_EQ(screen.Cell(4, 8).fg, 3);
+    EXPECT_TRUE(screen.Cell(4, 8).bold);
+    EXPECT_EQ(screen.Cell(4, 8).bg, 0);
+    EXPECT_EQ(screen.CursorRow(), 4);
+    EXPECT_EQ(screen.CursorCol(), 11);
+  }
+  {
+    SCOPED_TRACE("the update notice");
+    auto run = Local({}, "yHi!\r");
+    std::size_t closing = run.out.rfind(kClosing);
+    ASSERT_NE(closing, std::string::npos);
+    VtermScreen screen;
+    screen.Feed(run.out.substr(0, closing));
+    EXPECT_EQ(screen.Text(12, 31, 18), "Updating Scrivlet!");
+    EXPECT_EQ(screen.Text(12, 1, 30), std::string(30, ' '));
+    EXPECT_TRUE(screen.Cell(12, 31).bold);
+    EXPECT_EQ(screen.Cell(12, 31).fg, 3);
+  }
+  {
+    SCOPED_TRACE("the reproach");
+    auto run = Local({}, "y\x1b");
+    VtermScreen screen;
+    screen.Feed(run.out);
+    EXPECT_EQ(screen.Text(12, 18, 44), "Nothing said! Aborting Update! Shame on you!");
+    EXPECT_EQ(screen.Text(4, 8, 1), " ") << "the screen was cleared";
+    EXPECT_TRUE(screen.Cell(12, 18).bold);
+  }
+}
+#endif
+
+// A plain-text caller on standard input and output ("/P-"), as Linux BBS
+// software connects a door.
+class PlainCaller : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directory(dir / "node1");
+    dir.Write("Scrivlet.cfg", dir.path() + "/node1\r\n14\r\n10\r\n");
+    std::string doorSys = "COM1:\r\n";
+    for (int line = 2; line <= 9; ++line) doorSys += "\r\n";
+    doorSys += "Jane Caller\r\n";
+    for (int line = 11; line <= 19; ++line) doorSys += "\r\n";
+    doorSys += "NG\r\n";
+    dir.Write("node1/DOOR.SYS", doorSys);
+    dir.Write("Scrivlet.asc", "The wall, in plain text.\r\n");
+  }
+
+  // The caller's bytes; the line stays open after them unless `hangUp`
+  // (an end of input is a hang-up, which ends the door at its next wait).
+  RunResult Call(std::vector<std::string> options, std::string bytes, bool hangUp = false) {
+    options.push_back("/P-");
+    RunOptions run;
+    run.folder = dir.path();
+    run.input = std::move(bytes);
+    run.keepInputOpen = !hangUp;
+    return RunProgram(SCRIVLET_BIN, options, run);
+  }
+
+  TempDir dir;
+};
+
+TEST_F(PlainCaller, PostsWithPlainTextOnly) {
+  auto run = Call({"/A"},
+                  "yHi from afar\x7f\x7f"
+                  "AR\r\nn");
+  EXPECT_EQ(run.exitCode, 0);
+  std::size_t prompt = run.out.find("Your line for the wall");
+  ASSERT_NE(prompt, std::string::npos) << run.out;
+  std::string dialogue = run.out.substr(prompt);
+  EXPECT_EQ(dialogue.find('\x1b'), std::string::npos) << "no escape sequence";
+  EXPECT_NE(dialogue.find("Hi from afar\b \b\b \bAR\r\n"), std::string::npos);
+  EXPECT_NE(dialogue.find("Updating Scrivlet!\r\n"), std::string::npos);
+  auto wall = Lines(dir.Read("Scrivlet.idx"));
+  ASSERT_EQ(wall.size(), 20u);
+  EXPECT_EQ(wall[18], "Jane Caller");
+  EXPECT_EQ(wall[19], "Hi from afAR\r");
+  EXPECT_EQ(dir.Read("Scrivlet.Log").rfind("Jane Caller on ", 0), 0u);
+  EXPECT_EQ(run.err, "");
+}
+
+TEST_F(PlainCaller, DeclineKeepsItsAnsiTexts) {
+  auto run = Call({}, "n");
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string farewell = "\x1b[24;4H\x1b[K\x1b[24;3HFine! Then Don't\x1b[2J\x1b[0m";
+  ASSERT_GE(run.out.size(), farewell.size());
+  EXPECT_EQ(run.out.substr(run.out.size() - farewell.size()), farewell);
+  EXPECT_FALSE(dir.Exists("Scrivlet.idx"));
+}
+
+TEST_F(PlainCaller, HangUpWhileTypingStoresNothing) {
+  auto run = Call({}, "yhalf a li", true);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_FALSE(dir.Exists("Scrivlet.idx"));
+  EXPECT_FALSE(dir.Exists("Scrivlet.Log"));
+}
+
+}  // namespace
