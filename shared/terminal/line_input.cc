@@ -1,5 +1,6 @@
 #include "shared/terminal/line_input.h"
 
+#include "shared/terminal/console_line_input.h"
 #include "shared/terminal/key_input.h"
 #include "shared/terminal/output.h"
 
@@ -38,32 +39,6 @@ void EndLine(PortDriver& port, bool localMode, unsigned portNumber) {
   if (port.mirror()) LocalWriteLine(port, "");
 }
 
-// A local RIP line: the keyboard's keys with the console's own echo and
-// backspace editing, no line end in the result.
-platform::Result<LineString> ReadLocalLine(PortDriver& port) {
-  LineString line;
-  for (;;) {
-    SCRIV_TRY(port.Flush());
-    SCRIV_ASSIGN(uint8_t key, port.keyboard().ReadKey());
-    if (key == kCr) {
-      LocalWriteLine(port, "");
-      return line;
-    }
-    if (key == kEsc) return LineString();
-    if (key == kBackspace) {
-      if (!line.empty()) {
-        line.PopBack();
-        LocalWrite(port, "\b \b");
-      }
-      continue;
-    }
-    if (line.size() < LineString::kCapacity) {
-      line.Append(static_cast<char>(key));
-      LocalWrite(port, OneByte(key));
-    }
-  }
-}
-
 }  // namespace
 
 std::string RipSlotCommand(unsigned slot) {
@@ -93,7 +68,10 @@ platform::Result<LineString> ReadLineAnsi(PortDriver& port, bool localMode, unsi
 }
 
 platform::Result<LineString> ReadLineRip(PortDriver& port, bool localMode, unsigned portNumber) {
-  if (localMode) return ReadLocalLine(port);
+  if (localMode) {
+    ConsoleLineState state;
+    return ReadConsoleLine(port, state);
+  }
   SCRIV_TRY(port.FossilFlushOutput(portNumber));
   SendLine(port, localMode, portNumber, "!|W00");
   unsigned slot = kFirstKeySlot;

@@ -126,6 +126,10 @@ TEST(ReadLineRip, SlotsAndErase) {
       {"bytes go into the command unescaped", false, "|\\\r", "|\\\r",
        start + Rip("!|@2K3W|") + Rip("!|@2S3W\\") + Rip("!|@303W\r"), ""},
       {"local session: console line input, no RIP", true, "ab\bc\r", "ac", "", "ab\b \bc\r\n"},
+      {"local session: ESC clears the line, Enter ends it", true,
+       "ab\x1b"
+       "cd\r",
+       "cd", "", "ab\b \b\b \bcd\r\n"},
   };
   for (const Case& c : cases) Check(ReadLineRip, c);
 }

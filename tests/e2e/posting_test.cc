@@ -136,6 +136,26 @@ TEST_F(PostingRun, CensorWithoutAWordListIsRunTimeError2) {
   EXPECT_FALSE(dir.Exists("Scrivlet.Log"));
 }
 
+TEST_F(PostingRun, SysopsEntryScreen) {
+  dir.Write("scrivlet.ans", "WALL-SCREEN\r\n");
+  dir.Write("ENTER.ANS", "ENTRY-SCREEN\r\n");
+  auto run = Local({"/G"}, "yok!\r");
+  EXPECT_EQ(run.exitCode, 0);
+  std::size_t entry = run.out.find("ENTRY-SCREEN");
+  ASSERT_NE(entry, std::string::npos);
+  EXPECT_EQ(run.out.find("\x1b[4;8H\x1b[0;1;33;40m>ok!\r\r\n", entry),
+            entry + std::string("ENTRY-SCREEN\r\n").size());
+  EXPECT_EQ(Newest().second, "ok!\r");
+}
+
+TEST_F(PostingRun, MissingEntryScreenIsRunTimeError2) {
+  dir.Write("scrivlet.ans", "WALL-SCREEN\r\n");
+  auto run = Local({"/G"}, "yok!\r");
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_NE(run.out.find("Run-time error 2: "), std::string::npos);
+  EXPECT_FALSE(dir.Exists("Scrivlet.idx"));
+}
+
 #ifdef SCRIV_HAVE_VTERM
 TEST_F(PostingRun, ScreensTheDialogueLeaves) {
   using testing_support::VtermScreen;
