@@ -206,18 +206,20 @@ TEST_F(PostingRun, ScreensTheDialogueLeaves) {
 }
 #endif
 
-// A plain-text caller on standard input and output ("/P-"), as Linux BBS
-// software connects a door.
-class PlainCaller : public testing::Test {
+// A caller on standard input and output ("/P-"), as Linux BBS software
+// connects a door; plain text unless the test rewrites DOOR.SYS.
+class StdioCaller : public testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { WriteDoorSys("NG"); }
+
+  void WriteDoorSys(const std::string& graphics) {
     std::filesystem::create_directory(dir / "node1");
     dir.Write("Scrivlet.cfg", dir.path() + "/node1\r\n14\r\n10\r\n");
     std::string doorSys = "COM1:\r\n";
     for (int line = 2; line <= 9; ++line) doorSys += "\r\n";
     doorSys += "Jane Caller\r\n";
     for (int line = 11; line <= 19; ++line) doorSys += "\r\n";
-    doorSys += "NG\r\n";
+    doorSys += graphics + "\r\n";
     dir.Write("node1/DOOR.SYS", doorSys);
     dir.Write("Scrivlet.asc", "The wall, in plain text.\r\n");
   }
@@ -236,7 +238,7 @@ class PlainCaller : public testing::Test {
   TempDir dir;
 };
 
-TEST_F(PlainCaller, PostsWithPlainTextOnly) {
+TEST_F(StdioCaller, PostsWithPlainTextOnly) {
   auto run = Call({"/A"},
                   "yHi from afar\x7f\x7f"
                   "AR\r\nn");
@@ -255,7 +257,23 @@ TEST_F(PlainCaller, PostsWithPlainTextOnly) {
   EXPECT_EQ(run.err, "");
 }
 
-TEST_F(PlainCaller, DeclineKeepsItsAnsiTexts) {
+TEST_F(StdioCaller, RipCallerPostsThroughTheInputSlots) {
+  WriteDoorSys("RIP");
+  auto run = Call({"/D"}, "xYo\bk!\r");
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string typed =
+      "!|W00\r\n!|@2K3Wo\r\n!|c00\r\n!|@2K3W\xdb\xdb\r\n!|c0F\r\n!|@2K3Wk\r\n"
+      "!|@2S3W!\r\n!|@303W\r\r\n!|*\r\n\x1b[2J\x1b[12;31H\x1b[0;1;33;40mUpdating Scrivlet!"
+      "\x1b[2J\x1b[0m";
+  ASSERT_GE(run.out.size(), typed.size());
+  EXPECT_EQ(run.out.substr(run.out.size() - typed.size()), typed);
+  auto wall = Lines(dir.Read("Scrivlet.idx"));
+  ASSERT_EQ(wall.size(), 20u);
+  EXPECT_EQ(wall[18], "Jane Caller");
+  EXPECT_EQ(wall[19], "k!\r");
+}
+
+TEST_F(StdioCaller, DeclineKeepsItsAnsiTexts) {
   auto run = Call({}, "n");
   EXPECT_EQ(run.exitCode, 0);
   const std::string farewell = "\x1b[24;4H\x1b[K\x1b[24;3HFine! Then Don't\x1b[2J\x1b[0m";
@@ -264,7 +282,7 @@ TEST_F(PlainCaller, DeclineKeepsItsAnsiTexts) {
   EXPECT_FALSE(dir.Exists("Scrivlet.idx"));
 }
 
-TEST_F(PlainCaller, HangUpWhileTypingStoresNothing) {
+TEST_F(StdioCaller, HangUpWhileTypingStoresNothing) {
   auto run = Call({}, "yhalf a li", true);
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_FALSE(dir.Exists("Scrivlet.idx"));
