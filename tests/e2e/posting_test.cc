@@ -183,6 +183,27 @@ TEST_F(PostingRun, ScreensTheDialogueLeaves) {
     EXPECT_EQ(screen.CursorCol(), 11);
   }
   {
+    SCOPED_TRACE("the farewell, before the screen is cleared");
+    auto run = Local({}, "n");
+    std::size_t clear = run.out.rfind(kClosing);
+    ASSERT_NE(clear, std::string::npos);
+    VtermScreen screen;
+    screen.Feed(run.out.substr(0, clear));
+    EXPECT_EQ(screen.Text(24, 3, 16), "Fine! Then Don't");
+    EXPECT_EQ(screen.Text(24, 19, 40), std::string(40, ' ')) << "the question is erased";
+  }
+  {
+    SCOPED_TRACE("the anonymity question");
+    auto run = Local({"/A"}, "yabc\r");  // input ends while it waits
+    VtermScreen screen;
+    screen.Feed(run.out);
+    EXPECT_EQ(screen.Text(8, 4, 46), "  Would you like this to be Anonymous? (y/n): ");
+    EXPECT_TRUE(screen.Cell(8, 6).bold);
+    EXPECT_EQ(screen.Cell(8, 6).fg, 3);
+    EXPECT_EQ(screen.CursorRow(), 8);
+    EXPECT_EQ(screen.CursorCol(), 50);
+  }
+  {
     SCOPED_TRACE("the update notice");
     auto run = Local({}, "yHi!\r");
     std::size_t closing = run.out.rfind(kClosing);
