@@ -23,6 +23,8 @@ constexpr std::size_t kConsoleBuffer = 4096;
 // taken for the Escape key.
 constexpr int kEscapeSettleMs = 50;
 constexpr uint8_t kCtrlC = 0x03;
+constexpr uint8_t kBackspace = 0x08;
+constexpr uint8_t kDelete = 0x7f;
 
 class PosixConsole final : public Console {
  public:
@@ -135,7 +137,9 @@ class PosixKeyboard final : public Keyboard {
     DecodedKey key = DecodeKey(pending_);
     switch (key.kind) {
       case DecodedKey::Kind::kKey:
-        return TakeKey(key.byte, key.scanCode, key.consumed);
+        // Most terminals send DEL for the Backspace key, where the PC
+        // keyboard gives BS.
+        return TakeKey(key.byte == kDelete ? kBackspace : key.byte, key.scanCode, key.consumed);
       case DecodedKey::Kind::kNotAKey:
         pending_.erase(0, key.consumed);
         return Status::Ok();

@@ -80,14 +80,15 @@ TEST(PosixKeyboard, TerminalKeysArriveAsThePcKeyboardDeliversThem) {
   {
     auto keyboard = NewPosixKeyboard(pty.slave);
     keyboard->Start();
-    ASSERT_EQ(write(pty.master, "a\x1b[A\r", 5), 5);
+    ASSERT_EQ(write(pty.master, "a\x1b[A\x7f\r", 6), 6);
     std::vector<int> keys;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 5; ++i) {
       auto key = keyboard->ReadKey();
       ASSERT_TRUE(key.ok());
       keys.push_back(*key);
     }
-    EXPECT_EQ(keys, (std::vector<int>{'a', 0, 72, '\r'}));
+    // The terminal's Backspace (DEL) arrives as the PC keyboard's BS.
+    EXPECT_EQ(keys, (std::vector<int>{'a', 0, 72, 0x08, '\r'}));
 
     ASSERT_EQ(write(pty.master, "\x1b", 1), 1);  // a lone Escape key
     auto escape = keyboard->ReadKey();
@@ -104,17 +105,17 @@ TEST(PosixKeyboard, TerminalKeysArriveAsThePcKeyboardDeliversThem) {
 TEST(PosixKeyboard, PipedKeysArriveUnchangedUntilTheEnd) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
-  ASSERT_EQ(write(fds[1], "\x1b[Ax", 4), 4);
+  ASSERT_EQ(write(fds[1], "\x1b[Ax\x7f", 5), 5);
   close(fds[1]);
   auto keyboard = NewPosixKeyboard(fds[0]);
   keyboard->Start();
   std::string keys;
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < 5; ++i) {
     auto key = keyboard->ReadKey();
     ASSERT_TRUE(key.ok());
     keys += static_cast<char>(*key);
   }
-  EXPECT_EQ(keys, "\x1b[Ax");
+  EXPECT_EQ(keys, "\x1b[Ax\x7f");
   EXPECT_FALSE(keyboard->KeyWaiting());
   auto end = keyboard->ReadKey();
   ASSERT_FALSE(end.ok());
