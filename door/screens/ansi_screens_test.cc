@@ -1,0 +1,244 @@
+// The four ANSI pictures drawn in a VT emulator and on a DOS-style console
+// model, compared cell by cell with the screens as the door's design gives
+// them (rows and columns written out here, not taken from the pictures'
+// own descriptions).
+#include "door/screens/ansi_screens.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <string>
+
+#include "platform/fake/fake_platform.h"
+#include "tests/support/ansi_picture_check.h"
+#include "tests/support/vterm_screen.h"
+
+namespace screens {
+namespace {
+
+struct Want {
+  int glyph = ' ';
+  int fg = -1;  // -1: a space, whose foreground does not show
+  int bg = 0;
+  bool bold = false;
+};
+
+class Screen {
+ public:
+  void Put(int row, int fromCol, int toCol, int glyph, int fg, int bg, bool bold) {
+    for (int col = fromCol; col <= toCol; ++col)
+      cells_[Index(row, col)] = Want{glyph, fg, bg, bold};
+  }
+  void Blank(int row, int fromCol, int toCol, int bg) {
+    Put(row, fromCol, toCol, ' ', -1, bg, false);
+  }
+  const Want& At(int row, int col) const { return cells_[Index(row, col)]; }
+
+ private:
+  static std::size_t Index(int row, int col) {
+    return static_cast<std::size_t>((row - 1) * 80 + col - 1);
+  }
+  std::array<Want, 25 * 80> cells_{};
+};
+
+// Attribute values.
+constexpr int kBlack = 0, kBlue = 4, kMagenta = 5, kYellow = 3, kWhite = 7;
+
+void BrightYellow(Screen& s, int row, int from, int to, int glyph) {
+  s.Put(row, from, to, glyph, kYellow, kBlack, true);
+}
+void BrightMagenta(Screen& s, int row, int from, int to, int glyph) {
+  s.Put(row, from, to, glyph, kMagenta, kBlack, true);
+}
+void DarkGreyOnLightGrey(Screen& s, int row, int from, int to, int glyph) {
+  s.Put(row, from, to, glyph, 0, kWhite, true);
+}
+void DarkBlue(Screen& s, int row, int from, int to, int glyph) {
+  s.Put(row, from, to, glyph, kBlue, kBlack, false);
+}
+
+// Shades 1-3 and 78-80 (light, medium, dark from the outside in), blocks
+// 4-5 and 76-77, each in its painter.
+using Painter = std::function<void(Screen&, int, int, int, int)>;
+void Ends(Screen& s, int row, const Painter& shades, const Painter& blocks) {
+  shades(s, row, 1, 1, 0xB0);
+  shades(s, row, 2, 2, 0xB1);
+  shades(s, row, 3, 3, 0xB2);
+  blocks(s, row, 4, 5, 0xDB);
+  blocks(s, row, 76, 77, 0xDB);
+  shades(s, row, 78, 78, 0xB2);
+  shades(s, row, 79, 79, 0xB1);
+  shades(s, row, 80, 80, 0xB0);
+}
+
+Screen WallFrameScreen(bool second) {
+  Screen s;
+  for (int row = 1; row <= 22; ++row) {
+    if (second) {
+      Ends(s, row, DarkBlue, DarkBlue);
+    } else if (row % 2 == 1) {
+      Ends(s, row, BrightYellow, BrightMagenta);
+    } else {
+      Ends(s, row, BrightMagenta, BrightYellow);
+    }
+  }
+  s.Blank(1, 6, 6, kWhite);
+  DarkGreyOnLightGrey(s, 1, 7, 74, 0xDC);
+  s.Blank(1, 75, 75, kWhite);
+  for (int row = 2; row <= 21; ++row) {
+    s.Blank(row, 6, 6, kWhite);
+    DarkGreyOnLightGrey(s, row, 7, 7, 0xDD);
+    DarkGreyOnLightGrey(s, row, 74, 74, 0xDE);
+    s.Blank(row, 75, 75, kWhite);
+  }
+  s.Blank(22, 6, 6, kWhite);
+  DarkGreyOnLightGrey(s, 22, 7, 74, 0xDF);
+  s.Blank(22, 75, 75, kWhite);
+  Painter shades = second ? Painter(DarkBlue) : Painter(BrightMagenta);
+  shades(s, 23, 1, 1, 0xB0);
+  shades(s, 23, 2, 2, 0xB1);
+  shades(s, 23, 3, 3, 0xB2);
+  s.Blank(23, 4, 77, second ? kBlue : kMagenta);
+  shades(s, 23, 78, 78, 0xB2);
+  shades(s, 23, 79, 79, 0xB1);
+  shades(s, 23, 80, 80, 0xB0);
+  return s;
+}
+
+Screen InputScreenScreen(bool second) {
+  Screen s;
+  for (int row : {2, 6}) {
+    if (second) {
+      s.Blank(row, 4, 77, kBlue);
+    } else {
+      s.Blank(row, 6, 75, kMagenta);
+    }
+  }
+  for (int i = 0; i < 6; ++i) {
+    int glyph = static_cast<unsigned char>("What?!"[i]);
+    if (second) {
+      s.Put(2, 8 + i, 8 + i, glyph, kMagenta, kBlue, true);
+    } else {
+      s.Put(2, 8 + i, 8 + i, glyph, kYellow, kMagenta, true);
+    }
+  }
+  s.Blank(3, 6, 6, kWhite);
+  DarkGreyOnLightGrey(s, 3, 7, 74, 0xDC);
+  s.Blank(3, 75, 75, kWhite);
+  s.Blank(4, 6, 6, kWhite);
+  DarkGreyOnLightGrey(s, 4, 7, 7, 0xDD);
+  s.Put(4, 8, 73, '.', kWhite, kBlack, true);
+  DarkGreyOnLightGrey(s, 4, 74, 74, 0xDE);
+  s.Blank(4, 75, 75, kWhite);
+  DarkGreyOnLightGrey(s, 5, 6, 75, 0xDC);
+  for (int row = 2; row <= 6; ++row) {
+    if (second) {
+      // Dark, medium, light shade from the left; light, medium, dark on the right.
+      s.Put(row, 1, 1, 0xB2, kBlack, kBlue, false);
+      s.Put(row, 2, 2, 0xB1, kBlack, kBlue, false);
+      s.Put(row, 3, 3, 0xB0, kBlack, kBlue, false);
+      s.Blank(row, 4, 5, kBlue);
+      s.Blank(row, 76, 77, kBlue);
+      s.Put(row, 78, 78, 0xB0, kBlack, kBlue, false);
+      s.Put(row, 79, 79, 0xB1, kBlack, kBlue, false);
+      s.Put(row, 80, 80, 0xB2, kBlack, kBlue, false);
+    } else if (row % 2 == 0) {
+      Ends(s, row, BrightYellow, BrightMagenta);
+    } else {
+      Ends(s, row, BrightMagenta, BrightYellow);
+    }
+  }
+  return s;
+}
+
+struct Drawn {
+  std::string local, caller;
+};
+
+Drawn Draw(void (*draw)(terminal::PortDriver&, bool, unsigned), bool localMode) {
+  platform::fake::FakePlatform fake;
+  terminal::PortDriver port{fake.screen, fake.keyboard, fake.clock, fake.channels};
+  EXPECT_TRUE(port.FossilInit(1));
+  draw(port, localMode, 1);
+  EXPECT_TRUE(port.Flush().ok());
+  return {fake.screen.written, fake.channels.line.sent};
+}
+
+struct Case {
+  const char* name;
+  void (*draw)(terminal::PortDriver&, bool, unsigned);
+  Screen want;
+  int lastRow;  // the picture's last row: the cursor ends below it
+  std::size_t targetBytes;
+};
+
+class AnsiPictureTest : public testing::TestWithParam<int> {};
+
+const std::vector<Case>& Cases() {
+  static const std::vector<Case> cases = {
+      {"WallFrame", DrawAnsiWallFrame, WallFrameScreen(false), 23, 1330},
+      {"WallFrameNorm", DrawAnsiWallFrameNorm, WallFrameScreen(true), 23, 990},
+      {"InputScreen", DrawAnsiInputScreen, InputScreenScreen(false), 6, 620},
+      {"InputScreenNorm", DrawAnsiInputScreenNorm, InputScreenScreen(true), 6, 545},
+  };
+  return cases;
+}
+
+TEST_P(AnsiPictureTest, ShowsThePictureOnBothKindsOfConsole) {
+  const Case& c = Cases()[static_cast<std::size_t>(GetParam())];
+  SCOPED_TRACE(c.name);
+  Drawn remote = Draw(c.draw, false);
+  EXPECT_EQ(remote.caller, remote.local);
+  Drawn local = Draw(c.draw, true);
+  EXPECT_EQ(local.local, remote.local);
+  EXPECT_EQ(local.caller, "");
+  EXPECT_LE(remote.local.size(), c.targetBytes);
+
+  testing_support::DosCheck dos = testing_support::CheckAnsiPicture(remote.local);
+  ASSERT_EQ(dos.error, "");
+  EXPECT_GT(dos.cursorRow, c.lastRow);
+  for (int row = 1; row <= 25; ++row) {
+    for (int col = 1; col <= 80; ++col) {
+      const Want& w = c.want.At(row, col);
+      const testing_support::DosCell& d = dos.At(row, col);
+      ASSERT_EQ(d.glyph, w.glyph) << "DOS " << row << "," << col;
+      ASSERT_EQ(d.bg, w.bg) << "DOS " << row << "," << col;
+      if (w.fg >= 0) {
+        ASSERT_EQ(d.fg, w.fg) << "DOS " << row << "," << col;
+        ASSERT_EQ(d.bold, w.bold ? 1 : 0) << "DOS " << row << "," << col;
+      }
+    }
+  }
+#ifdef SCRIV_HAVE_VTERM
+  testing_support::VtermScreen vt;
+  vt.Feed(remote.local);
+  for (int row = 1; row <= 25; ++row) {
+    for (int col = 1; col <= 80; ++col) {
+      const Want& w = c.want.At(row, col);
+      testing_support::ScreenCell v = vt.Cell(row, col);
+      ASSERT_EQ(v.glyph, w.glyph) << "VT " << row << "," << col;
+      ASSERT_FALSE(v.bgDefault) << "VT " << row << "," << col;
+      ASSERT_EQ(v.bg, w.bg) << "VT " << row << "," << col;
+      if (w.fg >= 0) {
+        ASSERT_FALSE(v.fgDefault) << "VT " << row << "," << col;
+        ASSERT_EQ(v.fg, w.fg) << "VT " << row << "," << col;
+        ASSERT_EQ(v.bold, w.bold) << "VT " << row << "," << col;
+      }
+    }
+  }
+  EXPECT_GT(vt.CursorRow(), c.lastRow);
+  EXPECT_EQ(vt.CursorRow(), dos.cursorRow);
+  EXPECT_EQ(vt.CursorCol(), dos.cursorCol);
+  testing_support::ScreenCell pen = vt.Pen();
+  EXPECT_TRUE(pen.fgDefault && pen.bgDefault && !pen.bold);
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, AnsiPictureTest, testing::Range(0, 4),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return std::string(Cases()[static_cast<std::size_t>(info.param)].name);
+                         });
+
+}  // namespace
+}  // namespace screens

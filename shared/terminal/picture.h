@@ -1,0 +1,97 @@
+// Fixed ANSI pictures: a picture is described by its cells (runs of one
+// glyph, or texts, each in one colour, on an 80 x 25 screen); cells not
+// described stay as the cleared black screen. One encoder turns such a
+// description into the fewest bytes it can find with the sequences it is
+// allowed, drawn so that a DOS-style ANSI console and a VT-style terminal
+// (xterm) show the same screen:
+// - the cursor is always placed before the first glyph (the clear need not
+//   home it);
+// - the cursor never moves right across the wrap at column 80, and after a
+//   glyph in column 80 only a glyph, an attribute setting or a cursor
+//   placement follows (a DOS console has wrapped already, a VT terminal
+//   wraps on the next glyph);
+// - only the attribute numbers 0, 1, 30-37 and 40-47 are sent;
+// - the picture ends with the cursor at least on a given row, never right
+//   after a glyph in column 80, and with "ESC[0m".
+// The last cell of the screen (row 25, column 80) is never drawn: a glyph
+// there scrolls a DOS console.
+//
+// The encoder draws in layers: the cells of the first layer's colours are
+// drawn first, everything else later, so that a later layer may draw over
+// cells of an earlier one where that is cheaper than jumping over them (for
+// example a row of bricks in two colours: one colour as a solid run, the
+// other on top). Within each layer a dynamic programme over the cells in
+// screen order, with the attributes as state, chooses per cell between a
+// glyph, a jump right or a cursor placement, and the shortest attribute
+// setting from the current attributes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace terminal {
+
+// A cell's attributes: colours 0-7 as in ANSI 30-37 and 40-47.
+struct Colour {
+  uint8_t fg = 7;
+  uint8_t bg = 0;
+  bool bold = false;
+  friend constexpr bool operator==(const Colour&, const Colour&) = default;
+};
+
+// A space shows only its background, so a space is held only to `bg`.
+constexpr Colour OnBackground(uint8_t bg) { return Colour{7, bg, false}; }
+
+class Picture {
+ public:
+  static constexpr int kRows = 25;
+  static constexpr int kCols = 80;
+
+  // Cells `fromCol` to `toCol` of `row` (counted from 1) hold `glyph`.
+  Picture& Fill(int row, int fromCol, int toCol, uint8_t glyph, Colour colour);
+  // `text` from column `col` of `row` on.
+  Picture& Text(int row, int col, std::string_view text, Colour colour);
+
+  struct Cell {
+    uint8_t glyph = 0;  // 0: not described, the cleared black screen
+    Colour colour;
+  };
+  const Cell& At(int row, int col) const { return cells_[Index(row, col)]; }
+
+ private:
+  static int Index(int row, int col) { return (row - 1) * kCols + (col - 1); }
+  std::array<Cell, kRows * kCols> cells_{};
+};
+
+// Sequences the encoder may use besides cursor placement, attribute
+// settings and glyphs.
+enum class Moves : uint8_t {
+  kCursorRight = 1,  // ESC[nC
+  kCursorLeft = 2,   // ESC[D, one column (never needed by drawing in screen order)
+};
+constexpr uint8_t operator|(Moves a, Moves b) {
+  return static_cast<uint8_t>(static_cast<uint8_t>(a) | static_cast<uint8_t>(b));
+}
+
+struct EncodeOptions {
+  uint8_t moves = static_cast<uint8_t>(Moves::kCursorRight);
+  // The cursor ends on this row or below.
+  int endRow = 25;
+  // Colours drawn in this order, layer by layer; cells of colours not named
+  // form the last layer. A space belongs to the layer that names a colour
+  // with its background.
+  std::vector<std::vector<Colour>> layers = {};
+};
+
+// The fixed start and end of every picture.
+inline constexpr std::string_view kPictureStart = "\x1b[?7h\x1b[40m\x1b[2J";
+inline constexpr std::string_view kPictureEnd = "\x1b[0m";
+
+// The bytes that draw `picture`: kPictureStart, the cells, kPictureEnd.
+std::string EncodePicture(const Picture& picture, const EncodeOptions& options);
+
+}  // namespace terminal
