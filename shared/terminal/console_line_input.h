@@ -6,8 +6,8 @@
 //   - a character (20 hex and above, except 7F) is added and echoed, while
 //     the line holds fewer than kMaxConsoleLine characters; beyond that it is
 //     ignored;
-//   - Backspace (08), Ctrl-S (13), DEL (7F, what the Backspace key sends on
-//     most Linux terminals) and the left arrow remove the last character;
+//   - Backspace (08), Ctrl-S (13), DEL (7F, which piped keys may hold for
+//     Backspace) and the left arrow remove the last character;
 //   - Esc (1B) or Ctrl-A (01) remove the whole line;
 //   - Ctrl-D (04) and the right arrow bring back the next character of the
 //     previous line (the one after the typed ones), Ctrl-F (06) all of them;
