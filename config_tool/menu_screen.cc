@@ -1,7 +1,19 @@
 #include "config_tool/menu_screen.h"
 
+#include <string_view>
+
+#include "fixed_pictures.h"
+#include "shared/terminal/output.h"
+
 namespace config_tool {
 
-void DrawMenuScreen(terminal::PortDriver&) {}
+void DrawMenuScreen(terminal::PortDriver& port) {
+  std::string_view bytes = pictures::kMenuScreenBytes;
+  while (!bytes.empty()) {
+    std::string_view piece = bytes.substr(0, text::LineString::kCapacity);
+    terminal::LocalWrite(port, piece);
+    bytes.remove_prefix(piece.size());
+  }
+}
 
 }  // namespace config_tool

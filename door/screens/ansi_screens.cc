@@ -1,123 +1,14 @@
 #include "door/screens/ansi_screens.h"
 
-#include <string>
 #include <string_view>
 
+#include "fixed_pictures.h"
 #include "shared/terminal/output.h"
-#include "shared/terminal/picture.h"
 
 namespace screens {
 namespace {
 
-using terminal::Colour;
-using terminal::OnBackground;
-using terminal::Picture;
-
-constexpr Colour kBrightYellow{3, 0, true};
-constexpr Colour kBrightMagenta{5, 0, true};
-constexpr Colour kBrightWhite{7, 0, true};
-constexpr Colour kDarkBlue{4, 0, false};
-constexpr Colour kDarkGreyOnLightGrey{0, 7, true};
-constexpr Colour kBlackOnBlue{0, 4, false};
-constexpr Colour kYellowOnMagenta{3, 5, true};
-constexpr Colour kMagentaOnBlue{5, 4, true};
-constexpr Colour kLightGrey = OnBackground(7);
-constexpr Colour kMagentaBand = OnBackground(5);
-constexpr Colour kBlueBand = OnBackground(4);
-
-constexpr uint8_t kLowerHalf = 0xDC;
-constexpr uint8_t kUpperHalf = 0xDF;
-constexpr uint8_t kLeftHalf = 0xDD;
-constexpr uint8_t kRightHalf = 0xDE;
-constexpr uint8_t kBlock = 0xDB;
-constexpr std::string_view kShadesIn = "\xB0\xB1\xB2";   // light, medium, dark
-constexpr std::string_view kShadesOut = "\xB2\xB1\xB0";  // dark, medium, light
-
-// Shades in columns 1-3 and 78-80, two blocks in 4-5 and 76-77.
-void RowEnds(Picture& p, int row, Colour shades, Colour blocks) {
-  p.Text(row, 1, kShadesIn, shades).Fill(row, 4, 5, kBlock, blocks);
-  p.Fill(row, 76, 77, kBlock, blocks).Text(row, 78, kShadesOut, shades);
-}
-
-// A grey panel edge (columns 6-75) of half blocks, or a side row with the
-// half blocks in columns 7 and 74 around a black inside.
-void PanelEdge(Picture& p, int row, uint8_t halfBlock) {
-  p.Fill(row, 6, 6, ' ', kLightGrey).Fill(row, 7, 74, halfBlock, kDarkGreyOnLightGrey);
-  p.Fill(row, 75, 75, ' ', kLightGrey);
-}
-void PanelSides(Picture& p, int row) {
-  p.Fill(row, 6, 6, ' ', kLightGrey).Fill(row, 7, 7, kLeftHalf, kDarkGreyOnLightGrey);
-  p.Fill(row, 74, 74, kRightHalf, kDarkGreyOnLightGrey).Fill(row, 75, 75, ' ', kLightGrey);
-}
-
-Picture WallFrame(bool blue) {
-  Picture p;
-  for (int row = 1; row <= 22; ++row) {
-    bool odd = row % 2 == 1;
-    if (blue) {
-      RowEnds(p, row, kDarkBlue, kDarkBlue);
-    } else {
-      RowEnds(p, row, odd ? kBrightYellow : kBrightMagenta, odd ? kBrightMagenta : kBrightYellow);
-    }
-  }
-  PanelEdge(p, 1, kLowerHalf);
-  for (int row = 2; row <= 21; ++row) PanelSides(p, row);
-  PanelEdge(p, 22, kUpperHalf);
-  Colour shades = blue ? kDarkBlue : kBrightMagenta;
-  p.Text(23, 1, kShadesIn, shades).Text(23, 78, kShadesOut, shades);
-  p.Fill(23, 4, 77, ' ', blue ? kBlueBand : kMagentaBand);
-  return p;
-}
-
-Picture InputScreen(bool blue) {
-  Picture p;
-  for (int row : {2, 6}) {
-    if (blue) {
-      p.Fill(row, 4, 77, ' ', kBlueBand);
-    } else {
-      p.Fill(row, 6, 75, ' ', kMagentaBand);
-    }
-  }
-  p.Text(2, 8, "What?!", blue ? kMagentaOnBlue : kYellowOnMagenta);
-  PanelEdge(p, 3, kLowerHalf);
-  PanelSides(p, 4);
-  p.Fill(4, 8, 73, '.', kBrightWhite);
-  p.Fill(5, 6, 75, kLowerHalf, kDarkGreyOnLightGrey);
-  for (int row = 2; row <= 6; ++row) {
-    if (blue) {
-      p.Text(row, 1, kShadesOut, kBlackOnBlue).Text(row, 78, kShadesIn, kBlackOnBlue);
-      p.Fill(row, 4, 5, ' ', kBlueBand).Fill(row, 76, 77, ' ', kBlueBand);
-    } else {
-      bool even = row % 2 == 0;
-      RowEnds(p, row, even ? kBrightYellow : kBrightMagenta, even ? kBrightMagenta : kBrightYellow);
-    }
-  }
-  return p;
-}
-
-// The cursor ends below each picture: the door asks its next question on
-// row 24 under the wall frame and on row 8 under the input screen.
-const std::string& WallFrameBytes() {
-  static const std::string bytes = terminal::EncodePicture(
-      WallFrame(false), {.endRow = 24, .layers = {{kBrightYellow, kBrightMagenta, kMagentaBand}}});
-  return bytes;
-}
-const std::string& WallFrameNormBytes() {
-  static const std::string bytes =
-      terminal::EncodePicture(WallFrame(true), {.endRow = 24, .layers = {{kDarkBlue, kBlueBand}}});
-  return bytes;
-}
-const std::string& InputScreenBytes() {
-  static const std::string bytes = terminal::EncodePicture(InputScreen(false), {.endRow = 7});
-  return bytes;
-}
-const std::string& InputScreenNormBytes() {
-  static const std::string bytes = terminal::EncodePicture(
-      InputScreen(true), {.endRow = 7, .layers = {{kBlueBand, kBlackOnBlue}}});
-  return bytes;
-}
-
-// The bytes go out in pieces of at most 255 (the output operations' text).
+// The bytes go out in pieces of at most 255, the output operations' text.
 void Send(terminal::PortDriver& port, bool localMode, unsigned portNumber, std::string_view bytes) {
   while (!bytes.empty()) {
     std::string_view piece = bytes.substr(0, text::LineString::kCapacity);
@@ -129,16 +20,16 @@ void Send(terminal::PortDriver& port, bool localMode, unsigned portNumber, std::
 }  // namespace
 
 void DrawAnsiWallFrame(terminal::PortDriver& port, bool localMode, unsigned portNumber) {
-  Send(port, localMode, portNumber, WallFrameBytes());
+  Send(port, localMode, portNumber, pictures::kWallFrameBytes);
 }
 void DrawAnsiWallFrameNorm(terminal::PortDriver& port, bool localMode, unsigned portNumber) {
-  Send(port, localMode, portNumber, WallFrameNormBytes());
+  Send(port, localMode, portNumber, pictures::kWallFrameNormBytes);
 }
 void DrawAnsiInputScreen(terminal::PortDriver& port, bool localMode, unsigned portNumber) {
-  Send(port, localMode, portNumber, InputScreenBytes());
+  Send(port, localMode, portNumber, pictures::kInputScreenBytes);
 }
 void DrawAnsiInputScreenNorm(terminal::PortDriver& port, bool localMode, unsigned portNumber) {
-  Send(port, localMode, portNumber, InputScreenNormBytes());
+  Send(port, localMode, portNumber, pictures::kInputScreenNormBytes);
 }
 
 }  // namespace screens

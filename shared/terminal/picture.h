@@ -94,4 +94,13 @@ inline constexpr std::string_view kPictureEnd = "\x1b[0m";
 // The bytes that draw `picture`: kPictureStart, the cells, kPictureEnd.
 std::string EncodePicture(const Picture& picture, const EncodeOptions& options);
 
+// A picture as the programs use it. The build encodes every one of them
+// once (tools/encode_pictures) into a header of byte strings, so that the
+// programs carry the finished bytes and never run the encoder.
+struct FixedPicture {
+  std::string_view name;  // the byte string's name in the header: k<name>Bytes
+  Picture picture;
+  EncodeOptions options;
+};
+
 }  // namespace terminal
