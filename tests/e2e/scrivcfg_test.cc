@@ -168,7 +168,7 @@ TEST_F(Scrivcfg, KeysThatChangeNothingSendNothing) {
 #ifdef SCRIV_HAVE_VTERM
 using testing_support::VtermScreen;
 
-// Screen checks of the fields the editor writes, after each kind of step.
+// The fields the editor writes on the menu, after each kind of step.
 TEST_F(Scrivcfg, ScreensAfterEachStep) {
   struct Step {
     const char* name;
@@ -194,6 +194,8 @@ TEST_F(Scrivcfg, ScreensAfterEachStep) {
          expectColour(s, 19, 9, 29, 2, true);  // 10: light green
          EXPECT_EQ(s.Text(4, 31, 43), std::string(43, ' '));
          EXPECT_EQ(s.Text(9, 31, 2), "  ");
+         EXPECT_EQ(s.Text(10, 31, 2), "  ");
+         EXPECT_EQ(s.Text(12, 45, 4), "    ");
        }},
       {"colour change", "212\r",
        [&](const VtermScreen& s) {
@@ -226,12 +228,27 @@ TEST_F(Scrivcfg, ScreensAfterEachStep) {
          EXPECT_EQ(s.Text(9, 31, 2), "12");
        }},
   };
+  // The menu around the fields stays as drawn.
+  auto menuIntact = [](const VtermScreen& s) {
+    EXPECT_EQ(s.Text(4, 9, 22), "1.Path To DOOR.SYS   :");
+    EXPECT_EQ(s.Cell(4, 74).glyph, 0xde);  // the panel's edge after the 43 cells
+    EXPECT_EQ(s.Text(9, 9, 22), "2.Color For User Name:");
+    EXPECT_EQ(s.Text(9, 33, 5), "     ");
+    EXPECT_EQ(s.Text(9, 38, 4), "1 2 ");
+    EXPECT_EQ(s.Text(10, 9, 22), "3.Color For Quote    :");
+    EXPECT_EQ(s.Text(12, 11, 33), "Enter Number to Change (Q Quits):");
+    EXPECT_EQ(s.Cell(15, 34).glyph, 0xdb);  // the bricks either side of the label
+    EXPECT_EQ(s.Cell(15, 46).glyph, 0xdb);
+    EXPECT_EQ(s.Cell(18, 7).glyph, 0xdd);
+    EXPECT_EQ(s.Text(25, 1, 80), std::string(80, ' '));
+  };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);
     auto run = Run(step.keys);
     VtermScreen screen;
     screen.Feed(run.out);
     step.check(screen);
+    menuIntact(screen);
     // Every way out leaves the attributes reset and the cursor on row 25.
     EXPECT_EQ(screen.CursorRow(), 25);
     EXPECT_EQ(screen.CursorCol(), 1);
