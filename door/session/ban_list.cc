@@ -1,11 +1,23 @@
 #include "door/session/ban_list.h"
 
+#include "shared/text/text_reader.h"
+
 namespace session {
+namespace {
+
+constexpr char kTestedName[] = "badusers.dat";
+constexpr char kOpenedName[] = "Badusers.dat";
+
+}  // namespace
 
 platform::Status CheckBanList(platform::Files& files, const text::LineString& userName) {
-  (void)files;
-  (void)userName;
-  return platform::Status::Ok();
+  if (!files.Find(kTestedName)) return platform::Status::Ok();
+  SCRIV_ASSIGN(text::TextReader reader, text::TextReader::Open(files, kOpenedName));
+  while (!reader.AtEnd()) {
+    // Whole lines, byte for byte: no trimming, case counts.
+    if (reader.ReadLine() == userName) return platform::Status::End(platform::kExitNormal);
+  }
+  return reader.status();
 }
 
 }  // namespace session

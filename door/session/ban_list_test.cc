@@ -1,0 +1,92 @@
+#include "door/session/ban_list.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/fake/fake_platform.h"
+#include "tests/support/failing_reads.h"
+
+namespace session {
+namespace {
+
+using platform::fake::MemFiles;
+using testing_support::FailingReads;
+
+bool Banned(MemFiles& files, const text::LineString& name) {
+  platform::Status status = CheckBanList(files, name);
+  if (!status.ok()) {
+    EXPECT_EQ(status.ending().exitCode, 0);
+    EXPECT_EQ(status.ending().report, "");
+  }
+  return !status.ok();
+}
+
+TEST(CheckBanList, WholeLinesMatchExactly) {
+  struct Case {
+    const char* name;
+    std::string list;
+    std::string user;
+    bool banned;
+  } cases[] = {
+      {"listed", "Joe Bloggs\r\nKarl Kroot\r\n", "Karl Kroot", true},
+      {"first line", "Karl Kroot\r\nJoe\r\n", "Karl Kroot", true},
+      {"last line without line end", "Joe\r\nKarl Kroot", "Karl Kroot", true},
+      {"not listed", "Joe\r\n", "Karl Kroot", false},
+      {"capitals do not match mixed case", "KARL KROOT\r\n", "Karl Kroot", false},
+      {"trailing blank in the list", "Karl Kroot \r\n", "Karl Kroot", false},
+      {"trailing blank in the name", "Karl Kroot\r\n", "Karl Kroot ", false},
+      {"leading blank counts", " Karl\r\n", " Karl", true},
+      {"a part of a line does not match", "Karl Kroot\r\n", "Karl", false},
+      {"empty line matches an empty name", "Joe\r\n\r\nAnn\r\n", "", true},
+      {"empty line does not match a name", "\r\n\r\n", "Joe", false},
+      {"empty name without an empty line", "Joe\r\n", "", false},
+      {"empty file", "", "Joe", false},
+      {"empty file and empty name", "", "", false},
+      {"names after Ctrl-Z are not read",
+       "Ann\r\n\x1a"
+       "Joe\r\n",
+       "Joe", false},
+      {"name before Ctrl-Z is read",
+       "Joe\x1a"
+       "\r\n",
+       "Joe", true},
+      {"LF alone is part of the line", "Joe\nAnn\r\n", "Joe", false},
+      {"LF after CR is dropped", "Ann\r\nJoe\r\n", "Joe", true},
+      {"long listed name cut at 255", std::string(300, 'x') + "\r\n", std::string(255, 'x'), true},
+      {"high bytes compared as bytes", "J\x94rg\r\n", "J\x94rg", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemFiles files;
+    files.Put("Badusers.dat", c.list);
+    EXPECT_EQ(Banned(files, c.user), c.banned);
+  }
+}
+
+TEST(CheckBanList, FileNameIsMatchedWithoutCase) {
+  for (const char* name : {"Badusers.dat", "BADUSERS.DAT", "badusers.dat", "BadUsers.Dat"}) {
+    SCOPED_TRACE(name);
+    MemFiles files;
+    files.Put(name, "Joe\r\n");
+    EXPECT_TRUE(Banned(files, "Joe"));
+  }
+}
+
+TEST(CheckBanList, NoFileBansNobody) {
+  MemFiles files;
+  files.Put("Badusers.txt", "Joe\r\n");
+  EXPECT_FALSE(Banned(files, "Joe"));
+  EXPECT_FALSE(Banned(files, ""));
+}
+
+TEST(CheckBanList, ReadFailureIsARunTimeError) {
+  MemFiles files;
+  files.Put("BADUSERS.DAT", "Ann\r\nBob\r\nJoe\r\n");
+  FailingReads failing(files, 5);
+  platform::Status status = CheckBanList(failing, "Joe");
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.ending().exitCode, platform::kReadFault);
+  EXPECT_NE(status.ending().report.find("BADUSERS.DAT"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace session

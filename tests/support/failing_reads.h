@@ -1,0 +1,63 @@
+// A Files wrapper whose file reads fail with a read fault once a given
+// number of bytes has been read: for the read errors of existing files.
+#pragma once
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "platform/files.h"
+
+namespace testing_support {
+
+class FailingReads final : public platform::Files {
+ public:
+  FailingReads(platform::Files& inner, std::size_t goodBytes)
+      : inner_(inner), goodBytes_(goodBytes) {}
+
+  std::optional<std::string> Find(const std::string& path) override { return inner_.Find(path); }
+  platform::Result<std::unique_ptr<platform::ReadableFile>> OpenForReading(
+      const std::string& path) override {
+    SCRIV_ASSIGN(auto file, inner_.OpenForReading(path));
+    return std::unique_ptr<platform::ReadableFile>(
+        new Readable(std::move(file), goodBytes_, inner_.Find(path).value_or(path)));
+  }
+  platform::Result<std::unique_ptr<platform::WritableFile>> Create(
+      const std::string& path) override {
+    return inner_.Create(path);
+  }
+  platform::Result<std::unique_ptr<platform::WritableFile>> OpenForAppending(
+      const std::string& path) override {
+    return inner_.OpenForAppending(path);
+  }
+  platform::Result<std::unique_ptr<platform::ReplacementFile>> Replace(
+      const std::string& path) override {
+    return inner_.Replace(path);
+  }
+  platform::Result<std::unique_ptr<platform::FileLock>> Lock(const std::string& path) override {
+    return inner_.Lock(path);
+  }
+
+ private:
+  class Readable final : public platform::ReadableFile {
+   public:
+    Readable(std::unique_ptr<platform::ReadableFile> inner, std::size_t left, std::string name)
+        : inner_(std::move(inner)), left_(left), name_(std::move(name)) {}
+    platform::Result<std::size_t> Read(char* buffer, std::size_t n) override {
+      if (left_ == 0) return platform::Status::Failure(platform::kReadFault, name_);
+      SCRIV_ASSIGN(std::size_t got, inner_->Read(buffer, std::min(n, left_)));
+      left_ -= got;
+      return got;
+    }
+
+   private:
+    std::unique_ptr<platform::ReadableFile> inner_;
+    std::size_t left_;
+    std::string name_;
+  };
+
+  platform::Files& inner_;
+  std::size_t goodBytes_;
+};
+
+}  // namespace testing_support
