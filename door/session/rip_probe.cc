@@ -1,12 +1,55 @@
 #include "door/session/rip_probe.h"
 
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "shared/terminal/output.h"
+
 namespace session {
+namespace {
+
+constexpr int kAnswerWaitMs = 2000;
+constexpr int kNextByteWaitMs = 1000;
+constexpr std::size_t kReplySize = 14;
+constexpr std::size_t kSignatureSize = 8;
+constexpr uint8_t kCr = 0x0d;
+constexpr uint8_t kBlank = 0x20;
+
+}  // namespace
 
 platform::Result<bool> ProbeRip(terminal::PortDriver& port, bool localMode, unsigned portNumber) {
-  (void)port;
-  (void)localMode;
-  (void)portNumber;
-  return false;
+  std::array<char, kReplySize> reply;
+  reply.fill('0');
+  std::array<char, kSignatureSize> signature;
+  signature.fill('1');
+
+  terminal::SendLine(port, localMode, portNumber, "!|*");
+  terminal::SendLine(port, localMode, portNumber,
+                     "!|1\x1b"
+                     "0000$RIPVER$^m");
+  terminal::SendLine(port, localMode, portNumber, "\x1b[2J");
+  terminal::SendLine(port, localMode, portNumber, "\xfe Testing for RIP...");
+  SCRIV_TRY(port.Wait(localMode, portNumber, kAnswerWaitMs));
+
+  if (port.FossilDataReady(portNumber)) {
+    for (std::size_t n = 0; n < kReplySize; ++n) {
+      // The first byte is already waiting; a terminal that stops in the
+      // middle of its answer is given one second for each further byte.
+      SCRIV_ASSIGN(std::optional<uint8_t> byte,
+                   port.ReceiveCharWithin(portNumber, kNextByteWaitMs));
+      if (!byte) break;
+      reply[n] = static_cast<char>(*byte);
+      port.LocalWriteChar(*byte);
+      if (*byte == kCr || *byte == kBlank) break;
+    }
+    port.LocalWriteChar(kCr);
+    terminal::LocalWriteLine(port, "");
+    terminal::LocalWriteLine(port, "RIP DETECTED");
+    terminal::LocalWriteLine(port, "");
+    std::copy_n(reply.begin(), kSignatureSize, signature.begin());
+  }
+  return std::string_view(signature.data(), signature.size()) == "RIPSCRIP";
 }
 
 }  // namespace session

@@ -195,6 +195,10 @@ class NoChannel final : public CallerChannel {
   Status Flush() override { return Status::Ok(); }
   bool DataReady() override { return false; }
   Result<std::optional<uint8_t>> Receive(int timeoutMs) override {
+    // Nobody can ever send on this line: waiting for ever would hang the
+    // door (a drop file whose port line names no port), so it ends as when
+    // the caller has gone.
+    if (timeoutMs < 0) return Status::Hangup();
     auto woke = WaitForFd(-1, 0, timeoutMs);
     if (!woke.ok()) return woke.status();
     return std::optional<uint8_t>();

@@ -1,0 +1,145 @@
+// The remote start of a run: DOOR.SYS, the ban list, the port, and the
+// choice of mode as the caller sees it (whether the probe is sent).
+#include <gtest/gtest.h>
+
+#include "door/session/run_door.h"
+#include "platform/fake/fake_platform.h"
+
+namespace session {
+namespace {
+
+constexpr char kQuery[] =
+    "!|*\r\n"
+    "!|1\x1b"
+    "0000$RIPVER$^m\r\n"
+    "\x1b[2J\r\n"
+    "\xfe Testing for RIP...\r\n";
+
+std::string DoorSys(const std::string& port, const std::string& name, const std::string& graphics) {
+  std::string text;
+  for (int line = 1; line <= 30; ++line) {
+    text += line == 1 ? port : line == 10 ? name : line == 20 ? graphics : "0";
+    text += "\r\n";
+  }
+  return text;
+}
+
+class RemoteStart : public testing::Test {
+ protected:
+  void SetUp() override { fake.files.Put("Scrivlet.cfg", "C:\\BBS\\NODE1\r\n14\r\n10\r\n"); }
+  void Caller(const std::string& port, const std::string& name, const std::string& graphics) {
+    fake.files.Put("C:/BBS/NODE1/door.sys", DoorSys(port, name, graphics));
+  }
+  int Run(std::vector<std::string> parameters) { return RunDoor(fake.platform, parameters); }
+  bool Probed() const { return fake.channels.line.sent.rfind(kQuery, 0) == 0; }
+
+  platform::fake::FakePlatform fake;
+};
+
+TEST_F(RemoteStart, PortAndLineFollowDoorSys) {
+  struct Case {
+    std::string port;
+    std::vector<std::string> parameters;
+    platform::ChannelSpec::Kind kind;
+    std::string path;
+  } cases[] = {
+      {"COM1:", {}, platform::ChannelSpec::Kind::kDevice, "/dev/ttyS0"},
+      {"COM2:", {}, platform::ChannelSpec::Kind::kDevice, "/dev/ttyS1"},
+      {"COM4:", {}, platform::ChannelSpec::Kind::kDevice, "/dev/ttyS3"},
+      {"COM2:", {"/P/dev/pts/9"}, platform::ChannelSpec::Kind::kDevice, "/dev/pts/9"},
+      {"COM3:", {"-p-"}, platform::ChannelSpec::Kind::kStdio, ""},
+      {"COM0:", {"/P/dev/pts/9"}, platform::ChannelSpec::Kind::kNone, ""},
+      // No port named: the start value 0, which opens no line.
+      {"com2:", {}, platform::ChannelSpec::Kind::kNone, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.port);
+    fake.channels.opened.clear();
+    fake.channels.line = {};
+    Caller(c.port, "Ann Ly", "NG");
+    EXPECT_EQ(Run(c.parameters), 0);
+    ASSERT_EQ(fake.channels.opened.size(), 1u);
+    EXPECT_EQ(fake.channels.opened[0].kind, c.kind);
+    EXPECT_EQ(fake.channels.opened[0].path, c.path);
+    EXPECT_EQ(fake.channels.line.lineSettings, std::vector<uint8_t>{0xe3});
+  }
+}
+
+TEST_F(RemoteStart, BannedCallerEndsBeforeTheDriverIsLookedFor) {
+  for (std::string port : {"COM1:", "COM0:"}) {
+    SCOPED_TRACE(port);
+    Caller(port, "Karl Kroot", "RIP");
+    fake.files.Put("BADUSERS.DAT", "Joe\r\nKarl Kroot\r\n");
+    fake.channels.present = false;  // would end with exit code 1 if looked for
+    EXPECT_EQ(Run({}), 0);
+    EXPECT_TRUE(fake.channels.opened.empty());
+    EXPECT_EQ(fake.screen.written, "");
+    EXPECT_EQ(fake.errors.written, "");
+  }
+}
+
+TEST_F(RemoteStart, CallerNotListedGoesOn) {
+  Caller("COM1:", "Karl Kroot", "GR");
+  fake.files.Put("Badusers.dat", "KARL KROOT\r\nKarl Kroot \r\n");
+  EXPECT_EQ(Run({"/D"}), 0);
+  EXPECT_EQ(fake.channels.opened.size(), 1u);
+}
+
+TEST_F(RemoteStart, LocalModeNeverReadsTheBanList) {
+  platform::fake::FaultyFiles faulty(fake.files);
+  faulty.FailOpen("adusers", platform::kReadFault);
+  platform::Platform platform{fake.screen, fake.errors,  fake.keyboard, fake.noKeyboard,
+                              fake.clock,  fake.speaker, faulty,        fake.channels};
+  fake.files.Put("Badusers.dat", "SYSOP\r\n");
+  EXPECT_EQ(RunDoor(platform, {"/L"}), 0);
+  EXPECT_TRUE(fake.channels.opened.empty());
+}
+
+TEST_F(RemoteStart, UnreadableBanListIsARunTimeError) {
+  platform::fake::FaultyFiles faulty(fake.files);
+  faulty.FailOpen("adusers", platform::kAccessDenied);
+  platform::Platform platform{fake.screen, fake.errors,  fake.keyboard, fake.noKeyboard,
+                              fake.clock,  fake.speaker, faulty,        fake.channels};
+  Caller("COM1:", "Ann", "GR");
+  fake.files.Put("Badusers.dat", "Joe\r\n");
+  EXPECT_EQ(RunDoor(platform, {}), 5);
+  EXPECT_EQ(fake.screen.written.rfind("Run-time error 5: ", 0), 0u);
+  EXPECT_TRUE(fake.channels.opened.empty());
+}
+
+TEST_F(RemoteStart, ModeChoiceDecidesWhetherTheProbeRuns) {
+  struct Case {
+    std::string graphics;
+    std::vector<std::string> parameters;
+    bool probed;
+  } cases[] = {
+      {"GR", {}, true},  {"RIP", {}, true}, {"GR", {"/D"}, false}, {"RIP", {"/D"}, false},
+      {"NG", {}, false}, {"gr", {}, false}, {"NG", {"/D"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.graphics + (c.parameters.empty() ? "" : " /D"));
+    fake.channels.line = {};
+    Caller("COM1:", "Ann", c.graphics);
+    EXPECT_EQ(Run(c.parameters), 0);
+    EXPECT_EQ(Probed(), c.probed);
+  }
+}
+
+TEST_F(RemoteStart, NoProbeWhenDoorSysNamesComZero) {
+  Caller("COM0:", "Ann", "RIP");
+  EXPECT_EQ(Run({}), 0);
+  EXPECT_EQ(fake.screen.written.find("Testing for RIP"), std::string::npos);
+  EXPECT_EQ(fake.channels.line.sent, "");
+}
+
+TEST_F(RemoteStart, ProbeAnswerIsEchoedLocally) {
+  Caller("COM1:", "Ann", "GR");
+  fake.channels.line.input = {'R', 'I', 'P', 'S', 'C', 'R', 'I', 'P', '\r'};
+  EXPECT_EQ(Run({}), 0);
+  EXPECT_TRUE(Probed());
+  EXPECT_NE(fake.screen.written.find(std::string(kQuery) + "RIPSCRIP\r\r\r\nRIP DETECTED\r\n\r\n"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace session
