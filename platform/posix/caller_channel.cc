@@ -42,12 +42,14 @@ speed_t RateOfCode(uint8_t code) {
 }
 
 // Raw line with the given settings, receiver on, modem control on (CLOCAL
-// off) so that a dropped carrier is seen as a hang-up.
+// off) so that a dropped carrier is seen as a hang-up. HUPCL goes off: the
+// door leaves DTR alone, so closing the line at exit must not drop the
+// caller that the BBS takes back. Flow control stays as the BBS set it.
 void ApplyLineSettings(int fd, uint8_t settings) {
   termios modes{};
   if (tcgetattr(fd, &modes) != 0) return;
   cfmakeraw(&modes);
-  modes.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB | CLOCAL | CRTSCTS);
+  modes.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB | CLOCAL | HUPCL);
   static constexpr tcflag_t kSizes[] = {CS5, CS6, CS7, CS8};
   modes.c_cflag |= CREAD | kSizes[settings & 0x03];
   if (settings & 0x04) modes.c_cflag |= CSTOPB;
@@ -71,7 +73,10 @@ void ApplyLineSettings(int fd, uint8_t settings) {
 
 class FdChannel final : public CallerChannel {
  public:
-  FdChannel(int in, int out, bool ownsFds) : in_(in), out_(out), ownsFds_(ownsFds), modes_(in) {
+  // `lineDevice`: a serial device or pty that FossilSetLine sets up; else
+  // the descriptors are used as they are (standard input and output).
+  FdChannel(int in, int out, bool ownsFds, bool lineDevice)
+      : in_(in), out_(out), ownsFds_(ownsFds), lineDevice_(lineDevice), modes_(in) {
     output_.reserve(kOutputBuffer);
   }
   ~FdChannel() override {
@@ -91,7 +96,7 @@ class FdChannel final : public CallerChannel {
   }
 
   void SetLine(uint8_t settings) override {
-    if (isatty(in_)) ApplyLineSettings(in_, settings);
+    if (lineDevice_ && isatty(in_)) ApplyLineSettings(in_, settings);
   }
 
   void Send(uint8_t byte) override {
@@ -170,9 +175,10 @@ class FdChannel final : public CallerChannel {
     if (*ready == 0) return Status::Ok();
     int waiting = 0;
     if (ioctl(in_, FIONREAD, &waiting) == 0 && waiting > 0) {
-      // Gone, but what it sent before is still to be read: finish the pause.
-      auto woke = WaitForFd(-1, 0, ms);
-      return woke.status();
+      // The far end has closed, but what it sent before is still to be
+      // read. Nothing more can come, so there is nothing to wait for: the
+      // reads that follow take those bytes and then meet the end.
+      return Status::Ok();
     }
     hungUp_ = true;
     return Status::Hangup();
@@ -182,6 +188,7 @@ class FdChannel final : public CallerChannel {
   int in_;
   int out_;
   bool ownsFds_;
+  bool lineDevice_;
   bool hungUp_ = false;
   TerminalModeGuard modes_;
   std::string output_;
@@ -221,7 +228,7 @@ class PosixChannelOpener final : public ChannelOpener {
         return std::make_unique<NoChannel>();
       case ChannelSpec::Kind::kStdio: {
         if (!Opened(STDIN_FILENO, O_RDONLY) || !Opened(STDOUT_FILENO, O_WRONLY)) return nullptr;
-        auto channel = std::make_unique<FdChannel>(STDIN_FILENO, STDOUT_FILENO, false);
+        auto channel = std::make_unique<FdChannel>(STDIN_FILENO, STDOUT_FILENO, false, false);
         channel->MakeInputRaw();
         return channel;
       }
@@ -229,7 +236,7 @@ class PosixChannelOpener final : public ChannelOpener {
         // Non-blocking: opening a modem line must not wait for carrier.
         int fd = open(spec.path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) return nullptr;
-        return std::make_unique<FdChannel>(fd, fd, true);
+        return std::make_unique<FdChannel>(fd, fd, true, true);
       }
     }
     return nullptr;

@@ -1,0 +1,152 @@
+// The caller's line over a real pty: time limits, hang-ups in every wait,
+// and no bytes lost or invented on the way.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <functional>
+#include <thread>
+
+#include "platform/posix/posix_platform.h"
+#include "platform/posix/system.h"
+
+namespace platform::posix {
+namespace {
+
+class PtyLine : public testing::Test {
+ protected:
+  void SetUp() override {
+    char name[256] = {};
+    ASSERT_EQ(openpty(&master_, &slave_, name, nullptr, nullptr), 0);
+    channel_ = opener_->Open({ChannelSpec::Kind::kDevice, name});
+    ASSERT_NE(channel_, nullptr);
+    channel_->SetLine(0xe3);  // raw, so that bytes pass unchanged
+    close(slave_);
+  }
+  void TearDown() override {
+    channel_.reset();
+    if (master_ >= 0) close(master_);
+  }
+  void HangUp() {
+    close(master_);
+    master_ = -1;
+  }
+  std::string ReadMaster() {
+    std::string got;
+    char buffer[256];
+    pollfd p{master_, POLLIN, 0};
+    while (poll(&p, 1, 200) > 0) {
+      ssize_t n = read(master_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      got.append(buffer, static_cast<std::size_t>(n));
+    }
+    return got;
+  }
+
+  std::unique_ptr<ChannelOpener> opener_ = NewPosixChannelOpener();
+  std::unique_ptr<CallerChannel> channel_;
+  int master_ = -1;
+  int slave_ = -1;
+};
+
+TEST_F(PtyLine, BytesPassBothWaysUnchanged) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  for (char c : all) channel_->Send(static_cast<uint8_t>(c));
+  ASSERT_TRUE(channel_->Flush().ok());
+  EXPECT_EQ(ReadMaster(), all);
+
+  EXPECT_FALSE(channel_->DataReady());
+  ASSERT_EQ(write(master_, "\r\n\x03\x1a", 4), 4);
+  std::string got;
+  for (int i = 0; i < 4; ++i) {
+    auto byte = channel_->Receive(2000);
+    ASSERT_TRUE(byte.ok());
+    ASSERT_TRUE(byte->has_value());
+    got += static_cast<char>(**byte);
+  }
+  EXPECT_EQ(got, "\r\n\x03\x1a");
+}
+
+TEST_F(PtyLine, ReceiveWithinGivesNothingOnASilentLine) {
+  auto byte = channel_->Receive(50);
+  ASSERT_TRUE(byte.ok());
+  EXPECT_FALSE(byte->has_value());
+  EXPECT_TRUE(channel_->Pause(20).ok());
+}
+
+TEST_F(PtyLine, EveryWaitEndsOnAHangUp) {
+  struct Case {
+    const char* name;
+    std::function<Status(CallerChannel&)> wait;
+  } cases[] = {
+      {"receive without limit", [](CallerChannel& c) { return c.Receive(-1).status(); }},
+      {"receive within a limit", [](CallerChannel& c) { return c.Receive(60000).status(); }},
+      {"pause", [](CallerChannel& c) { return c.Pause(60000); }},
+      {"flush of pending output",
+       [](CallerChannel& c) {
+         c.Send('x');
+         return c.Flush();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    std::thread hangUp([this] {
+      usleep(100 * 1000);
+      HangUp();
+    });
+    // The far end goes away while (or before) the door waits.
+    if (std::string(c.name) == "flush of pending output") hangUp.join();
+    Status status = c.wait(*channel_);
+    if (hangUp.joinable()) hangUp.join();
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.ending().exitCode, 0);
+    // Once gone, the line stays gone: nothing waits, nothing is sent.
+    EXPECT_FALSE(channel_->DataReady());
+    EXPECT_FALSE(channel_->Pause(60000).ok());
+    EXPECT_FALSE(channel_->Receive(-1).ok());
+  }
+}
+
+TEST_F(PtyLine, FullOutputEndsOnAHangUp) {
+  // Nobody reads: the line fills up and the door waits for room.
+  std::thread hangUp([this] {
+    usleep(200 * 1000);
+    HangUp();
+  });
+  Status status = Status::Ok();
+  for (int i = 0; i < 4 * 1024 * 1024 && status.ok(); ++i) {
+    channel_->Send('x');
+    if (i % 4096 == 0) status = channel_->Flush();
+  }
+  if (status.ok()) status = channel_->Flush();
+  hangUp.join();
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.ending().exitCode, 0);
+}
+
+TEST(PosixChannels, MissingDeviceCannotBeOpened) {
+  auto opener = NewPosixChannelOpener();
+  EXPECT_EQ(opener->Open({ChannelSpec::Kind::kDevice, "/no/such/tty"}), nullptr);
+}
+
+TEST(PosixChannels, NoLineNeverWaitsForEver) {
+  auto opener = NewPosixChannelOpener();
+  auto none = opener->Open({ChannelSpec::Kind::kNone, ""});
+  ASSERT_NE(none, nullptr);
+  none->Send('x');
+  EXPECT_TRUE(none->Flush().ok());
+  EXPECT_FALSE(none->DataReady());
+  auto within = none->Receive(10);
+  ASSERT_TRUE(within.ok());
+  EXPECT_FALSE(within->has_value());
+  auto forEver = none->Receive(-1);
+  ASSERT_FALSE(forEver.ok());
+  EXPECT_EQ(forEver.status().ending().exitCode, 0);
+}
+
+}  // namespace
+}  // namespace platform::posix

@@ -1,0 +1,142 @@
+// A caller who goes away ends the door with exit code 0 wherever it waits,
+// with nothing stored; and the line's terminal settings are put back on
+// every way out when the caller's line is the door's own standard input.
+#include <termios.h>
+
+#include <cstring>
+
+#include "tests/e2e/remote_door.h"
+
+namespace remote_door {
+namespace {
+
+constexpr char kQuestion[] = "Do ya wanna put something on the wall? (y/n) :\x1b[24;51H";
+constexpr char kLinePrompt[] = "\x1b[4;8H\x1b[0;1;33;40m>";
+
+enum class When {
+  kProbe,         // during the probe's wait
+  kProbeAnswer,   // in the middle of the probe's answer
+  kAnswer,        // at the posting question
+  kLine,          // in the middle of typing the line
+  kBlockedOutput  // while the door waits for room to send
+};
+
+struct Case {
+  const char* name;
+  When when;
+  std::string graphics;
+  std::vector<std::string> args;
+};
+
+const Case kCases[] = {
+    {"during the probe", When::kProbe, "GR", {}},
+    {"in the middle of the probe's answer", When::kProbeAnswer, "GR", {}},
+    {"at the posting question", When::kAnswer, "GR", {"/D"}},
+    {"in the middle of a line", When::kLine, "GR", {"/D"}},
+    {"while output waits for room", When::kBlockedOutput, "GR", {"/D", "/G"}},
+};
+
+TEST(RemoteHangup, DoorEndsWithNothingStored) {
+  for (const Case& c : kCases) {
+    for (Channel channel : {Channel::kPty, Channel::kSocket}) {
+      SCOPED_TRACE(std::string(c.name) + " over " + NameOf(channel));
+      RemoteDoor run;
+      run.Caller("COM3:", "Ann Ly", c.graphics);
+      run.dir.Write("Scrivlet.idx", "");
+      if (c.when == When::kBlockedOutput) {
+        // Far more than any line buffers: the door has to wait for room.
+        std::string screen;
+        for (int row = 0; row < 40000; ++row) screen += std::string(70, 'x') + "\r\n";
+        run.dir.Write("SCRIVLET.ANS", screen);
+      }
+      auto before = Snapshot(run.dir);
+      run.Start(channel, c.args);
+      switch (c.when) {
+        case When::kProbe:
+          ASSERT_TRUE(run.Await(kQuery));
+          break;
+        case When::kProbeAnswer:
+          ASSERT_TRUE(run.Await(kQuery));
+          ASSERT_TRUE(run.line->Write("RIPS"));
+          break;
+        case When::kAnswer:
+          ASSERT_TRUE(run.Await(kQuestion));
+          break;
+        case When::kLine:
+          ASSERT_TRUE(run.Await(kQuestion));
+          ASSERT_TRUE(run.line->Write("y"));
+          ASSERT_TRUE(run.Await(kLinePrompt));
+          ASSERT_TRUE(run.line->Write("hello"));
+          ASSERT_TRUE(run.Await("hello"));
+          break;
+        case When::kBlockedOutput:
+          ASSERT_TRUE(run.Await("xxxx"));
+          // The caller stops reading; the door soon has no room left.
+          run.line->ReadFor(0);
+          break;
+      }
+      if (run.pty) run.pty->CloseSlave();
+      run.line->Close();
+      EXPECT_EQ(run.door->WaitForExit(5000), 0);
+      EXPECT_EQ(Snapshot(run.dir), before) << "the wall or the log changed";
+    }
+  }
+}
+
+// The door on standard input and output that are a terminal, as BBS
+// software runs a door on a pty: raw while it runs, put back afterwards.
+class StdioTerminal : public testing::Test {
+ protected:
+  void SetUp() override {
+    run.Caller("COM1:", "Ann Ly", "GR");
+    ASSERT_EQ(tcgetattr(pty.slaveFd(), &cooked), 0);
+    ASSERT_NE(cooked.c_lflag & ECHO, 0u);
+    testing_support::StartOptions options;
+    options.folder = run.dir.path();
+    options.stdinFd = options.stdoutFd = pty.slaveFd();
+    door = std::make_unique<testing_support::RunningProgram>(
+        SCRIVLET_BIN, std::vector<std::string>{"/P-"}, options);
+    ASSERT_TRUE(pty.ReadUntil(kQuery, kLimitMs));
+    termios raw{};
+    ASSERT_EQ(tcgetattr(pty.slaveFd(), &raw), 0);
+    EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG), 0u);
+    EXPECT_EQ(raw.c_iflag & (ICRNL | IXON), 0u);
+    EXPECT_EQ(raw.c_oflag & OPOST, 0u);
+  }
+  void ExpectRestored() {
+    termios now{};
+    ASSERT_EQ(tcgetattr(pty.slaveFd(), &now), 0);
+    EXPECT_EQ(now.c_lflag, cooked.c_lflag);
+    EXPECT_EQ(now.c_iflag, cooked.c_iflag);
+    EXPECT_EQ(now.c_oflag, cooked.c_oflag);
+    EXPECT_EQ(now.c_cflag, cooked.c_cflag);
+  }
+
+  RemoteDoor run;
+  testing_support::PtyPair pty;
+  termios cooked{};
+  std::unique_ptr<testing_support::RunningProgram> door;
+};
+
+TEST_F(StdioTerminal, RestoredAtTheEnd) {
+  // Past the probe, the decline (or the end of the run).
+  pty.ReadFor(2500);
+  pty.Write("n");
+  EXPECT_EQ(door->WaitForExit(kLimitMs), 0);
+  ExpectRestored();
+}
+
+TEST_F(StdioTerminal, RestoredAfterSigterm) {
+  door->Signal(SIGTERM);
+  EXPECT_EQ(door->WaitForExit(5000), 255);
+  ExpectRestored();
+}
+
+TEST_F(StdioTerminal, SighupIsAHangUp) {
+  door->Signal(SIGHUP);
+  EXPECT_EQ(door->WaitForExit(5000), 0);
+  ExpectRestored();
+}
+
+}  // namespace
+}  // namespace remote_door
