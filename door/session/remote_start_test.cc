@@ -26,7 +26,10 @@ std::string DoorSys(const std::string& port, const std::string& name, const std:
 
 class RemoteStart : public testing::Test {
  protected:
-  void SetUp() override { fake.files.Put("Scrivlet.cfg", "C:\\BBS\\NODE1\r\n14\r\n10\r\n"); }
+  void SetUp() override {
+    fake.files.Put("Scrivlet.cfg", "C:\\BBS\\NODE1\r\n14\r\n10\r\n");
+    fake.files.Put("Scrivlet.asc", "PLAIN\r\n");
+  }
   void Caller(const std::string& port, const std::string& name, const std::string& graphics) {
     fake.files.Put("C:/BBS/NODE1/door.sys", DoorSys(port, name, graphics));
   }

@@ -28,6 +28,8 @@ inline const std::string kQuery =
     "\xfe Testing for RIP...\r\n";
 // What the local console shows after the echo of an answer.
 inline const std::string kDetected = "\r\r\nRIP DETECTED\r\n\r\n";
+// The ANSI posting question, up to where the cursor waits for the answer.
+inline const std::string kQuestion = "Do ya wanna put something on the wall? (y/n) :\x1b[24;51H";
 // Generous limits: they only keep a broken door from hanging the test.
 constexpr int kLimitMs = 10000;
 

@@ -10,7 +10,6 @@
 namespace remote_door {
 namespace {
 
-constexpr char kQuestion[] = "Do ya wanna put something on the wall? (y/n) :\x1b[24;51H";
 constexpr char kLinePrompt[] = "\x1b[4;8H\x1b[0;1;33;40m>";
 
 enum class When {
@@ -119,8 +118,7 @@ class StdioTerminal : public testing::Test {
 };
 
 TEST_F(StdioTerminal, RestoredAtTheEnd) {
-  // Past the probe, the decline (or the end of the run).
-  pty.ReadFor(2500);
+  ASSERT_TRUE(pty.ReadUntil(kQuestion, kLimitMs));
   pty.Write("n");
   EXPECT_EQ(door->WaitForExit(kLimitMs), 0);
   ExpectRestored();

@@ -16,13 +16,14 @@ constexpr char kPlainScreen[] = "PLAIN OPENING\r\n";
 
 struct Case {
   const char* name;
-  std::string graphics;           // DOOR.SYS line 20
-  std::vector<std::string> args;  // besides /G and the /P option
-  bool probed;                    // the probe's lines are sent
-  std::string answer;             // the terminal's answer to the probe
-  std::string echoed;             // what the probe reads of it
-  char mode;                      // 'R', 'A' or 'I'
-  std::string keys;               // typed once the opening screen is there
+  std::string graphics;               // DOOR.SYS line 20
+  std::vector<std::string> args;      // besides /G and the /P option
+  bool probed;                        // the probe's lines are sent
+  std::string answer;                 // the terminal's answer to the probe
+  std::string echoed;                 // what the probe reads of it
+  char mode;                          // 'R', 'A' or 'I'
+  std::string keys;                   // typed once the opening screen is there
+  const char* sameBytesAs = nullptr;  // a case whose caller gets the same bytes
 };
 
 const Case kCases[] = {
@@ -34,7 +35,15 @@ const Case kCases[] = {
     {"RIP under option D", "RIP", {"/D"}, false, "", "", 'R', "N"},
     {"ANSI under option D", "GR", {"/D"}, false, "", "", 'A', "n"},
     {"plain text", "NG", {}, false, "", "", 'I', "n"},
-    {"caller's # bytes are dropped", "GR", {"/D"}, false, "", "", 'A', "##n"},
+    {"caller's # bytes are dropped",
+     "GR",
+     {"/D"},
+     false,
+     "",
+     "",
+     'A',
+     "##n",
+     "ANSI under option D"},
 };
 
 const char* ScreenOf(char mode) {
@@ -64,7 +73,11 @@ Outcome RunCase(const Case& c, Channel channel, std::vector<std::string> extraAr
       EXPECT_TRUE(run.line->Write(c.answer));
     }
   }
-  if (run.Await(ScreenOf(c.mode)) && run.door->running()) run.line->Write(c.keys);
+  // The keys go once the door is past the probe: in ANSI mode at the
+  // question, else once the opening screen is there.
+  if (run.Await(c.mode == 'A' ? kQuestion : ScreenOf(c.mode)) && run.door->running()) {
+    run.line->Write(c.keys);
+  }
   Outcome outcome;
   outcome.exitCode = run.Finish();
   outcome.caller = run.line->received();
@@ -82,9 +95,12 @@ std::string LocalCopy(const Case& c, const std::string& caller) {
 }
 
 TEST(RemoteSession, EachModeOverAPtyAndOverStandardIo) {
+  std::map<std::string, std::string> callerBytes;
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     Outcome pty = RunCase(c, Channel::kPty);
+    callerBytes[c.name] = pty.caller;
+    if (c.sameBytesAs != nullptr) EXPECT_EQ(pty.caller, callerBytes[c.sameBytesAs]);
     EXPECT_EQ(pty.exitCode, 0);
     EXPECT_EQ(pty.caller.rfind(kQuery, 0) == 0, c.probed);
     EXPECT_NE(pty.caller.find(ScreenOf(c.mode)), std::string::npos) << pty.caller;
@@ -160,6 +176,7 @@ TEST(RemoteSession, LineIsSetRawAt9600EightNoneOne) {
   EXPECT_EQ(modes.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0u);
   EXPECT_EQ(modes.c_iflag & (ICRNL | INLCR | IGNCR | IXON | ISTRIP), 0u);
   EXPECT_EQ(modes.c_oflag & OPOST, 0u);
+  ASSERT_TRUE(run.Await(kQuestion));
   run.line->Write("n");
   EXPECT_EQ(run.Finish(), 0);
 }
