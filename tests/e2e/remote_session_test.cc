@@ -100,7 +100,9 @@ TEST(RemoteSession, EachModeOverAPtyAndOverStandardIo) {
     SCOPED_TRACE(c.name);
     Outcome pty = RunCase(c, Channel::kPty);
     callerBytes[c.name] = pty.caller;
-    if (c.sameBytesAs != nullptr) EXPECT_EQ(pty.caller, callerBytes[c.sameBytesAs]);
+    if (c.sameBytesAs != nullptr) {
+      EXPECT_EQ(pty.caller, callerBytes[c.sameBytesAs]);
+    }
     EXPECT_EQ(pty.exitCode, 0);
     EXPECT_EQ(pty.caller.rfind(kQuery, 0) == 0, c.probed);
     EXPECT_NE(pty.caller.find(ScreenOf(c.mode)), std::string::npos) << pty.caller;
