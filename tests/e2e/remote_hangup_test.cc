@@ -82,6 +82,36 @@ TEST(RemoteHangup, DoorEndsWithNothingStored) {
   }
 }
 
+TEST(RemoteHangup, SysopTerminalIsRestored) {
+  // The sysop's console and keyboard on one pty, the caller on another.
+  RemoteDoor run;
+  run.Caller("COM2:", "Ann Ly", "GR");
+  testing_support::PtyPair console;
+  termios cooked{};
+  ASSERT_EQ(tcgetattr(console.slaveFd(), &cooked), 0);
+  run.pty = std::make_unique<testing_support::PtyPair>();
+  testing_support::StartOptions options;
+  options.folder = run.dir.path();
+  options.stdinFd = options.stdoutFd = console.slaveFd();
+  run.door = std::make_unique<testing_support::RunningProgram>(
+      SCRIVLET_BIN, std::vector<std::string>{"/D", "/P" + run.pty->slavePath()}, options);
+  run.line = run.pty.get();
+  // Reading the console keeps its pty from filling up.
+  ASSERT_TRUE(console.ReadUntil(kQuestion, kLimitMs));
+  ASSERT_TRUE(run.Await(kQuestion));
+  termios raw{};
+  ASSERT_EQ(tcgetattr(console.slaveFd(), &raw), 0);
+  EXPECT_EQ(raw.c_lflag & (ECHO | ICANON), 0u) << "the local keyboard is raw while the door runs";
+  run.pty->CloseSlave();
+  run.line->Close();
+  EXPECT_EQ(run.door->WaitForExit(5000), 0);
+  termios now{};
+  ASSERT_EQ(tcgetattr(console.slaveFd(), &now), 0);
+  EXPECT_EQ(now.c_lflag, cooked.c_lflag);
+  EXPECT_EQ(now.c_iflag, cooked.c_iflag);
+  EXPECT_EQ(now.c_oflag, cooked.c_oflag);
+}
+
 // The door on standard input and output that are a terminal, as BBS
 // software runs a door on a pty: raw while it runs, put back afterwards.
 class StdioTerminal : public testing::Test {
