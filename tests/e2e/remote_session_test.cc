@@ -4,6 +4,8 @@
 // compared with the local console's.
 #include <termios.h>
 
+#include <cctype>
+
 #include "tests/e2e/remote_door.h"
 
 namespace remote_door {
@@ -45,6 +47,8 @@ const Case kCases[] = {
      "##n",
      "ANSI under option D"},
 };
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 const char* ScreenOf(char mode) {
   return mode == 'R' ? kRipScreen : mode == 'A' ? kAnsiScreen : kPlainScreen;
@@ -94,28 +98,45 @@ std::string LocalCopy(const Case& c, const std::string& caller) {
   return kQuery + c.echoed + kDetected + caller.substr(kQuery.size());
 }
 
-TEST(RemoteSession, EachModeOverAPtyAndOverStandardIo) {
-  std::map<std::string, std::string> callerBytes;
+const Case* CaseNamed(const char* name) {
   for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    Outcome pty = RunCase(c, Channel::kPty);
-    callerBytes[c.name] = pty.caller;
-    if (c.sameBytesAs != nullptr) {
-      EXPECT_EQ(pty.caller, callerBytes[c.sameBytesAs]);
-    }
-    EXPECT_EQ(pty.exitCode, 0);
-    EXPECT_EQ(pty.caller.rfind(kQuery, 0) == 0, c.probed);
-    EXPECT_NE(pty.caller.find(ScreenOf(c.mode)), std::string::npos) << pty.caller;
-    EXPECT_EQ(pty.local, LocalCopy(c, pty.caller));
-    EXPECT_EQ(pty.errors, "");
-
-    Outcome stdio = RunCase(c, Channel::kSocket);
-    EXPECT_EQ(stdio.exitCode, 0);
-    EXPECT_EQ(stdio.caller, pty.caller) << "the caller sees the same over either channel";
-    EXPECT_EQ(stdio.local, "");
-    EXPECT_EQ(stdio.errors, c.echoed.empty() ? "" : c.echoed + kDetected);
+    if (std::string(c.name) == name) return &c;
   }
+  return nullptr;
 }
+
+class EachMode : public testing::TestWithParam<Case> {};
+
+TEST_P(EachMode, OverAPtyAndOverStandardIo) {
+  const Case& c = GetParam();
+  Outcome pty = RunCase(c, Channel::kPty);
+  EXPECT_EQ(pty.exitCode, 0);
+  EXPECT_EQ(pty.caller.rfind(kQuery, 0) == 0, c.probed);
+  EXPECT_NE(pty.caller.find(ScreenOf(c.mode)), std::string::npos) << pty.caller;
+  EXPECT_EQ(pty.local, LocalCopy(c, pty.caller));
+  EXPECT_EQ(pty.errors, "");
+  if (c.sameBytesAs != nullptr) {
+    const Case* other = CaseNamed(c.sameBytesAs);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(pty.caller, RunCase(*other, Channel::kPty).caller);
+  }
+
+  Outcome stdio = RunCase(c, Channel::kSocket);
+  EXPECT_EQ(stdio.exitCode, 0);
+  EXPECT_EQ(stdio.caller, pty.caller) << "the caller sees the same over either channel";
+  EXPECT_EQ(stdio.local, "");
+  EXPECT_EQ(stdio.errors, c.echoed.empty() ? "" : c.echoed + kDetected);
+}
+
+std::string CaseName(const testing::TestParamInfo<Case>& info) {
+  std::string name;
+  for (const char* p = info.param.name; *p != '\0'; ++p) {
+    if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+  }
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(RemoteSession, EachMode, testing::ValuesIn(kCases), CaseName);
 
 TEST(RemoteSession, BuiltInAnsiScreensReachTheCallerAsTheyReachTheConsole) {
   const Case& c = kCases[0];
