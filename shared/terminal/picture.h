@@ -10,7 +10,12 @@
 //   glyph in column 80 only a glyph, an attribute setting or a cursor
 //   placement follows (a DOS console has wrapped already, a VT terminal
 //   wraps on the next glyph);
-// - only the attribute numbers 0, 1, 30-37 and 40-47 are sent;
+// - only the attribute numbers 0, 1, 30-37 and 40-47 are sent, always
+//   written out ("ESC[m" and empty fields are not used), and every glyph
+//   has its background set (after a reset a VT terminal's default
+//   background need not be black);
+// - cursor save and restore are not used: "ESC[u" restores the colours on
+//   a VT terminal and not on a DOS console;
 // - the picture ends with the cursor at least on a given row, never right
 //   after a glyph in column 80, and with "ESC[0m".
 // The last cell of the screen (row 25, column 80) is never drawn: a glyph
