@@ -1,10 +1,18 @@
 // picture_bytes: each fixed picture's byte count and its time on a
 // 9600 bit/s line (10 bits a byte) beside its target, as the programs send
 // it, and how long the build's encoding of it takes.
+//
+//   picture_bytes            the table
+//   picture_bytes --layers   also tries every drawing order of each
+//                            picture's main colours (minutes) and prints
+//                            the cheapest, for the pictures' descriptions
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "config_tool/menu_picture.h"
 #include "config_tool/menu_screen.h"
@@ -28,9 +36,84 @@ double EncodingMs(const terminal::FixedPicture& picture) {
   return std::chrono::duration<double, std::milli>(end - start).count();
 }
 
+// The colours of the picture's cells, spaces by their background; only
+// colours of at least 16 cells other than black spaces, the six largest.
+std::vector<terminal::Colour> MainColours(const terminal::Picture& picture) {
+  std::vector<std::pair<int, terminal::Colour>> counted;
+  for (int row = 1; row <= terminal::Picture::kRows; ++row) {
+    for (int col = 1; col <= terminal::Picture::kCols; ++col) {
+      const terminal::Picture::Cell& cell = picture.At(row, col);
+      if (cell.glyph == 0 || (cell.glyph == ' ' && cell.colour.bg == 0)) continue;
+      terminal::Colour colour =
+          cell.glyph == ' ' ? terminal::OnBackground(cell.colour.bg) : cell.colour;
+      auto it = std::find_if(counted.begin(), counted.end(),
+                             [&](const auto& c) { return c.second == colour; });
+      if (it == counted.end()) {
+        counted.push_back({1, colour});
+      } else {
+        ++it->first;
+      }
+    }
+  }
+  std::sort(counted.begin(), counted.end(),
+            [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::vector<terminal::Colour> colours;
+  for (const auto& [count, colour] : counted) {
+    if (count >= 16 && colours.size() < 6) colours.push_back(colour);
+  }
+  return colours;
+}
+
+std::string Describe(const std::vector<std::vector<terminal::Colour>>& layers) {
+  std::string out;
+  for (const auto& layer : layers) {
+    out += "{";
+    for (const terminal::Colour& c : layer) {
+      out +=
+          "(fg " + std::to_string(c.fg) + " bg " + std::to_string(c.bg) + (c.bold ? " bold)" : ")");
+    }
+    out += "}";
+  }
+  return out;
+}
+
+// Every ordered split of the main colours into layers (the rest last).
+void FindLayers(const terminal::FixedPicture& design) {
+  std::vector<terminal::Colour> colours = MainColours(design.picture);
+  const std::size_t n = colours.size();
+  terminal::EncodeOptions options = design.options;
+  std::size_t best = terminal::EncodePicture(design.picture, options).size();
+  std::string bestLayers = Describe(options.layers) + " (as described)";
+  std::vector<std::size_t> layerOf(n, 0);
+  for (std::size_t layers = 1; layers <= n; ++layers) {
+    std::function<void(std::size_t)> assign = [&](std::size_t i) {
+      if (i == n) {
+        options.layers.assign(layers, {});
+        for (std::size_t k = 0; k < n; ++k) options.layers[layerOf[k]].push_back(colours[k]);
+        for (const auto& layer : options.layers) {
+          if (layer.empty()) return;
+        }
+        std::size_t bytes = terminal::EncodePicture(design.picture, options).size();
+        if (bytes < best) {
+          best = bytes;
+          bestLayers = Describe(options.layers);
+        }
+        return;
+      }
+      for (std::size_t l = 0; l < layers; ++l) {
+        layerOf[i] = l;
+        assign(i + 1);
+      }
+    };
+    assign(0);
+  }
+  std::printf("%-16s %6zu bytes with layers %s\n", std::string(design.name).c_str(), best,
+              bestLayers.c_str());
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   std::vector<terminal::FixedPicture> designs = screens::AnsiPictures();
   designs.push_back(config_tool::MenuPicture());
   struct Row {
@@ -54,6 +137,9 @@ int main() {
                 static_cast<double>(bytes) * 10 / 9.6, row.target,
                 static_cast<double>(row.target) * 10 / 9.6, EncodingMs(designs[i]),
                 bytes <= row.target ? "" : "OVER TARGET");
+  }
+  if (argc > 1 && std::string(argv[1]) == "--layers") {
+    for (const terminal::FixedPicture& design : designs) FindLayers(design);
   }
   return 0;
 }

@@ -90,9 +90,9 @@ terminal::FixedPicture MenuPicture() {
           {.moves = terminal::Moves::kCursorRight | terminal::Moves::kCursorLeft,
            .endRow = 25,
            .layers = {{kBrightYellow, kYellowOnMagenta, kBrightGreen},
-                      {kDarkMagenta},
                       {kBrightMagenta},
-                      {kDarkGreyOnLightGrey}}}};
+                      {kDarkGreyOnLightGrey},
+                      {kDarkMagenta}}}};
 }
 
 }  // namespace config_tool

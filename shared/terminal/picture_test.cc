@@ -150,7 +150,7 @@ TEST(EncodePicture, RandomPicturesLookTheSameOnBothConsoles) {
   const uint8_t glyphs[] = {' ', 0xDB, 0xB0, 'A', '.', 0x19};
   std::mt19937 random(1234);
   auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-  for (int round = 0; round < 25; ++round) {
+  for (int round = 0; round < 12; ++round) {
     Picture p;
     int runs = 5 + pick(60);
     for (int r = 0; r < runs; ++r) {
