@@ -4,6 +4,7 @@
 // compared with the local console's.
 #include <termios.h>
 
+#include <algorithm>
 #include <cctype>
 
 #include "tests/e2e/remote_door.h"
@@ -78,8 +79,11 @@ Outcome RunCase(const Case& c, Channel channel, std::vector<std::string> extraAr
     }
   }
   // The keys go once the door is past the probe: in ANSI mode at the
-  // question, else once the opening screen is there.
-  if (run.Await(c.mode == 'A' ? kQuestion : ScreenOf(c.mode)) && run.door->running()) {
+  // question, else once the opening screen has begun (before that the line
+  // may not be raw yet, and a pty would echo them).
+  bool ownScreens = std::find(args.begin(), args.end(), "/G") != args.end();
+  std::string awaited = c.mode == 'A' ? kQuestion : ownScreens ? ScreenOf(c.mode) : "<>BUG-OUT<>N";
+  if (run.Await(awaited) && run.door->running()) {
     run.line->Write(c.keys);
   }
   Outcome outcome;
@@ -138,14 +142,17 @@ std::string CaseName(const testing::TestParamInfo<Case>& info) {
 
 INSTANTIATE_TEST_SUITE_P(RemoteSession, EachMode, testing::ValuesIn(kCases), CaseName);
 
-TEST(RemoteSession, BuiltInAnsiScreensReachTheCallerAsTheyReachTheConsole) {
-  const Case& c = kCases[0];
-  Outcome pty = RunCase(c, Channel::kPty, {});
-  EXPECT_EQ(pty.exitCode, 0);
-  EXPECT_GT(pty.caller.size(), kQuery.size());
-  EXPECT_EQ(pty.local, pty.caller);
-  Outcome stdio = RunCase(c, Channel::kSocket, {});
-  EXPECT_EQ(stdio.caller, pty.caller);
+TEST(RemoteSession, BuiltInScreensReachTheCallerAsTheyReachTheConsole) {
+  for (const char* name : {"ANSI, probe unanswered", "RIP under option D", "ANSI under option D"}) {
+    SCOPED_TRACE(name);
+    const Case& c = *CaseNamed(name);
+    Outcome pty = RunCase(c, Channel::kPty, {});
+    EXPECT_EQ(pty.exitCode, 0);
+    EXPECT_GT(pty.caller.size(), kQuery.size());
+    EXPECT_EQ(pty.local, pty.caller);
+    Outcome stdio = RunCase(c, Channel::kSocket, {});
+    EXPECT_EQ(stdio.caller, pty.caller);
+  }
 }
 
 TEST(RemoteSession, BannedCallerGetsNothingAtAll) {
