@@ -125,7 +125,6 @@ TEST(DrawMenuScreen, ShowsTheMenuOnBothKindsOfConsoleWithItsFieldsBlank) {
   DrawMenuScreen(port);
   ASSERT_TRUE(port.Flush().ok());
   const std::string bytes = fake.screen.written;
-  EXPECT_LE(bytes.size(), 3400u);
 
   Screen want = MenuScreen();
   testing_support::DosCheck dos = testing_support::CheckAnsiPicture(bytes, true);

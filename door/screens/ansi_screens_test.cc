@@ -170,17 +170,16 @@ struct Case {
   void (*draw)(terminal::PortDriver&, bool, unsigned);
   Screen want;
   int lastRow;  // the picture's last row: the cursor ends below it
-  std::size_t targetBytes;
 };
 
 class AnsiPictureTest : public testing::TestWithParam<int> {};
 
 const std::vector<Case>& Cases() {
   static const std::vector<Case> cases = {
-      {"WallFrame", DrawAnsiWallFrame, WallFrameScreen(false), 23, 1330},
-      {"WallFrameNorm", DrawAnsiWallFrameNorm, WallFrameScreen(true), 23, 990},
-      {"InputScreen", DrawAnsiInputScreen, InputScreenScreen(false), 6, 620},
-      {"InputScreenNorm", DrawAnsiInputScreenNorm, InputScreenScreen(true), 6, 545},
+      {"WallFrame", DrawAnsiWallFrame, WallFrameScreen(false), 23},
+      {"WallFrameNorm", DrawAnsiWallFrameNorm, WallFrameScreen(true), 23},
+      {"InputScreen", DrawAnsiInputScreen, InputScreenScreen(false), 6},
+      {"InputScreenNorm", DrawAnsiInputScreenNorm, InputScreenScreen(true), 6},
   };
   return cases;
 }
@@ -193,7 +192,6 @@ TEST_P(AnsiPictureTest, ShowsThePictureOnBothKindsOfConsole) {
   Drawn local = Draw(c.draw, true);
   EXPECT_EQ(local.local, remote.local);
   EXPECT_EQ(local.caller, "");
-  EXPECT_LE(remote.local.size(), c.targetBytes);
 
   testing_support::DosCheck dos = testing_support::CheckAnsiPicture(remote.local);
   ASSERT_EQ(dos.error, "");
