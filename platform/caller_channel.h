@@ -51,7 +51,7 @@ class ChannelOpener {
  public:
   virtual ~ChannelOpener() = default;
   // Opens the channel for reading and writing; nullptr when it cannot be.
-  virtual std::unique_ptr<CallerChannel> Open(const ChannelSpec& spec) = 0;
+  virtual std::unique_ptr<CallerChannel> Open(const ChannelSpec& wanted) = 0;
 };
 
 }  // namespace platform

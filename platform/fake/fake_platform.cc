@@ -158,8 +158,8 @@ Status FakeClock::Sleep(int ms) {
   return Status::Ok();
 }
 
-std::unique_ptr<CallerChannel> FakeChannelOpener::Open(const ChannelSpec& spec) {
-  opened.push_back(spec);
+std::unique_ptr<CallerChannel> FakeChannelOpener::Open(const ChannelSpec& wanted) {
+  opened.push_back(wanted);
   if (!present) return nullptr;
   return std::make_unique<FakeCallerChannel>(line);
 }

@@ -77,7 +77,7 @@ struct FakeLine {
 
 class FakeChannelOpener final : public ChannelOpener {
  public:
-  std::unique_ptr<CallerChannel> Open(const ChannelSpec& spec) override;
+  std::unique_ptr<CallerChannel> Open(const ChannelSpec& wanted) override;
 
   FakeLine line;
   std::vector<ChannelSpec> opened;

@@ -222,8 +222,8 @@ bool Opened(int fd, int wanted) {
 
 class PosixChannelOpener final : public ChannelOpener {
  public:
-  std::unique_ptr<CallerChannel> Open(const ChannelSpec& spec) override {
-    switch (spec.kind) {
+  std::unique_ptr<CallerChannel> Open(const ChannelSpec& wanted) override {
+    switch (wanted.kind) {
       case ChannelSpec::Kind::kNone:
         return std::make_unique<NoChannel>();
       case ChannelSpec::Kind::kStdio: {
@@ -234,7 +234,7 @@ class PosixChannelOpener final : public ChannelOpener {
       }
       case ChannelSpec::Kind::kDevice: {
         // Non-blocking: opening a modem line must not wait for carrier.
-        int fd = open(spec.path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        int fd = open(wanted.path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) return nullptr;
         return std::make_unique<FdChannel>(fd, fd, true, true);
       }
