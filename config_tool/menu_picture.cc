@@ -2,26 +2,17 @@
 
 #include <string>
 
+#include "shared/terminal/picture_palette.h"
+
 namespace config_tool {
 namespace {
 
 using terminal::Colour;
-using terminal::OnBackground;
 using terminal::Picture;
+using namespace terminal::palette;  // holds nothing but the shared colours and glyphs
 
-constexpr Colour kBrightYellow{3, 0, true};
-constexpr Colour kBrightMagenta{5, 0, true};
 constexpr Colour kDarkMagenta{5, 0, false};
 constexpr Colour kBrightGreen{2, 0, true};
-constexpr Colour kDarkGreyOnLightGrey{0, 7, true};
-constexpr Colour kYellowOnMagenta{3, 5, true};
-constexpr Colour kLightGrey = OnBackground(7);
-
-constexpr uint8_t kBlock = 0xDB;
-constexpr uint8_t kLowerHalf = 0xDC;
-constexpr uint8_t kUpperHalf = 0xDF;
-constexpr uint8_t kLeftHalf = 0xDD;
-constexpr uint8_t kRightHalf = 0xDE;
 
 // Two-column bricks over columns 6-75, starting with `first`.
 void Bricks(Picture& p, int row, Colour first, Colour second) {
@@ -49,8 +40,8 @@ Picture Menu() {
     bool yellowShades = row % 2 == 1 || row == 24;
     Colour shades = yellowShades ? kBrightYellow : kBrightMagenta;
     Colour blocks = yellowShades ? kBrightMagenta : kBrightYellow;
-    p.Text(row, 1, "\xB0\xB1\xB2", shades).Fill(row, 4, 5, kBlock, blocks);
-    p.Fill(row, 76, 77, kBlock, blocks).Text(row, 78, "\xB2\xB1\xB0", shades);
+    p.Text(row, 1, kShadesIn, shades).Fill(row, 4, 5, kBlock, blocks);
+    p.Fill(row, 76, 77, kBlock, blocks).Text(row, 78, kShadesOut, shades);
   }
   p.Fill(2, 6, 75, kBlock, kDarkMagenta);
   for (int row : {1, 6, 14, 22, 24}) Bricks(p, row, kDarkMagenta, kBrightYellow);

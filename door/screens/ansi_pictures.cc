@@ -1,6 +1,6 @@
 #include "door/screens/ansi_pictures.h"
 
-#include <string_view>
+#include "shared/terminal/picture_palette.h"
 
 namespace screens {
 namespace {
@@ -8,26 +8,14 @@ namespace {
 using terminal::Colour;
 using terminal::OnBackground;
 using terminal::Picture;
+using namespace terminal::palette;  // holds nothing but the shared colours and glyphs
 
-constexpr Colour kBrightYellow{3, 0, true};
-constexpr Colour kBrightMagenta{5, 0, true};
 constexpr Colour kBrightWhite{7, 0, true};
 constexpr Colour kDarkBlue{4, 0, false};
-constexpr Colour kDarkGreyOnLightGrey{0, 7, true};
 constexpr Colour kBlackOnBlue{0, 4, false};
-constexpr Colour kYellowOnMagenta{3, 5, true};
 constexpr Colour kMagentaOnBlue{5, 4, true};
-constexpr Colour kLightGrey = OnBackground(7);
 constexpr Colour kMagentaBand = OnBackground(5);
 constexpr Colour kBlueBand = OnBackground(4);
-
-constexpr uint8_t kLowerHalf = 0xDC;
-constexpr uint8_t kUpperHalf = 0xDF;
-constexpr uint8_t kLeftHalf = 0xDD;
-constexpr uint8_t kRightHalf = 0xDE;
-constexpr uint8_t kBlock = 0xDB;
-constexpr std::string_view kShadesIn = "\xB0\xB1\xB2";   // light, medium, dark
-constexpr std::string_view kShadesOut = "\xB2\xB1\xB0";  // dark, medium, light
 
 // Shades in columns 1-3 and 78-80, two blocks in 4-5 and 76-77.
 void RowEnds(Picture& p, int row, Colour shades, Colour blocks) {
