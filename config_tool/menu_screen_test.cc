@@ -6,58 +6,27 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <string>
 
 #include "platform/fake/fake_platform.h"
 #include "tests/support/ansi_picture_check.h"
+#include "tests/support/expected_screen.h"
 #include "tests/support/vterm_screen.h"
 
 namespace config_tool {
 namespace {
 
-struct Want {
-  int glyph = ' ';
-  int fg = -1;  // -1: a space, whose foreground does not show
-  int bg = 0;
-  bool bold = false;
-};
+using testing_support::ExpectedScreen;
+using testing_support::Pen;
 
-struct Pen {
-  int fg;
-  int bg;
-  bool bold;
-};
 constexpr Pen kBrightYellow{3, 0, true};
 constexpr Pen kBrightMagenta{5, 0, true};
 constexpr Pen kDarkMagenta{5, 0, false};
 constexpr Pen kDarkGrey{0, 7, true};  // on the light-grey background
 constexpr Pen kBrightGreen{2, 0, true};
 
-class Screen {
- public:
-  void Put(int row, int col, int glyph, Pen pen) {
-    At(row, col) = Want{glyph, pen.fg, pen.bg, pen.bold};
-  }
-  void Put(int row, int col, std::string_view text, Pen pen) {
-    for (char c : text) {
-      if (c == ' ') {
-        Blank(row, col, pen.bg);
-      } else {
-        Put(row, col, static_cast<unsigned char>(c), pen);
-      }
-      ++col;
-    }
-  }
-  void Blank(int row, int col, int bg) { At(row, col) = Want{' ', -1, bg, false}; }
-  Want& At(int row, int col) { return cells_[static_cast<std::size_t>((row - 1) * 80 + col - 1)]; }
-
- private:
-  std::array<Want, 25 * 80> cells_{};
-};
-
-Screen MenuScreen() {
-  Screen s;
+ExpectedScreen MenuScreen() {
+  ExpectedScreen s;
   // Ends of every row 1 to 24.
   for (int row = 1; row <= 24; ++row) {
     bool yellow = row % 2 == 1 || row == 24;
@@ -82,8 +51,8 @@ Screen MenuScreen() {
   // Panels.
   for (auto [top, bottom] : {std::pair{3, 5}, std::pair{8, 13}, std::pair{16, 21}}) {
     for (int row = top; row <= bottom; ++row) {
-      s.Blank(row, 6, 7);
-      s.Blank(row, 75, 7);
+      s.Blank(row, 6, 6, 7);
+      s.Blank(row, 75, 75, 7);
       if (row == top || row == bottom) {
         for (int col = 7; col <= 74; ++col) s.Put(row, col, row == top ? 0xDC : 0xDF, kDarkGrey);
       } else {
@@ -126,7 +95,7 @@ TEST(DrawMenuScreen, ShowsTheMenuOnBothKindsOfConsoleWithItsFieldsBlank) {
   ASSERT_TRUE(port.Flush().ok());
   const std::string bytes = fake.screen.written;
 
-  Screen want = MenuScreen();
+  ExpectedScreen want = MenuScreen();
   testing_support::DosCheck dos = testing_support::CheckAnsiPicture(bytes, true);
   ASSERT_EQ(dos.error, "");
   EXPECT_EQ(dos.cursorRow, 25);
@@ -143,35 +112,11 @@ TEST(DrawMenuScreen, ShowsTheMenuOnBothKindsOfConsoleWithItsFieldsBlank) {
   black(12, 45, 73);
   black(18, 9, 73);
   black(19, 9, 73);
-  for (int row = 1; row <= 25; ++row) {
-    for (int col = 1; col <= 80; ++col) {
-      const Want& w = want.At(row, col);
-      const testing_support::DosCell& d = dos.At(row, col);
-      ASSERT_EQ(d.glyph, w.glyph) << "DOS " << row << "," << col;
-      ASSERT_EQ(d.bg, w.bg) << "DOS " << row << "," << col;
-      if (w.fg >= 0) {
-        ASSERT_EQ(d.fg, w.fg) << "DOS " << row << "," << col;
-        ASSERT_EQ(d.bold, w.bold ? 1 : 0) << "DOS " << row << "," << col;
-      }
-    }
-  }
+  ASSERT_NO_FATAL_FAILURE(testing_support::ExpectDosShows(dos, want));
 #ifdef SCRIV_HAVE_VTERM
   testing_support::VtermScreen vt;
   vt.Feed(bytes);
-  for (int row = 1; row <= 25; ++row) {
-    for (int col = 1; col <= 80; ++col) {
-      const Want& w = want.At(row, col);
-      testing_support::ScreenCell v = vt.Cell(row, col);
-      ASSERT_EQ(v.glyph, w.glyph) << "VT " << row << "," << col;
-      ASSERT_FALSE(v.bgDefault) << "VT " << row << "," << col;
-      ASSERT_EQ(v.bg, w.bg) << "VT " << row << "," << col;
-      if (w.fg >= 0) {
-        ASSERT_FALSE(v.fgDefault) << "VT " << row << "," << col;
-        ASSERT_EQ(v.fg, w.fg) << "VT " << row << "," << col;
-        ASSERT_EQ(v.bold, w.bold) << "VT " << row << "," << col;
-      }
-    }
-  }
+  ASSERT_NO_FATAL_FAILURE(testing_support::ExpectVtShows(vt, want));
   EXPECT_EQ(vt.CursorRow(), 25);
   EXPECT_EQ(vt.CursorCol(), dos.cursorCol);
   testing_support::ScreenCell pen = vt.Pen();

@@ -6,62 +6,40 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <functional>
 #include <string>
 
 #include "platform/fake/fake_platform.h"
 #include "tests/support/ansi_picture_check.h"
+#include "tests/support/expected_screen.h"
 #include "tests/support/vterm_screen.h"
 
 namespace screens {
 namespace {
 
-struct Want {
-  int glyph = ' ';
-  int fg = -1;  // -1: a space, whose foreground does not show
-  int bg = 0;
-  bool bold = false;
-};
-
-class Screen {
- public:
-  void Put(int row, int fromCol, int toCol, int glyph, int fg, int bg, bool bold) {
-    for (int col = fromCol; col <= toCol; ++col)
-      cells_[Index(row, col)] = Want{glyph, fg, bg, bold};
-  }
-  void Blank(int row, int fromCol, int toCol, int bg) {
-    Put(row, fromCol, toCol, ' ', -1, bg, false);
-  }
-  const Want& At(int row, int col) const { return cells_[Index(row, col)]; }
-
- private:
-  static std::size_t Index(int row, int col) {
-    return static_cast<std::size_t>((row - 1) * 80 + col - 1);
-  }
-  std::array<Want, 25 * 80> cells_{};
-};
+using testing_support::ExpectedScreen;
+using testing_support::Pen;
 
 // Attribute values.
 constexpr int kBlack = 0, kBlue = 4, kMagenta = 5, kYellow = 3, kWhite = 7;
 
-void BrightYellow(Screen& s, int row, int from, int to, int glyph) {
-  s.Put(row, from, to, glyph, kYellow, kBlack, true);
+void BrightYellow(ExpectedScreen& s, int row, int from, int to, int glyph) {
+  s.Put(row, from, to, glyph, Pen{kYellow, kBlack, true});
 }
-void BrightMagenta(Screen& s, int row, int from, int to, int glyph) {
-  s.Put(row, from, to, glyph, kMagenta, kBlack, true);
+void BrightMagenta(ExpectedScreen& s, int row, int from, int to, int glyph) {
+  s.Put(row, from, to, glyph, Pen{kMagenta, kBlack, true});
 }
-void DarkGreyOnLightGrey(Screen& s, int row, int from, int to, int glyph) {
-  s.Put(row, from, to, glyph, 0, kWhite, true);
+void DarkGreyOnLightGrey(ExpectedScreen& s, int row, int from, int to, int glyph) {
+  s.Put(row, from, to, glyph, Pen{0, kWhite, true});
 }
-void DarkBlue(Screen& s, int row, int from, int to, int glyph) {
-  s.Put(row, from, to, glyph, kBlue, kBlack, false);
+void DarkBlue(ExpectedScreen& s, int row, int from, int to, int glyph) {
+  s.Put(row, from, to, glyph, Pen{kBlue, kBlack, false});
 }
 
 // Shades 1-3 and 78-80 (light, medium, dark from the outside in), blocks
 // 4-5 and 76-77, each in its painter.
-using Painter = std::function<void(Screen&, int, int, int, int)>;
-void Ends(Screen& s, int row, const Painter& shades, const Painter& blocks) {
+using Painter = std::function<void(ExpectedScreen&, int, int, int, int)>;
+void Ends(ExpectedScreen& s, int row, const Painter& shades, const Painter& blocks) {
   shades(s, row, 1, 1, 0xB0);
   shades(s, row, 2, 2, 0xB1);
   shades(s, row, 3, 3, 0xB2);
@@ -72,8 +50,8 @@ void Ends(Screen& s, int row, const Painter& shades, const Painter& blocks) {
   shades(s, row, 80, 80, 0xB0);
 }
 
-Screen WallFrameScreen(bool second) {
-  Screen s;
+ExpectedScreen WallFrameScreen(bool second) {
+  ExpectedScreen s;
   for (int row = 1; row <= 22; ++row) {
     if (second) {
       Ends(s, row, DarkBlue, DarkBlue);
@@ -106,8 +84,8 @@ Screen WallFrameScreen(bool second) {
   return s;
 }
 
-Screen InputScreenScreen(bool second) {
-  Screen s;
+ExpectedScreen InputScreenScreen(bool second) {
+  ExpectedScreen s;
   for (int row : {2, 6}) {
     if (second) {
       s.Blank(row, 4, 77, kBlue);
@@ -118,9 +96,9 @@ Screen InputScreenScreen(bool second) {
   for (int i = 0; i < 6; ++i) {
     int glyph = static_cast<unsigned char>("What?!"[i]);
     if (second) {
-      s.Put(2, 8 + i, 8 + i, glyph, kMagenta, kBlue, true);
+      s.Put(2, 8 + i, 8 + i, glyph, Pen{kMagenta, kBlue, true});
     } else {
-      s.Put(2, 8 + i, 8 + i, glyph, kYellow, kMagenta, true);
+      s.Put(2, 8 + i, 8 + i, glyph, Pen{kYellow, kMagenta, true});
     }
   }
   s.Blank(3, 6, 6, kWhite);
@@ -128,21 +106,21 @@ Screen InputScreenScreen(bool second) {
   s.Blank(3, 75, 75, kWhite);
   s.Blank(4, 6, 6, kWhite);
   DarkGreyOnLightGrey(s, 4, 7, 7, 0xDD);
-  s.Put(4, 8, 73, '.', kWhite, kBlack, true);
+  s.Put(4, 8, 73, '.', Pen{kWhite, kBlack, true});
   DarkGreyOnLightGrey(s, 4, 74, 74, 0xDE);
   s.Blank(4, 75, 75, kWhite);
   DarkGreyOnLightGrey(s, 5, 6, 75, 0xDC);
   for (int row = 2; row <= 6; ++row) {
     if (second) {
       // Dark, medium, light shade from the left; light, medium, dark on the right.
-      s.Put(row, 1, 1, 0xB2, kBlack, kBlue, false);
-      s.Put(row, 2, 2, 0xB1, kBlack, kBlue, false);
-      s.Put(row, 3, 3, 0xB0, kBlack, kBlue, false);
+      s.Put(row, 1, 1, 0xB2, Pen{kBlack, kBlue, false});
+      s.Put(row, 2, 2, 0xB1, Pen{kBlack, kBlue, false});
+      s.Put(row, 3, 3, 0xB0, Pen{kBlack, kBlue, false});
       s.Blank(row, 4, 5, kBlue);
       s.Blank(row, 76, 77, kBlue);
-      s.Put(row, 78, 78, 0xB0, kBlack, kBlue, false);
-      s.Put(row, 79, 79, 0xB1, kBlack, kBlue, false);
-      s.Put(row, 80, 80, 0xB2, kBlack, kBlue, false);
+      s.Put(row, 78, 78, 0xB0, Pen{kBlack, kBlue, false});
+      s.Put(row, 79, 79, 0xB1, Pen{kBlack, kBlue, false});
+      s.Put(row, 80, 80, 0xB2, Pen{kBlack, kBlue, false});
     } else if (row % 2 == 0) {
       Ends(s, row, BrightYellow, BrightMagenta);
     } else {
@@ -168,7 +146,7 @@ Drawn Draw(void (*draw)(terminal::PortDriver&, bool, unsigned), bool localMode) 
 struct Case {
   const char* name;
   void (*draw)(terminal::PortDriver&, bool, unsigned);
-  Screen want;
+  ExpectedScreen want;
   int lastRow;  // the picture's last row: the cursor ends below it
 };
 
@@ -196,35 +174,11 @@ TEST_P(AnsiPictureTest, ShowsThePictureOnBothKindsOfConsole) {
   testing_support::DosCheck dos = testing_support::CheckAnsiPicture(remote.local);
   ASSERT_EQ(dos.error, "");
   EXPECT_GT(dos.cursorRow, c.lastRow);
-  for (int row = 1; row <= 25; ++row) {
-    for (int col = 1; col <= 80; ++col) {
-      const Want& w = c.want.At(row, col);
-      const testing_support::DosCell& d = dos.At(row, col);
-      ASSERT_EQ(d.glyph, w.glyph) << "DOS " << row << "," << col;
-      ASSERT_EQ(d.bg, w.bg) << "DOS " << row << "," << col;
-      if (w.fg >= 0) {
-        ASSERT_EQ(d.fg, w.fg) << "DOS " << row << "," << col;
-        ASSERT_EQ(d.bold, w.bold ? 1 : 0) << "DOS " << row << "," << col;
-      }
-    }
-  }
+  ASSERT_NO_FATAL_FAILURE(testing_support::ExpectDosShows(dos, c.want));
 #ifdef SCRIV_HAVE_VTERM
   testing_support::VtermScreen vt;
   vt.Feed(remote.local);
-  for (int row = 1; row <= 25; ++row) {
-    for (int col = 1; col <= 80; ++col) {
-      const Want& w = c.want.At(row, col);
-      testing_support::ScreenCell v = vt.Cell(row, col);
-      ASSERT_EQ(v.glyph, w.glyph) << "VT " << row << "," << col;
-      ASSERT_FALSE(v.bgDefault) << "VT " << row << "," << col;
-      ASSERT_EQ(v.bg, w.bg) << "VT " << row << "," << col;
-      if (w.fg >= 0) {
-        ASSERT_FALSE(v.fgDefault) << "VT " << row << "," << col;
-        ASSERT_EQ(v.fg, w.fg) << "VT " << row << "," << col;
-        ASSERT_EQ(v.bold, w.bold) << "VT " << row << "," << col;
-      }
-    }
-  }
+  ASSERT_NO_FATAL_FAILURE(testing_support::ExpectVtShows(vt, c.want));
   EXPECT_GT(vt.CursorRow(), c.lastRow);
   EXPECT_EQ(vt.CursorRow(), dos.cursorRow);
   EXPECT_EQ(vt.CursorCol(), dos.cursorCol);
