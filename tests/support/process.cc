@@ -35,19 +35,12 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
     dup2(in[0], 0);
     dup2(out[1], 1);
     dup2(err[1], 2);
-    if (!options.folder.empty() && chdir(options.folder.c_str()) != 0) _exit(120);
-    for (const std::string& entry : options.env) putenv(const_cast<char*>(entry.c_str()));
     if (options.fileSizeLimit >= 0) {
       rlimit limit{static_cast<rlim_t>(options.fileSizeLimit),
                    static_cast<rlim_t>(options.fileSizeLimit)};
       setrlimit(RLIMIT_FSIZE, &limit);
     }
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
+    ExecProgram(program, args, options.folder, options.env);
   }
   close(in[0]);
   close(out[1]);
@@ -107,6 +100,18 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
   result.seconds = Now() - started;
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
+}
+
+void ExecProgram(const std::string& program, const std::vector<std::string>& args,
+                 const std::string& folder, const std::vector<std::string>& env) {
+  if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(120);
+  for (const std::string& entry : env) putenv(const_cast<char*>(entry.c_str()));
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  execv(program.c_str(), argv.data());
+  _exit(127);
 }
 
 }  // namespace testing_support

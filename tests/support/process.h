@@ -28,4 +28,11 @@ struct RunOptions {
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const RunOptions& options);
 
+// For a child process just forked: moves into `folder` (unless it is
+// empty), adds the NAME=value entries of `env` to its environment and runs
+// `program` with `args`. Never returns: the child exits with 120 when it
+// cannot move into the folder, with 127 when the program cannot be run.
+[[noreturn]] void ExecProgram(const std::string& program, const std::vector<std::string>& args,
+                              const std::string& folder, const std::vector<std::string>& env);
+
 }  // namespace testing_support

@@ -4,20 +4,15 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/socket.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <stdexcept>
 
+#include "tests/support/monotonic_ms.h"
+
 namespace testing_support {
 namespace {
-
-long long NowMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 int Left(long long deadline) {
   long long left = deadline - NowMs();

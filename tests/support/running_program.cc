@@ -10,16 +10,10 @@
 #include <cerrno>
 #include <stdexcept>
 
+#include "tests/support/monotonic_ms.h"
+#include "tests/support/process.h"
+
 namespace testing_support {
-namespace {
-
-long long NowMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
-}  // namespace
 
 RunningProgram::RunningProgram(const std::string& program, const std::vector<std::string>& args,
                                const StartOptions& options) {
@@ -39,14 +33,7 @@ RunningProgram::RunningProgram(const std::string& program, const std::vector<std
     // controlling terminal, so that only the caller's line can hang up.
     setsid();
     signal(SIGPIPE, SIG_DFL);
-    if (!options.folder.empty() && chdir(options.folder.c_str()) != 0) _exit(120);
-    for (const std::string& entry : options.env) putenv(const_cast<char*>(entry.c_str()));
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
+    ExecProgram(program, args, options.folder, options.env);
   }
   if (in[0] >= 0) close(in[0]);
   if (out[1] >= 0) close(out[1]);
