@@ -1,8 +1,6 @@
 // The caller's line over a real pty: time limits, hang-ups in every wait,
 // and no bytes lost or invented on the way.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
 #include <unistd.h>
 
 #include <functional>
@@ -10,6 +8,7 @@
 
 #include "platform/posix/posix_platform.h"
 #include "platform/posix/system.h"
+#include "tests/support/pty.h"
 
 namespace platform::posix {
 namespace {
@@ -17,37 +16,25 @@ namespace {
 class PtyLine : public testing::Test {
  protected:
   void SetUp() override {
-    char name[256] = {};
-    ASSERT_EQ(openpty(&master_, &slave_, name, nullptr, nullptr), 0);
-    channel_ = opener_->Open({ChannelSpec::Kind::kDevice, name});
+    pty_ = std::make_unique<testing_support::PtyPair>();
+    channel_ = opener_->Open({ChannelSpec::Kind::kDevice, pty_->slavePath()});
     ASSERT_NE(channel_, nullptr);
     channel_->SetLine(0xe3);  // raw, so that bytes pass unchanged
-    close(slave_);
+    pty_->CloseSlave();
   }
   void TearDown() override {
     channel_.reset();
-    if (master_ >= 0) close(master_);
+    pty_.reset();
   }
-  void HangUp() {
-    close(master_);
-    master_ = -1;
-  }
+  void HangUp() { pty_->Close(); }
   std::string ReadMaster() {
-    std::string got;
-    char buffer[256];
-    pollfd p{master_, POLLIN, 0};
-    while (poll(&p, 1, 200) > 0) {
-      ssize_t n = read(master_, buffer, sizeof buffer);
-      if (n <= 0) break;
-      got.append(buffer, static_cast<std::size_t>(n));
-    }
-    return got;
+    pty_->ReadFor(200);
+    return pty_->received();
   }
 
   std::unique_ptr<ChannelOpener> opener_ = NewPosixChannelOpener();
   std::unique_ptr<CallerChannel> channel_;
-  int master_ = -1;
-  int slave_ = -1;
+  std::unique_ptr<testing_support::PtyPair> pty_;
 };
 
 TEST_F(PtyLine, BytesPassBothWaysUnchanged) {
@@ -58,7 +45,7 @@ TEST_F(PtyLine, BytesPassBothWaysUnchanged) {
   EXPECT_EQ(ReadMaster(), all);
 
   EXPECT_FALSE(channel_->DataReady());
-  ASSERT_EQ(write(master_, "\r\n\x03\x1a", 4), 4);
+  ASSERT_TRUE(pty_->Write("\r\n\x03\x1a"));
   std::string got;
   for (int i = 0; i < 4; ++i) {
     auto byte = channel_->Receive(2000);

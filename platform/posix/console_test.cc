@@ -1,7 +1,5 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -9,46 +7,39 @@
 
 #include "platform/posix/posix_platform.h"
 #include "platform/posix/system.h"
+#include "tests/support/pty.h"
 
 namespace platform::posix {
 namespace {
 
-std::string Drain(int fd) {
-  std::string out;
-  char buffer[256];
-  pollfd p{fd, POLLIN, 0};
-  while (poll(&p, 1, 100) > 0) {
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n <= 0) break;
-    out.append(buffer, static_cast<std::size_t>(n));
-  }
-  return out;
-}
-
-// A pty pair whose slave side plays the sysop's terminal.
-struct Pty {
+// A pty pair whose slave side plays the sysop's terminal, passing output
+// bytes unchanged.
+class Pty {
+ public:
   Pty() {
-    EXPECT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
     termios modes{};
-    tcgetattr(slave, &modes);
+    tcgetattr(pair_.slaveFd(), &modes);
     modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-    tcsetattr(slave, TCSANOW, &modes);
+    tcsetattr(pair_.slaveFd(), TCSANOW, &modes);
   }
-  ~Pty() {
-    close(master);
-    close(slave);
+  int slave() const { return pair_.slaveFd(); }
+  bool Write(std::string_view keys) { return pair_.Write(keys); }
+  std::string Received() {
+    pair_.ReadFor(100);
+    return pair_.received();
   }
-  int master = -1;
-  int slave = -1;
+
+ private:
+  testing_support::PtyPair pair_;
 };
 
 TEST(PosixConsole, TranslatesCodePage437OnAUtf8Terminal) {
   setenv("LC_ALL", "C.UTF-8", 1);
   Pty pty;
-  auto console = NewPosixConsole(pty.slave);
+  auto console = NewPosixConsole(pty.slave());
   console->Write("A\xdb\xb0\x04\x19\x1b[0m\r\n\x07");
   console->Flush();
-  EXPECT_EQ(Drain(pty.master), "A\u2588\u2591\u2666\u2193\x1b[0m\r\n\x07");
+  EXPECT_EQ(pty.Received(), "A\u2588\u2591\u2666\u2193\x1b[0m\r\n\x07");
   unsetenv("LC_ALL");
 }
 
@@ -60,27 +51,29 @@ TEST(PosixConsole, PassesBytesUnchangedToAPipeOrWithoutUtf8) {
     auto console = NewPosixConsole(fds[1]);
     console->Write("A\xdb\x04");
   }
-  EXPECT_EQ(Drain(fds[0]), "A\xdb\x04");
+  char piped[8] = {};
+  EXPECT_EQ(read(fds[0], piped, sizeof piped), 3);
+  EXPECT_EQ(std::string(piped), "A\xdb\x04");
   close(fds[0]);
   close(fds[1]);
 
   setenv("LC_ALL", "C", 1);
   Pty pty;
-  auto console = NewPosixConsole(pty.slave);
+  auto console = NewPosixConsole(pty.slave());
   console->Write("\xdb");
   console->Flush();
-  EXPECT_EQ(Drain(pty.master), "\xdb");
+  EXPECT_EQ(pty.Received(), "\xdb");
   unsetenv("LC_ALL");
 }
 
 TEST(PosixKeyboard, TerminalKeysArriveAsThePcKeyboardDeliversThem) {
   Pty pty;
   termios before{};
-  tcgetattr(pty.slave, &before);
+  tcgetattr(pty.slave(), &before);
   {
-    auto keyboard = NewPosixKeyboard(pty.slave);
+    auto keyboard = NewPosixKeyboard(pty.slave());
     keyboard->Start();
-    ASSERT_EQ(write(pty.master, "a\x1b[A\x7f\r", 6), 6);
+    ASSERT_TRUE(pty.Write("a\x1b[A\x7f\r"));
     std::vector<int> keys;
     for (int i = 0; i < 5; ++i) {
       auto key = keyboard->ReadKey();
@@ -90,14 +83,14 @@ TEST(PosixKeyboard, TerminalKeysArriveAsThePcKeyboardDeliversThem) {
     // The terminal's Backspace (DEL) arrives as the PC keyboard's BS.
     EXPECT_EQ(keys, (std::vector<int>{'a', 0, 72, 0x08, '\r'}));
 
-    ASSERT_EQ(write(pty.master, "\x1b", 1), 1);  // a lone Escape key
+    ASSERT_TRUE(pty.Write("\x1b"));  // a lone Escape key
     auto escape = keyboard->ReadKey();
     ASSERT_TRUE(escape.ok());
     EXPECT_EQ(*escape, 0x1b);
     EXPECT_FALSE(keyboard->KeyWaiting());
   }
   termios after{};
-  tcgetattr(pty.slave, &after);
+  tcgetattr(pty.slave(), &after);
   EXPECT_EQ(before.c_lflag, after.c_lflag);
   EXPECT_EQ(before.c_iflag, after.c_iflag);
 }
