@@ -10,7 +10,6 @@
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -22,6 +21,7 @@
 
 #include "platform/fake/fake_platform.h"
 #include "shared/config_file/config_file.h"
+#include "tests/support/monotonic_ms.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/vterm_screen.h"
@@ -289,12 +289,9 @@ class ScrivcfgOnPty : public testing::Test {
       dup2(slave, 2);
       close(master);
       close(slave);
-      if (chdir(dir.path().c_str()) != 0) _exit(120);
-      setenv("LC_ALL", "C", 1);
-      execl(SCRIVCFG_BIN, SCRIVCFG_BIN, static_cast<char*>(nullptr));
-      _exit(127);
+      testing_support::ExecProgram(SCRIVCFG_BIN, {}, dir.path(), {"LC_ALL=C"});
     }
-    const long long started = NowMs();
+    const long long started = testing_support::NowMs();
     auto drain = [&](int waitMs) {
       pollfd fd{master, POLLIN, 0};
       if (poll(&fd, 1, waitMs) > 0 && (fd.revents & POLLIN)) {
@@ -303,14 +300,15 @@ class ScrivcfgOnPty : public testing::Test {
         if (n > 0) result.out.append(buffer, static_cast<std::size_t>(n));
       }
     };
-    while (result.out.find("\x1b[12;45H") == std::string::npos && NowMs() - started < kLimitMs) {
+    while (result.out.find("\x1b[12;45H") == std::string::npos &&
+           testing_support::NowMs() - started < kLimitMs) {
       drain(50);
     }
     tcgetattr(slave, &result.during);
     act(master, pid);
     int status = 0;
     while (waitpid(pid, &status, WNOHANG) == 0) {
-      if (NowMs() - started > kLimitMs) {
+      if (testing_support::NowMs() - started > kLimitMs) {
         kill(pid, SIGKILL);
         waitpid(pid, &status, 0);
         break;
@@ -331,12 +329,6 @@ class ScrivcfgOnPty : public testing::Test {
     EXPECT_EQ(a.c_cflag, b.c_cflag);
     EXPECT_EQ(a.c_lflag, b.c_lflag);
     EXPECT_EQ(std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc), 0);
-  }
-
-  static long long NowMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
   }
 
   static void Type(int master, std::string_view keys) {
