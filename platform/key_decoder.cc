@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/control_bytes.h"
+
 namespace platform {
 namespace {
 
@@ -24,7 +26,6 @@ constexpr std::array<KeySequence, 42> kSequences = {{
     {"\x1b[[E", 63},   {"\x1b[G", 76},
 }};
 
-constexpr uint8_t kEsc = 0x1b;
 // A control sequence longer than this is not waited for any further.
 constexpr std::size_t kLongestSequence = 16;
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <string_view>
 
+#include "platform/control_bytes.h"
 #include "shared/terminal/output.h"
 
 namespace session {
@@ -13,8 +14,8 @@ constexpr int kAnswerWaitMs = 2000;
 constexpr int kNextByteWaitMs = 1000;
 constexpr std::size_t kReplySize = 14;
 constexpr std::size_t kSignatureSize = 8;
-constexpr uint8_t kCr = 0x0d;
-constexpr uint8_t kBlank = 0x20;
+using platform::kBlank;
+using platform::kCr;
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include "door/screens/rip_scenes.h"
 #include "door/wall/censor.h"
 #include "door/wall/wall_render.h"
+#include "platform/control_bytes.h"
 #include "shared/terminal/key_input.h"
 #include "shared/terminal/line_input.h"
 #include "shared/terminal/output.h"
@@ -15,8 +16,8 @@ using session::Door;
 using session::TerminalMode;
 
 constexpr int kNoticeMs = 1000;
-constexpr uint8_t kBackspace = 0x08;
-constexpr uint8_t kCr = 0x0d;
+using platform::kBackspace;
+using platform::kCr;
 
 // Bold yellow on black, after an attribute reset.
 constexpr char kNoticeColour[] = "\x1b[0;1;33;40m";

@@ -10,6 +10,7 @@
 #include <deque>
 #include <string>
 
+#include "platform/control_bytes.h"
 #include "platform/cp437.h"
 #include "platform/key_decoder.h"
 #include "platform/posix/posix_platform.h"
@@ -22,9 +23,6 @@ constexpr std::size_t kConsoleBuffer = 4096;
 // How long the bytes of one key sequence may lie apart before a lone ESC is
 // taken for the Escape key.
 constexpr int kEscapeSettleMs = 50;
-constexpr uint8_t kCtrlC = 0x03;
-constexpr uint8_t kBackspace = 0x08;
-constexpr uint8_t kDelete = 0x7f;
 
 class PosixConsole final : public Console {
  public:

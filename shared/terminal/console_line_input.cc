@@ -1,5 +1,6 @@
 #include "shared/terminal/console_line_input.h"
 
+#include "platform/control_bytes.h"
 #include "shared/terminal/output.h"
 
 namespace terminal {
@@ -8,11 +9,11 @@ namespace {
 constexpr uint8_t kCtrlA = 0x01;
 constexpr uint8_t kCtrlD = 0x04;
 constexpr uint8_t kCtrlF = 0x06;
-constexpr uint8_t kBackspace = 0x08;
+using platform::kBackspace;
+using platform::kDelete;
+using platform::kEsc;
 constexpr uint8_t kEnter = 0x0d;
 constexpr uint8_t kCtrlS = 0x13;
-constexpr uint8_t kEsc = 0x1b;
-constexpr uint8_t kDel = 0x7f;
 constexpr uint8_t kLeftArrow = 75;
 constexpr uint8_t kRightArrow = 77;
 
@@ -92,7 +93,7 @@ Edit EditFor(uint8_t key) {
       return Edit::kEnd;
     case kBackspace:
     case kCtrlS:
-    case kDel:
+    case kDelete:
       return Edit::kRemoveOne;
     case kEsc:
     case kCtrlA:

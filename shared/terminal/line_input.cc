@@ -1,5 +1,6 @@
 #include "shared/terminal/line_input.h"
 
+#include "platform/control_bytes.h"
 #include "shared/terminal/console_line_input.h"
 #include "shared/terminal/key_input.h"
 #include "shared/terminal/output.h"
@@ -7,10 +8,10 @@
 namespace terminal {
 namespace {
 
-constexpr uint8_t kBackspace = 0x08;
-constexpr uint8_t kCr = 0x0d;
-constexpr uint8_t kEsc = 0x1b;
-constexpr uint8_t kDel = 0x7f;
+using platform::kBackspace;
+using platform::kCr;
+using platform::kDelete;
+using platform::kEsc;
 
 // Room for keys before the CR of the Enter key.
 constexpr std::size_t kKeyRoom = LineString::kCapacity - 1;
@@ -110,7 +111,7 @@ platform::Result<LineString> ReadLinePlain(PortDriver& port, bool localMode, uns
       SendLine(port, localMode, portNumber, "");
       return line;
     }
-    if (key == kBackspace || key == kDel) {
+    if (key == kBackspace || key == kDelete) {
       if (!line.empty()) {
         line.PopBack();
         SendText(port, localMode, portNumber, "\b \b");

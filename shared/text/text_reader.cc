@@ -2,13 +2,15 @@
 
 #include <utility>
 
+#include "platform/control_bytes.h"
+
 namespace text {
 namespace {
 
-constexpr int kCr = 0x0d;
-constexpr int kLf = 0x0a;
-constexpr int kCtrlZ = 0x1a;
-constexpr int kBlank = 0x20;
+using platform::kBlank;
+using platform::kCr;
+using platform::kCtrlZ;
+using platform::kLf;
 
 }  // namespace
 
