@@ -1,14 +1,14 @@
 #include "door/session/options.h"
 
+#include "platform/ascii.h"
+
 namespace session {
 
 Options ReadOptions(const std::vector<std::string>& parameters, SessionSettings& settings) {
   Options options;
   for (const std::string& parameter : parameters) {
     if (parameter.size() < 2) continue;
-    char letter = parameter[1];
-    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
-    switch (letter) {
+    switch (platform::UpperCase(parameter[1])) {
       case '?':
         options.showHelp = true;
         return options;

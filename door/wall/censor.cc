@@ -3,12 +3,11 @@
 #include <array>
 #include <string_view>
 
+#include "platform/ascii.h"
 #include "shared/text/text_reader.h"
 
 namespace wall {
 namespace {
-
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // The text being censored, its upper-case twin, and which of its bytes the
 // censor inserted.
@@ -17,7 +16,7 @@ class WorkingText {
   explicit WorkingText(const LineString& text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
       bytes_.Append(static_cast<char>(text[i]));
-      twin_.Append(Upper(static_cast<char>(text[i])));
+      twin_.Append(platform::UpperCase(static_cast<char>(text[i])));
       inserted_[i] = false;
     }
   }
@@ -65,7 +64,7 @@ class WorkingText {
     bytes_ = bytes;
     inserted_ = inserted;
     twin_ = LineString();
-    for (char c : bytes_.view()) twin_.Append(Upper(c));
+    for (char c : bytes_.view()) twin_.Append(platform::UpperCase(c));
   }
 
   LineString bytes_;

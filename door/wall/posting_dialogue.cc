@@ -4,6 +4,7 @@
 #include "door/screens/rip_scenes.h"
 #include "door/wall/censor.h"
 #include "door/wall/wall_render.h"
+#include "platform/ascii.h"
 #include "platform/control_bytes.h"
 #include "shared/terminal/key_input.h"
 #include "shared/terminal/line_input.h"
@@ -25,8 +26,6 @@ constexpr char kNoticeColour[] = "\x1b[0;1;33;40m";
 // The plain-text caller's own texts.
 constexpr char kPlainPrompt[] = "Your line for the wall (Enter posts it, ESC cancels):";
 constexpr char kPlainAnonymousQuestion[] = "Post it anonymously? (y/n): ";
-
-uint8_t Upper(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c; }
 
 void Text(Door& door, const LineString& text) {
   terminal::SendText(door.port, door.settings.localMode, door.settings.portNumber, text);
@@ -145,7 +144,7 @@ platform::Status AskAnonymous(Door& door, TerminalMode mode) {
     uint8_t answer = 0;
     do {
       SCRIV_ASSIGN(uint8_t key, Key(door));
-      answer = Upper(key);
+      answer = static_cast<uint8_t>(platform::UpperCase(static_cast<char>(key)));
       // A plain terminal's line ends (the LF after a CR) are no answer.
     } while (mode == 'I' && answer < 0x20);
     pending.author = answer == 'Y' ? LineString(kAnonymousAuthor) : door.settings.userName;

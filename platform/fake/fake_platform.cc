@@ -2,15 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/ascii.h"
+
 namespace platform::fake {
 namespace {
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    auto fold = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; };
-    return fold(x) == fold(y);
-  });
-}
 
 class FakeCallerChannel final : public CallerChannel {
  public:

@@ -8,20 +8,12 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/ascii.h"
 #include "platform/posix/posix_platform.h"
 #include "platform/posix/system.h"
 
 namespace platform::posix {
 namespace {
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto fold = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; };
-    if (fold(a[i]) != fold(b[i])) return false;
-  }
-  return true;
-}
 
 struct PathParts {
   std::string folder;  // with its trailing slash, or empty for "."
