@@ -73,16 +73,15 @@ void ApplyLineSettings(int fd, uint8_t settings) {
 
 class FdChannel final : public CallerChannel {
  public:
-  // `lineDevice`: a serial device or pty that FossilSetLine sets up; else
-  // the descriptors are used as they are (standard input and output).
-  FdChannel(int in, int out, bool ownsFds, bool lineDevice)
-      : in_(in), out_(out), ownsFds_(ownsFds), lineDevice_(lineDevice), modes_(in) {
+  // `device`: a serial device or pty that this channel opened, owns and
+  // sets up; else standard input and output, used as they are.
+  FdChannel(int in, int out, bool device) : in_(in), out_(out), device_(device), modes_(in) {
     output_.reserve(kOutputBuffer);
   }
   ~FdChannel() override {
     (void)Flush();
     modes_.Restore();
-    if (ownsFds_) close(in_);
+    if (device_) close(in_);
   }
 
   // Standard input on a terminal (BBS software often gives a stdio door a
@@ -96,7 +95,7 @@ class FdChannel final : public CallerChannel {
   }
 
   void SetLine(uint8_t settings) override {
-    if (lineDevice_ && isatty(in_)) ApplyLineSettings(in_, settings);
+    if (device_ && isatty(in_)) ApplyLineSettings(in_, settings);
   }
 
   void Send(uint8_t byte) override {
@@ -187,8 +186,7 @@ class FdChannel final : public CallerChannel {
  private:
   int in_;
   int out_;
-  bool ownsFds_;
-  bool lineDevice_;
+  bool device_;
   bool hungUp_ = false;
   TerminalModeGuard modes_;
   std::string output_;
@@ -228,7 +226,7 @@ class PosixChannelOpener final : public ChannelOpener {
         return std::make_unique<NoChannel>();
       case ChannelSpec::Kind::kStdio: {
         if (!Opened(STDIN_FILENO, O_RDONLY) || !Opened(STDOUT_FILENO, O_WRONLY)) return nullptr;
-        auto channel = std::make_unique<FdChannel>(STDIN_FILENO, STDOUT_FILENO, false, false);
+        auto channel = std::make_unique<FdChannel>(STDIN_FILENO, STDOUT_FILENO, false);
         channel->MakeInputRaw();
         return channel;
       }
@@ -236,7 +234,7 @@ class PosixChannelOpener final : public ChannelOpener {
         // Non-blocking: opening a modem line must not wait for carrier.
         int fd = open(wanted.path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) return nullptr;
-        return std::make_unique<FdChannel>(fd, fd, true, true);
+        return std::make_unique<FdChannel>(fd, fd, true);
       }
     }
     return nullptr;
