@@ -104,17 +104,17 @@ Status Edit(terminal::PortDriver& port, platform::Files& files) {
 
 // The one way out: attributes reset and the cursor on the bottom row, so
 // that the shell's prompt is readable, then the report of an error.
-int Finish(terminal::PortDriver& port, const Status& status) {
+platform::ExitCode Finish(terminal::PortDriver& port, const Status& status) {
   LocalWrite(port, "\x1b[0m\x1b[25;1H");
   if (!status.ok() && !status.ending().report.empty()) {
     terminal::LocalWriteLine(port, status.ending().report);
   }
   (void)port.Flush();
-  if (status.ok()) return platform::kExitNormal;
-  int code = status.ending().exitCode;
+  if (status.ok()) return platform::ExitCode::kNormal;
+  platform::ExitCode code = status.ending().exitCode;
   // A hang-up or the end of the input left the menu before Q: nothing was
   // written, which exit code 0 would claim.
-  return code == platform::kExitNormal ? platform::kExitInterrupted : code;
+  return code == platform::ExitCode::kNormal ? platform::ExitCode::kInterrupted : code;
 }
 
 }  // namespace
@@ -124,7 +124,7 @@ Editor::Editor(terminal::PortDriver& p) : port(p) {
   line.textColour = terminal::AnsiColourTable(kMenuTextColour);
 }
 
-int RunConfigEditor(platform::Platform& platform) {
+platform::ExitCode RunConfigEditor(platform::Platform& platform) {
   terminal::PortDriver port(platform.screen, platform.keyboard, platform.clock, platform.channels);
   return Finish(port, Edit(port, platform.files));
 }
@@ -204,7 +204,7 @@ Result<int16_t> ReadWholeNumber(terminal::PortDriver& port, terminal::ConsoleLin
     std::size_t length = 0;
     while (length < rest.size() && !IsBlank(rest[length])) ++length;
     std::optional<int16_t> value = ParseWholeNumber(rest.substr(0, length));
-    if (!value) return Status::Failure(platform::kInvalidNumber, kNumberSource);
+    if (!value) return Status::Failure(platform::ErrorNumber::kInvalidNumber, kNumberSource);
     return *value;
   }
 }

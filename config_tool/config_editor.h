@@ -44,7 +44,7 @@ struct Editor {
 
 // Runs the whole tool on `platform`'s console, keyboard, clock and files;
 // returns the exit code.
-int RunConfigEditor(platform::Platform& platform);
+platform::ExitCode RunConfigEditor(platform::Platform& platform);
 
 // Handles one key at the menu prompt. True when the sysop quits.
 platform::Result<bool> MenuStep(Editor& editor);

@@ -4,5 +4,5 @@
 
 int main() {
   platform::posix::PosixPlatform posix;
-  return config_tool::RunConfigEditor(posix.platform());
+  return platform::ToInt(config_tool::RunConfigEditor(posix.platform()));
 }

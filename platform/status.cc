@@ -3,31 +3,30 @@
 namespace platform {
 namespace {
 
-std::string_view Describe(int number) {
+std::string_view Describe(ErrorNumber number) {
   switch (number) {
-    case kFileNotFound:
+    case ErrorNumber::kFileNotFound:
       return "file not found";
-    case kPathNotFound:
+    case ErrorNumber::kPathNotFound:
       return "path not found";
-    case kTooManyOpenFiles:
+    case ErrorNumber::kTooManyOpenFiles:
       return "too many open files";
-    case kAccessDenied:
+    case ErrorNumber::kAccessDenied:
       return "file access denied";
-    case kReadFault:
+    case ErrorNumber::kReadFault:
       return "disk read error";
-    case kWriteFault:
+    case ErrorNumber::kWriteFault:
       return "disk write error";
-    case kInvalidNumber:
+    case ErrorNumber::kInvalidNumber:
       return "invalid numeric format";
-    default:
-      return "file operation failed";
   }
+  return "file operation failed";
 }
 
 }  // namespace
 
-std::string RunTimeErrorReport(int number, std::string_view file) {
-  std::string line = "Run-time error " + std::to_string(number) + ": ";
+std::string RunTimeErrorReport(ErrorNumber number, std::string_view file) {
+  std::string line = "Run-time error " + std::to_string(ToInt(number)) + ": ";
   line += Describe(number);
   if (!file.empty()) {
     line += ": ";

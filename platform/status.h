@@ -3,6 +3,8 @@
 // operations that either give a value or end the run.
 #pragma once
 
+#include <cassert>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,8 +13,8 @@
 
 namespace platform {
 
-// The DOS error numbers that reports and exit codes use.
-enum ErrorNumber : int {
+// The DOS error numbers that run-time error reports name.
+enum class ErrorNumber : uint8_t {
   kFileNotFound = 2,
   kPathNotFound = 3,
   kTooManyOpenFiles = 4,
@@ -22,14 +24,24 @@ enum ErrorNumber : int {
   kInvalidNumber = 106,
 };
 
-// Exit codes of the orderly ends that are not run-time errors.
-inline constexpr int kExitNormal = 0;
-inline constexpr int kExitNoDriver = 1;
-inline constexpr int kExitInterrupted = 255;
+// A program's exit code: one of the orderly ends below, or the error number
+// of a run-time error (ExitCodeOf).
+enum class ExitCode : uint8_t {
+  kNormal = 0,
+  kNoDriver = 1,
+  kInterrupted = 255,
+};
+
+// A run-time error ends the program with its error number as exit code.
+constexpr ExitCode ExitCodeOf(ErrorNumber number) {
+  return static_cast<ExitCode>(static_cast<uint8_t>(number));
+}
+constexpr int ToInt(ExitCode code) { return static_cast<int>(code); }
+constexpr int ToInt(ErrorNumber number) { return static_cast<int>(number); }
 
 // Why a run ends before its normal end.
 struct Ending {
-  int exitCode = kExitNormal;
+  ExitCode exitCode = ExitCode::kNormal;
   // The run-time error line for the local console; empty for an orderly end
   // (whose message, if any, has already been written).
   std::string report;
@@ -37,7 +49,7 @@ struct Ending {
 
 // The one-line report of a failing file operation, for example
 // "Run-time error 2: file not found: Scrivlet.asc".
-std::string RunTimeErrorReport(int number, std::string_view file);
+std::string RunTimeErrorReport(ErrorNumber number, std::string_view file);
 
 // Either "go on" or the end of the run.
 class [[nodiscard]] Status {
@@ -47,14 +59,14 @@ class [[nodiscard]] Status {
 
   static Status Ok() { return {}; }
   // An orderly end with the given exit code; any message is already out.
-  static Status End(int exitCode) { return Ending{exitCode, {}}; }
+  static Status End(ExitCode exitCode) { return Ending{exitCode, {}}; }
   // The caller hung up: the door ends with exit code 0.
-  static Status Hangup() { return End(kExitNormal); }
+  static Status Hangup() { return End(ExitCode::kNormal); }
   // Ctrl-C, Ctrl-Break, SIGINT or SIGTERM: exit code 255.
-  static Status Interrupted() { return End(kExitInterrupted); }
+  static Status Interrupted() { return End(ExitCode::kInterrupted); }
   // A failing file operation: report and error number as exit code.
-  static Status Failure(int number, std::string_view file) {
-    return Ending{number, RunTimeErrorReport(number, file)};
+  static Status Failure(ErrorNumber number, std::string_view file) {
+    return Ending{ExitCodeOf(number), RunTimeErrorReport(number, file)};
   }
 
   bool ok() const { return !ending_.has_value(); }
@@ -65,12 +77,13 @@ class [[nodiscard]] Status {
   std::optional<Ending> ending_;
 };
 
-// A value, or the end of the run.
+// A value, or the end of the run. Built from a status, that status must
+// not be ok: a result always holds one or the other.
 template <typename T>
 class [[nodiscard]] Result {
  public:
   Result(T value) : v_(std::move(value)) {}                 // NOLINT: implicit on purpose
-  Result(Status stop) : v_(std::move(stop)) {}              // NOLINT: must not be ok
+  Result(Status stop) : v_(ValueOrEnd(std::move(stop))) {}  // NOLINT: must not be ok
   Result(Ending ending) : v_(Status(std::move(ending))) {}  // NOLINT
 
   bool ok() const { return std::holds_alternative<T>(v_); }
@@ -83,6 +96,15 @@ class [[nodiscard]] Result {
   const T* operator->() const { return &value(); }
 
  private:
+  // An ok status here is a programming error: debug builds stop on it, and
+  // elsewhere the run ends as after Ctrl-C instead of going on without a
+  // value.
+  static Status ValueOrEnd(Status stop) {
+    assert(!stop.ok() && "a Result needs a value or an ending");
+    if (stop.ok()) return Ending{ExitCode::kInterrupted, "Internal error: a result without value"};
+    return stop;
+  }
+
   std::variant<T, Status> v_;
 };
 

@@ -15,7 +15,7 @@ platform::Status CheckBanList(platform::Files& files, const text::LineString& us
   SCRIV_ASSIGN(text::TextReader reader, text::TextReader::Open(files, kOpenedName));
   while (!reader.AtEnd()) {
     // Whole lines, byte for byte: no trimming, case counts.
-    if (reader.ReadLine() == userName) return platform::Status::End(platform::kExitNormal);
+    if (reader.ReadLine() == userName) return platform::Status::End(platform::ExitCode::kNormal);
   }
   return reader.status();
 }

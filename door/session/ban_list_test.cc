@@ -14,7 +14,7 @@ using testing_support::FailingReads;
 bool Banned(MemFiles& files, const text::LineString& name) {
   platform::Status status = CheckBanList(files, name);
   if (!status.ok()) {
-    EXPECT_EQ(status.ending().exitCode, 0);
+    EXPECT_EQ(platform::ToInt(status.ending().exitCode), 0);
     EXPECT_EQ(status.ending().report, "");
   }
   return !status.ok();
@@ -84,7 +84,7 @@ TEST(CheckBanList, ReadFailureIsARunTimeError) {
   FailingReads failing(files, 5);
   platform::Status status = CheckBanList(failing, "Joe");
   ASSERT_FALSE(status.ok());
-  EXPECT_EQ(status.ending().exitCode, platform::kReadFault);
+  EXPECT_EQ(status.ending().exitCode, platform::ExitCodeOf(platform::ErrorNumber::kReadFault));
   EXPECT_NE(status.ending().report.find("BADUSERS.DAT"), std::string::npos);
 }
 

@@ -195,7 +195,7 @@ TEST_F(ProbeRipTest, HangUpEndsTheProbe) {
     line.hangUpMs = c.hangUpMs;
     auto rip = ProbeRip(port, false, 1);
     ASSERT_FALSE(rip.ok());
-    EXPECT_EQ(rip.status().ending().exitCode, 0);
+    EXPECT_EQ(platform::ToInt(rip.status().ending().exitCode), 0);
     EXPECT_EQ(rip.status().ending().report, "");
   }
 }

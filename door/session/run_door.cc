@@ -33,7 +33,7 @@ platform::Status StartRemote(Door& door) {
 
   if (!door.port.FossilInit(s.portNumber)) {
     terminal::LocalWrite(door.port, "\r\n\x04 Fossil driver is not loaded.\r\n");
-    return platform::Status::End(platform::kExitNoDriver);
+    return platform::Status::End(platform::ExitCode::kNoDriver);
   }
   door.port.FossilSetLine(s.portNumber, 9600, 8, 'N', 1);
   return platform::Status::Ok();
@@ -113,12 +113,12 @@ platform::Status Run(Door& door) {
 }
 
 // The one way out: the report of a run-time error, everything written out.
-int Finish(terminal::PortDriver& port, const platform::Status& status) {
+platform::ExitCode Finish(terminal::PortDriver& port, const platform::Status& status) {
   if (!status.ok() && !status.ending().report.empty()) {
     terminal::LocalWriteLine(port, status.ending().report);
   }
   (void)port.Flush();
-  return status.ok() ? platform::kExitNormal : status.ending().exitCode;
+  return status.ok() ? platform::ExitCode::kNormal : status.ending().exitCode;
 }
 
 }  // namespace
@@ -146,7 +146,8 @@ void CloseScreen(terminal::PortDriver& port, bool localMode, unsigned portNumber
   terminal::SendText(port, localMode, portNumber, "\x1b[0m");
 }
 
-int RunDoor(platform::Platform& platform, const std::vector<std::string>& parameters) {
+platform::ExitCode RunDoor(platform::Platform& platform,
+                           const std::vector<std::string>& parameters) {
   platform::Status tone = SoundStartTone(platform);
   SessionSettings settings;
   Options options = ReadOptions(parameters, settings);

@@ -19,7 +19,9 @@ constexpr char kHelp[] =
 
 class RunDoorTest : public testing::Test {
  protected:
-  int Run(std::vector<std::string> parameters) { return RunDoor(fake.platform, parameters); }
+  int Run(std::vector<std::string> parameters) {
+    return platform::ToInt(RunDoor(fake.platform, parameters));
+  }
   platform::fake::FakePlatform fake;
 };
 

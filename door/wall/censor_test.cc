@@ -93,7 +93,7 @@ TEST(CensorLine, MissingListIsRunTimeError2) {
   platform::fake::FakePlatform fake;
   auto result = CensorLine(fake.files, "damn\r");
   ASSERT_FALSE(result.ok());
-  EXPECT_EQ(result.status().ending().exitCode, 2);
+  EXPECT_EQ(platform::ToInt(result.status().ending().exitCode), 2);
   EXPECT_NE(result.status().ending().report.find("BadWords.txt"), std::string::npos);
 }
 
@@ -101,10 +101,10 @@ TEST(CensorLine, ReadFailureIsReported) {
   platform::fake::FakePlatform fake;
   platform::fake::FaultyFiles faulty(fake.files);
   fake.files.Put("BadWords.txt", "DAMN\r\n");
-  faulty.FailOpen("BadWords", 5);
+  faulty.FailOpen("BadWords", platform::ErrorNumber::kAccessDenied);
   auto result = CensorLine(faulty, "damn\r");
   ASSERT_FALSE(result.ok());
-  EXPECT_EQ(result.status().ending().exitCode, 5);
+  EXPECT_EQ(platform::ToInt(result.status().ending().exitCode), 5);
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ platform::Status DeclineEnding(Door& door) {
   SCRIV_TRY(Pause(door));
   Text(door, "\x1b[2J");
   Text(door, "\x1b[0m");
-  return platform::Status::End(platform::kExitNormal);
+  return platform::Status::End(platform::ExitCode::kNormal);
 }
 
 // The entry screen of the mode, then the typed line.
@@ -177,7 +177,7 @@ platform::Status AbortNothingSaid(Door& door, TerminalMode mode) {
     Joined(door, "\x1b[12;18H", kNoticeColour, kNotice);
   }
   SCRIV_TRY(Pause(door));
-  return platform::Status::End(platform::kExitNormal);
+  return platform::Status::End(platform::ExitCode::kNormal);
 }
 
 platform::Status RunPostingDialogue(Door& door, TerminalMode mode) {

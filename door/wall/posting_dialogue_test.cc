@@ -61,7 +61,7 @@ class PostingDialogueTest : public testing::Test {
     (void)port.Flush();
     if (status.ok()) return -1;
     report = status.ending().report;
-    return status.ending().exitCode;
+    return platform::ToInt(status.ending().exitCode);
   }
   std::string Caller() const { return fake.channels.line.sent; }
   std::string WallFile() const { return fake.files.Contents("Scrivlet.idx").value_or("<none>"); }

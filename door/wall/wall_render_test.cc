@@ -183,7 +183,7 @@ TEST_F(WallRenderTest, RipPauseEndsTheRunOnHangupOrSignal) {
   fake.channels.line.hungUp = true;
   platform::Status hungUp = Draw('R');
   ASSERT_FALSE(hungUp.ok());
-  EXPECT_EQ(hungUp.ending().exitCode, 0);
+  EXPECT_EQ(platform::ToInt(hungUp.ending().exitCode), 0);
 
   Local();
   int sleeps = 0;
@@ -193,7 +193,7 @@ TEST_F(WallRenderTest, RipPauseEndsTheRunOnHangupOrSignal) {
   fake.screen.written.clear();
   platform::Status interrupted = Draw('R');
   ASSERT_FALSE(interrupted.ok());
-  EXPECT_EQ(interrupted.ending().exitCode, 255);
+  EXPECT_EQ(platform::ToInt(interrupted.ending().exitCode), 255);
   // Entries 1 and 2 went out before the third pause; nothing after it.
   EXPECT_EQ(fake.screen.written.find("Author 3"), std::string::npos);
   EXPECT_NE(fake.screen.written.find("Message 2\r\n"), std::string::npos);
@@ -370,7 +370,7 @@ TEST_F(WallRenderTest, DisplayFileNameIsMatchedWithoutRegardToCase) {
 TEST_F(WallRenderTest, MissingDisplayFileIsRunTimeError2) {
   platform::Status status = SendDisplayFile(fake.files, port, false, 1, "Scrivlet.asc");
   ASSERT_FALSE(status.ok());
-  EXPECT_EQ(status.ending().exitCode, 2);
+  EXPECT_EQ(platform::ToInt(status.ending().exitCode), 2);
   EXPECT_EQ(status.ending().report, "Run-time error 2: file not found: Scrivlet.asc");
   EXPECT_EQ(Caller(), "");
   EXPECT_EQ(fake.screen.written, "");
@@ -379,10 +379,10 @@ TEST_F(WallRenderTest, MissingDisplayFileIsRunTimeError2) {
 TEST_F(WallRenderTest, DisplayFileThatCannotBeOpenedEndsWithItsNumber) {
   fake.files.Put("ENTER.RIP", "!|#\r\n");
   platform::fake::FaultyFiles faulty(fake.files);
-  faulty.FailOpen("ENTER", platform::kAccessDenied);
+  faulty.FailOpen("ENTER", platform::ErrorNumber::kAccessDenied);
   platform::Status status = SendDisplayFile(faulty, port, false, 1, "ENTER.RIP");
   ASSERT_FALSE(status.ok());
-  EXPECT_EQ(status.ending().exitCode, 5);
+  EXPECT_EQ(platform::ToInt(status.ending().exitCode), 5);
   EXPECT_EQ(status.ending().report.rfind("Run-time error 5: ", 0), 0u);
   EXPECT_EQ(Caller(), "");
 }
@@ -397,18 +397,18 @@ class FailingReadFiles final : public platform::Files {
     return std::unique_ptr<platform::ReadableFile>(new Readable(start_, path));
   }
   platform::Result<std::unique_ptr<platform::WritableFile>> Create(const std::string&) override {
-    return platform::Status::Failure(platform::kAccessDenied, "");
+    return platform::Status::Failure(platform::ErrorNumber::kAccessDenied, "");
   }
   platform::Result<std::unique_ptr<platform::WritableFile>> OpenForAppending(
       const std::string&) override {
-    return platform::Status::Failure(platform::kAccessDenied, "");
+    return platform::Status::Failure(platform::ErrorNumber::kAccessDenied, "");
   }
   platform::Result<std::unique_ptr<platform::ReplacementFile>> Replace(
       const std::string&) override {
-    return platform::Status::Failure(platform::kAccessDenied, "");
+    return platform::Status::Failure(platform::ErrorNumber::kAccessDenied, "");
   }
   platform::Result<std::unique_ptr<platform::FileLock>> Lock(const std::string&) override {
-    return platform::Status::Failure(platform::kAccessDenied, "");
+    return platform::Status::Failure(platform::ErrorNumber::kAccessDenied, "");
   }
 
  private:
@@ -416,7 +416,7 @@ class FailingReadFiles final : public platform::Files {
    public:
     Readable(std::string data, std::string name) : data_(std::move(data)), name_(name) {}
     platform::Result<std::size_t> Read(char* buffer, std::size_t n) override {
-      if (done_) return platform::Status::Failure(platform::kReadFault, name_);
+      if (done_) return platform::Status::Failure(platform::ErrorNumber::kReadFault, name_);
       done_ = true;
       std::size_t count = std::min(n, data_.size());
       std::copy_n(data_.data(), count, buffer);
@@ -435,7 +435,7 @@ TEST_F(WallRenderTest, ReadFailureEndsWithItsNumberAndKeepsWhatWasSent) {
   FailingReadFiles files("one\r\ntwo\r\nthr");
   platform::Status status = SendDisplayFile(files, port, false, 1, "Scrivlet.RIP");
   ASSERT_FALSE(status.ok());
-  EXPECT_EQ(status.ending().exitCode, 100);
+  EXPECT_EQ(platform::ToInt(status.ending().exitCode), 100);
   EXPECT_EQ(status.ending().report, "Run-time error 100: disk read error: Scrivlet.RIP");
   // The line the failure cut short is not sent.
   EXPECT_EQ(Caller(), "one\r\ntwo\r\n");

@@ -148,11 +148,11 @@ TEST_F(WallStoreTest, FailedWallWriteKeepsTheOldWallAndWritesNoLog) {
   std::string old = CrLf({"a1", "m1"});
   fake.files.Put("Scrivlet.idx", old);
   platform::fake::FaultyFiles faulty(fake.files);
-  faulty.FailWrite(1, platform::kWriteFault);
+  faulty.FailWrite(1, platform::ErrorNumber::kWriteFault);
   store.pendingEntry.message = "lost";
   platform::Status status = SaveWallAndLog(faulty, fake.clock, store, "Joe", false);
   ASSERT_FALSE(status.ok());
-  EXPECT_EQ(status.ending().exitCode, 101);
+  EXPECT_EQ(platform::ToInt(status.ending().exitCode), 101);
   EXPECT_EQ(*fake.files.Contents("Scrivlet.idx"), old);
   EXPECT_EQ(fake.files.Contents("Scrivlet.log").value_or(""), "");
 }
@@ -183,7 +183,7 @@ class ConcurrentSaves : public testing::Test {
       store.rawLine = store.pendingEntry.message;
       platform::Status status =
           SaveWallAndLog(posix.platform().files, posix.platform().clock, store, who, false);
-      _exit(status.ok() ? 0 : status.ending().exitCode);
+      _exit(status.ok() ? 0 : platform::ToInt(status.ending().exitCode));
     }
     return pid;
   }

@@ -186,7 +186,7 @@ std::optional<std::string> MemFiles::Contents(const std::string& path) const {
 
 Result<std::unique_ptr<ReadableFile>> MemFiles::OpenForReading(const std::string& path) {
   auto it = files.find(Resolve(path));
-  if (it == files.end()) return Status::Failure(kFileNotFound, path);
+  if (it == files.end()) return Status::Failure(ErrorNumber::kFileNotFound, path);
   return std::unique_ptr<ReadableFile>(new MemReadable(it->second));
 }
 

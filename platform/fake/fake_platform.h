@@ -123,12 +123,12 @@ class FaultyFiles final : public Files {
   }
 
   // The n-th write (from 1, counted over every file) fails with `number`.
-  void FailWrite(int n, int number) {
+  void FailWrite(int n, ErrorNumber number) {
     failWrite_ = n;
     writeError_ = number;
   }
   // Every open of a file whose name contains `part` fails with `number`.
-  void FailOpen(std::string part, int number) {
+  void FailOpen(std::string part, ErrorNumber number) {
     failOpen_ = std::move(part);
     openError_ = number;
   }
@@ -141,9 +141,9 @@ class FaultyFiles final : public Files {
   Files& inner_;
   int writes_ = 0;
   int failWrite_ = 0;
-  int writeError_ = 0;
+  ErrorNumber writeError_ = ErrorNumber::kWriteFault;
   std::string failOpen_;
-  int openError_ = 0;
+  ErrorNumber openError_ = ErrorNumber::kAccessDenied;
 };
 
 // One of each double, with a Platform record over them.

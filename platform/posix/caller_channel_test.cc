@@ -90,7 +90,7 @@ TEST_F(PtyLine, EveryWaitEndsOnAHangUp) {
     Status status = c.wait(*channel_);
     if (hangUp.joinable()) hangUp.join();
     ASSERT_FALSE(status.ok());
-    EXPECT_EQ(status.ending().exitCode, 0);
+    EXPECT_EQ(platform::ToInt(status.ending().exitCode), 0);
     // Once gone, the line stays gone: nothing waits, nothing is sent.
     EXPECT_FALSE(channel_->DataReady());
     EXPECT_FALSE(channel_->Pause(60000).ok());
@@ -112,7 +112,7 @@ TEST_F(PtyLine, FullOutputEndsOnAHangUp) {
   if (status.ok()) status = channel_->Flush();
   hangUp.join();
   ASSERT_FALSE(status.ok());
-  EXPECT_EQ(status.ending().exitCode, 0);
+  EXPECT_EQ(platform::ToInt(status.ending().exitCode), 0);
 }
 
 TEST(PosixChannels, MissingDeviceCannotBeOpened) {
@@ -132,7 +132,7 @@ TEST(PosixChannels, NoLineNeverWaitsForEver) {
   EXPECT_FALSE(within->has_value());
   auto forEver = none->Receive(-1);
   ASSERT_FALSE(forEver.ok());
-  EXPECT_EQ(forEver.status().ending().exitCode, 0);
+  EXPECT_EQ(platform::ToInt(forEver.status().ending().exitCode), 0);
 }
 
 }  // namespace

@@ -112,7 +112,7 @@ TEST(PosixKeyboard, PipedKeysArriveUnchangedUntilTheEnd) {
   EXPECT_FALSE(keyboard->KeyWaiting());
   auto end = keyboard->ReadKey();
   ASSERT_FALSE(end.ok());
-  EXPECT_EQ(end.status().ending().exitCode, 0);
+  EXPECT_EQ(platform::ToInt(end.status().ending().exitCode), 0);
   close(fds[0]);
 }
 
@@ -123,7 +123,7 @@ TEST(PosixKeyboard, CtrlCEndsWith255) {
   auto keyboard = NewPosixKeyboard(fds[0]);
   auto key = keyboard->ReadKey();
   ASSERT_FALSE(key.ok());
-  EXPECT_EQ(key.status().ending().exitCode, 255);
+  EXPECT_EQ(platform::ToInt(key.status().ending().exitCode), 255);
   close(fds[0]);
   close(fds[1]);
 }

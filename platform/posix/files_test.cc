@@ -26,7 +26,7 @@ class PosixFilesTest : public testing::Test {
   }
   int ErrorOf(const std::string& path) {
     auto file = files->OpenForReading(path);
-    return file.ok() ? 0 : file.status().ending().exitCode;
+    return file.ok() ? 0 : platform::ToInt(file.status().ending().exitCode);
   }
 
   testing_support::TempDir dir;

@@ -111,23 +111,23 @@ Result<short> WaitForFd(int fd, short events, int timeoutMs) {
 }
 
 Status ErrnoStatus(int err, Operation op, const std::string& file) {
-  int number = op == Operation::kRead ? kReadFault : kWriteFault;
+  ErrorNumber number = op == Operation::kRead ? ErrorNumber::kReadFault : ErrorNumber::kWriteFault;
   switch (err) {
     case ENOENT:
-      number = FolderOfMissing(file) ? kPathNotFound : kFileNotFound;
+      number = FolderOfMissing(file) ? ErrorNumber::kPathNotFound : ErrorNumber::kFileNotFound;
       break;
     case ENOTDIR:
-      number = kPathNotFound;
+      number = ErrorNumber::kPathNotFound;
       break;
     case EMFILE:
     case ENFILE:
-      number = kTooManyOpenFiles;
+      number = ErrorNumber::kTooManyOpenFiles;
       break;
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
-      number = kAccessDenied;
+      number = ErrorNumber::kAccessDenied;
       break;
     default:
       break;

@@ -17,7 +17,7 @@ platform::Result<Configuration> ReadConfiguration(platform::Files& files,
                                                   terminal::PortDriver& port, bool localMode) {
   if (!files.Find(kTestedName)) {
     terminal::LocalWriteLine(port, "Config file not found, run SCRIVCFG.EXE");
-    return platform::Status::End(platform::kExitNormal);
+    return platform::Status::End(platform::ExitCode::kNormal);
   }
   SCRIV_ASSIGN(text::TextReader reader, text::TextReader::Open(files, kOpenedName));
   Configuration config;
@@ -32,7 +32,7 @@ platform::Result<Configuration> ReadConfiguration(platform::Files& files,
 
   if (!localMode && !files.Find(HostPath(config.doorSysPath))) {
     terminal::LocalWriteLine(port, "DOOR.SYS not found. Run SCRIVCFG.EXE");
-    return platform::Status::End(platform::kExitNormal);
+    return platform::Status::End(platform::ExitCode::kNormal);
   }
   return config;
 }

@@ -70,7 +70,7 @@ TEST_F(ConfigFileTest, NameIsMatchedWithoutRegardToCase) {
 TEST_F(ConfigFileTest, MissingFileEndsTheRunWithItsMessage) {
   auto config = Read();
   ASSERT_FALSE(config.ok());
-  EXPECT_EQ(config.status().ending().exitCode, 0);
+  EXPECT_EQ(platform::ToInt(config.status().ending().exitCode), 0);
   EXPECT_EQ(fake.screen.written, "Config file not found, run SCRIVCFG.EXE\r\n");
 }
 
@@ -78,7 +78,7 @@ TEST_F(ConfigFileTest, RemoteRunNeedsDoorSys) {
   fake.files.Put("Scrivlet.cfg", "/bbs/node1\r\n14\r\n10\r\n");
   auto config = Read(false);
   ASSERT_FALSE(config.ok());
-  EXPECT_EQ(config.status().ending().exitCode, 0);
+  EXPECT_EQ(platform::ToInt(config.status().ending().exitCode), 0);
   EXPECT_EQ(fake.screen.written, "DOOR.SYS not found. Run SCRIVCFG.EXE\r\n");
 
   fake.screen.written.clear();
@@ -99,7 +99,7 @@ TEST_F(ConfigFileTest, ColourThatIsNotANumberIsError106) {
     fake.files.Put("Scrivlet.cfg", contents);
     auto config = Read();
     ASSERT_FALSE(config.ok());
-    EXPECT_EQ(config.status().ending().exitCode, 106);
+    EXPECT_EQ(platform::ToInt(config.status().ending().exitCode), 106);
     EXPECT_EQ(config.status().ending().report,
               "Run-time error 106: invalid numeric format: Scrivlet.cfg");
   }
@@ -137,10 +137,10 @@ TEST(WriteConfiguration, ReplacesAFileWhoseNameDiffersInCase) {
 TEST(WriteConfiguration, WriteFailureIsReported) {
   platform::fake::FakePlatform fake;
   platform::fake::FaultyFiles faulty(fake.files);
-  faulty.FailWrite(1, platform::kWriteFault);
+  faulty.FailWrite(1, platform::ErrorNumber::kWriteFault);
   platform::Status status = WriteConfiguration(faulty, "", 14, 10);
   ASSERT_FALSE(status.ok());
-  EXPECT_EQ(status.ending().exitCode, 101);
+  EXPECT_EQ(platform::ToInt(status.ending().exitCode), 101);
 }
 
 }  // namespace

@@ -160,21 +160,21 @@ TEST(ReadDropFile, OpenAndReadFailuresAreRunTimeErrors) {
   DropFileInfo info;
   platform::Status missing = ReadDropFile(files, "/bbs/DOOR.SYS", info);
   ASSERT_FALSE(missing.ok());
-  EXPECT_EQ(missing.ending().exitCode, platform::kFileNotFound);
+  EXPECT_EQ(missing.ending().exitCode, platform::ExitCodeOf(platform::ErrorNumber::kFileNotFound));
   EXPECT_NE(missing.ending().report.find("DOOR.SYS"), std::string::npos);
 
   platform::fake::FaultyFiles faulty(files);
   files.Put("/bbs/DOOR.SYS", FirstLines(20));
-  faulty.FailOpen("DOOR.SYS", platform::kAccessDenied);
+  faulty.FailOpen("DOOR.SYS", platform::ErrorNumber::kAccessDenied);
   platform::Status denied = ReadDropFile(faulty, "/bbs/DOOR.SYS", info);
   ASSERT_FALSE(denied.ok());
-  EXPECT_EQ(denied.ending().exitCode, platform::kAccessDenied);
+  EXPECT_EQ(denied.ending().exitCode, platform::ExitCodeOf(platform::ErrorNumber::kAccessDenied));
 
   // A read that fails after line 1 is an error, not a short file.
   testing_support::FailingReads failing(files, 7);
   platform::Status unreadable = ReadDropFile(failing, "/bbs/DOOR.SYS", info);
   ASSERT_FALSE(unreadable.ok());
-  EXPECT_EQ(unreadable.ending().exitCode, platform::kReadFault);
+  EXPECT_EQ(unreadable.ending().exitCode, platform::ExitCodeOf(platform::ErrorNumber::kReadFault));
 }
 
 TEST(ReadDropFile, FileNameIsMatchedWithoutCase) {

@@ -17,7 +17,7 @@ class GetKeyTest : public testing::Test {
     for (;;) {
       auto key = GetKey(port, localMode, 1);
       if (!key.ok()) {
-        *exitCode = key.status().ending().exitCode;
+        *exitCode = platform::ToInt(key.status().ending().exitCode);
         return keys;
       }
       keys += static_cast<char>(*key);
@@ -78,7 +78,7 @@ TEST_F(GetKeyTest, CtrlCAtTheKeyboardEndsWith255) {
   fake.keyboard.atEnd = platform::Status::Interrupted();
   auto key = GetKey(port, true, 1);
   ASSERT_FALSE(key.ok());
-  EXPECT_EQ(key.status().ending().exitCode, 255);
+  EXPECT_EQ(platform::ToInt(key.status().ending().exitCode), 255);
 }
 
 }  // namespace

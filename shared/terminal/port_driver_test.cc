@@ -99,7 +99,7 @@ TEST_F(PortDriverTest, ReceiveOnADeadLineEndsAsAHangup) {
   ASSERT_TRUE(port.FossilInit(1));
   auto byte = port.FossilReceiveChar(1);
   ASSERT_FALSE(byte.ok());
-  EXPECT_EQ(byte.status().ending().exitCode, 0);
+  EXPECT_EQ(platform::ToInt(byte.status().ending().exitCode), 0);
 }
 
 TEST_F(PortDriverTest, NothingGoesToAPortThatIsNotOpen) {

@@ -98,7 +98,8 @@ int16_t TextReader::ReadNumber() {
     first = false;
   }
   if (!valid || !digits) {
-    if (status_.ok()) status_ = platform::Status::Failure(platform::kInvalidNumber, name_);
+    if (status_.ok())
+      status_ = platform::Status::Failure(platform::ErrorNumber::kInvalidNumber, name_);
     return 0;
   }
   if (negative) value = static_cast<uint16_t>(-value);

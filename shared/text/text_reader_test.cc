@@ -100,7 +100,7 @@ TEST(TextReader, NotANumberIsError106) {
     TextReader reader = ReaderOf(contents);
     reader.ReadNumber();
     ASSERT_FALSE(reader.status().ok());
-    EXPECT_EQ(reader.status().ending().exitCode, 106);
+    EXPECT_EQ(platform::ToInt(reader.status().ending().exitCode), 106);
     EXPECT_EQ(reader.status().ending().report, "Run-time error 106: invalid numeric format: f.txt");
   }
 }
@@ -120,7 +120,7 @@ class FailingFile final : public platform::ReadableFile {
       buffer[0] = 'a';
       return std::size_t{n > 0 ? 1u : 0u};
     }
-    return platform::Status::Failure(platform::kReadFault, "bad.txt");
+    return platform::Status::Failure(platform::ErrorNumber::kReadFault, "bad.txt");
   }
 
  private:
@@ -132,7 +132,7 @@ TEST(TextReader, ReadFailureEndsTheFileAndIsKept) {
   EXPECT_EQ(reader.ReadLine().str(), "a");
   EXPECT_TRUE(reader.AtEnd());
   ASSERT_FALSE(reader.status().ok());
-  EXPECT_EQ(reader.status().ending().exitCode, 100);
+  EXPECT_EQ(platform::ToInt(reader.status().ending().exitCode), 100);
 }
 
 }  // namespace

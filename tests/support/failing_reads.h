@@ -44,7 +44,7 @@ class FailingReads final : public platform::Files {
     Readable(std::unique_ptr<platform::ReadableFile> inner, std::size_t left, std::string name)
         : inner_(std::move(inner)), left_(left), name_(std::move(name)) {}
     platform::Result<std::size_t> Read(char* buffer, std::size_t n) override {
-      if (left_ == 0) return platform::Status::Failure(platform::kReadFault, name_);
+      if (left_ == 0) return platform::Status::Failure(platform::ErrorNumber::kReadFault, name_);
       SCRIV_ASSIGN(std::size_t got, inner_->Read(buffer, std::min(n, left_)));
       left_ -= got;
       return got;
