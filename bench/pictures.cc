@@ -22,10 +22,14 @@
 
 namespace {
 
-std::size_t BytesSent(const std::function<void(terminal::PortDriver&)>& draw) {
+// The bytes a picture puts on the local console of a local session, the
+// same as a caller gets.
+std::size_t BytesSent(const std::function<void(terminal::CallerScreen&)>& draw) {
   platform::fake::FakePlatform fake;
-  terminal::PortDriver port{fake.screen, fake.keyboard, fake.clock, fake.channels};
-  draw(port);
+  terminal::LocalConsole local{fake.screen, fake.keyboard, fake.clock};
+  terminal::PortDriver port{local, fake.channels};
+  terminal::CallerScreen screen{local, port, true, true};
+  draw(screen);
   return fake.screen.written.size();
 }
 
@@ -119,14 +123,14 @@ int main(int argc, char** argv) {
   struct Row {
     const char* name;
     std::size_t target;
-    std::function<void(terminal::PortDriver&)> draw;
+    std::function<void(terminal::CallerScreen&)> draw;
   };
   const Row rows[] = {
-      {"wall frame", 1330, [](auto& p) { screens::DrawAnsiWallFrame(p, true, 0); }},
-      {"wall frame (blue)", 990, [](auto& p) { screens::DrawAnsiWallFrameNorm(p, true, 0); }},
-      {"input screen", 620, [](auto& p) { screens::DrawAnsiInputScreen(p, true, 0); }},
-      {"input screen (blue)", 545, [](auto& p) { screens::DrawAnsiInputScreenNorm(p, true, 0); }},
-      {"configuration menu", 3400, [](auto& p) { config_tool::DrawMenuScreen(p); }},
+      {"wall frame", 1330, screens::DrawAnsiWallFrame},
+      {"wall frame (blue)", 990, screens::DrawAnsiWallFrameNorm},
+      {"input screen", 620, screens::DrawAnsiInputScreen},
+      {"input screen (blue)", 545, screens::DrawAnsiInputScreenNorm},
+      {"configuration menu", 3400, [](auto& s) { config_tool::DrawMenuScreen(s.local()); }},
   };
   std::printf("%-20s %6s %9s %7s %9s  %s\n", "picture", "bytes", "at 9600", "target", "at 9600",
               "encoding (build time)");

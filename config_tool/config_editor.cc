@@ -6,14 +6,14 @@
 
 #include "config_tool/menu_screen.h"
 #include "shared/config_file/config_file.h"
-#include "shared/terminal/output.h"
+#include "shared/terminal/colour_tables.h"
 
 namespace config_tool {
 namespace {
 
 using platform::Result;
 using platform::Status;
-using terminal::LocalWrite;
+using terminal::LocalConsole;
 
 constexpr char kAnswerField[] = "\x1b[12;45H";
 constexpr char kDirectoryField[] = "\x1b[4;31H";
@@ -74,26 +74,26 @@ bool IsBlank(char c) { return static_cast<uint8_t>(c) <= 0x20; }
 // lies in 1 to 15 (the only numbers the colour tables have entries for).
 Result<int16_t> ReadColour(Editor& editor, const char* field) {
   while (true) {
-    LocalWrite(editor.port, field);
-    LocalWrite(editor.port, "..");
-    LocalWrite(editor.port, field);
-    SCRIV_ASSIGN(int16_t colour, ReadWholeNumber(editor.port, editor.line));
+    editor.console.LocalWrite(field);
+    editor.console.LocalWrite("..");
+    editor.console.LocalWrite(field);
+    SCRIV_ASSIGN(int16_t colour, ReadWholeNumber(editor.console, editor.line));
     if (colour >= kFirstColour && colour <= kLastColour) return colour;
   }
 }
 
-void ShowAnswerDots(terminal::PortDriver& port) {
-  LocalWrite(port, kAnswerField);
-  LocalWrite(port, "..");
-  LocalWrite(port, kAnswerField);
+void ShowAnswerDots(LocalConsole& console) {
+  console.LocalWrite(kAnswerField);
+  console.LocalWrite("..");
+  console.LocalWrite(kAnswerField);
 }
 
-Status Edit(terminal::PortDriver& port, platform::Files& files) {
+Status Edit(LocalConsole& console, platform::Files& files) {
   // Ctrl-C needs no switch here: the keyboard and every wait report it.
-  port.keyboard().Start();
-  Editor editor(port);
-  DrawMenuScreen(port);
-  SCRIV_TRY(ShowExample(port, editor.values.authorColour, editor.values.messageColour));
+  console.keyboard().Start();
+  Editor editor(console);
+  DrawMenuScreen(console);
+  SCRIV_TRY(ShowExample(console, editor.values.authorColour, editor.values.messageColour));
   bool quit = false;
   while (!quit) {
     SCRIV_ASSIGN(quit, MenuStep(editor));
@@ -104,12 +104,12 @@ Status Edit(terminal::PortDriver& port, platform::Files& files) {
 
 // The one way out: attributes reset and the cursor on the bottom row, so
 // that the shell's prompt is readable, then the report of an error.
-platform::ExitCode Finish(terminal::PortDriver& port, const Status& status) {
-  LocalWrite(port, "\x1b[0m\x1b[25;1H");
+platform::ExitCode Finish(LocalConsole& console, const Status& status) {
+  console.LocalWrite("\x1b[0m\x1b[25;1H");
   if (!status.ok() && !status.ending().report.empty()) {
-    terminal::LocalWriteLine(port, status.ending().report);
+    console.LocalWriteLine(status.ending().report);
   }
-  (void)port.Flush();
+  console.Flush();
   if (status.ok()) return platform::ExitCode::kNormal;
   platform::ExitCode code = status.ending().exitCode;
   // A hang-up or the end of the input left the menu before Q: nothing was
@@ -119,20 +119,20 @@ platform::ExitCode Finish(terminal::PortDriver& port, const Status& status) {
 
 }  // namespace
 
-Editor::Editor(terminal::PortDriver& p) : port(p) {
+Editor::Editor(LocalConsole& c) : console(c) {
   line.echoColour = terminal::AnsiColourTable(kEchoColour);
   line.textColour = terminal::AnsiColourTable(kMenuTextColour);
 }
 
 platform::ExitCode RunConfigEditor(platform::Platform& platform) {
-  terminal::PortDriver port(platform.screen, platform.keyboard, platform.clock, platform.channels);
-  return Finish(port, Edit(port, platform.files));
+  LocalConsole console(platform.screen, platform.keyboard, platform.clock);
+  return Finish(console, Edit(console, platform.files));
 }
 
 Result<bool> MenuStep(Editor& editor) {
-  terminal::PortDriver& port = editor.port;
-  LocalWrite(port, kAnswerField);
-  SCRIV_ASSIGN(uint8_t key, WaitKey(port));
+  LocalConsole& console = editor.console;
+  console.LocalWrite(kAnswerField);
+  SCRIV_ASSIGN(uint8_t key, console.WaitKey());
   // A cursor or function key comes as 0 and its scan code, each a step of
   // its own; a scan code that happens to be "Q" (Page Down) or a digit is
   // no choice.
@@ -145,59 +145,57 @@ Result<bool> MenuStep(Editor& editor) {
       editor.scanCodeNext = true;
       return false;
     case '1': {
-      LocalWrite(port, "1");
-      LocalWrite(port, kDirectoryField);
-      LocalWrite(port, std::string(kDirectoryCells, '.'));
-      LocalWrite(port, kDirectoryField);
-      SCRIV_ASSIGN(editor.values.doorSysDir, terminal::ReadConsoleLine(port, editor.line));
-      ShowAnswerDots(port);
+      console.LocalWrite("1");
+      console.LocalWrite(kDirectoryField);
+      console.LocalWrite(std::string(kDirectoryCells, '.'));
+      console.LocalWrite(kDirectoryField);
+      SCRIV_ASSIGN(editor.values.doorSysDir, terminal::ReadConsoleLine(console, editor.line));
+      ShowAnswerDots(console);
       return false;
     }
     case '2':
     case '3': {
       bool author = key == '2';
-      LocalWrite(port, author ? "2" : "3");
+      console.LocalWrite(author ? "2" : "3");
       SCRIV_ASSIGN(int16_t colour, ReadColour(editor, author ? kAuthorField : kMessageField));
       (author ? editor.values.authorColour : editor.values.messageColour) = colour;
-      ShowAnswerDots(port);
-      SCRIV_TRY(ShowExample(port, editor.values.authorColour, editor.values.messageColour));
+      ShowAnswerDots(console);
+      SCRIV_TRY(ShowExample(console, editor.values.authorColour, editor.values.messageColour));
       return false;
     }
     case 'Q':
     case 'q':
-      LocalWrite(port, "Quit");
+      console.LocalWrite("Quit");
       return true;
     default:
       return false;
   }
 }
 
-Status ShowExample(terminal::PortDriver& port, int16_t authorColour, int16_t messageColour) {
+Status ShowExample(LocalConsole& console, int16_t authorColour, int16_t messageColour) {
   using terminal::AnsiColourTable;
-  LocalWriteJoined(port, "\x1b[18;9H", std::string(18, ' '), "", "");
-  LocalWriteJoined(port, "\x1b[19;9H", std::string(33, ' '), "", "");
-  LocalWriteJoined(port, "\x1b[18;9H", AnsiColourTable(authorColour), "Joe Blow", "");
-  LocalWriteJoined(port, "\x1b[19;9H", AnsiColourTable(messageColour),
+  LocalWriteJoined(console, "\x1b[18;9H", std::string(18, ' '), "", "");
+  LocalWriteJoined(console, "\x1b[19;9H", std::string(33, ' '), "", "");
+  LocalWriteJoined(console, "\x1b[18;9H", AnsiColourTable(authorColour), "Joe Blow", "");
+  LocalWriteJoined(console, "\x1b[19;9H", AnsiColourTable(messageColour),
                    "Get stoned, drink wet cement!", "");
   for (int colour = 1; colour <= 15; ++colour) {
-    LocalWriteJoined(port, "\x1b[15;35H", AnsiColourTable(colour), "\x19 EXAMPLE \x19", "");
-    SCRIV_TRY(port.Wait(true, 0, kSweepMs));
+    LocalWriteJoined(console, "\x1b[15;35H", AnsiColourTable(colour), "\x19 EXAMPLE \x19", "");
+    SCRIV_TRY(console.Wait(kSweepMs));
   }
-  LocalWriteJoined(port, AnsiColourTable(kMenuTextColour), "", "", "");
+  LocalWriteJoined(console, AnsiColourTable(kMenuTextColour), "", "", "");
   return Status::Ok();
 }
 
-Result<uint8_t> WaitKey(terminal::PortDriver& port) { return terminal::WaitLocalKey(port); }
-
-void LocalWriteJoined(terminal::PortDriver& port, const LineString& first, const LineString& second,
+void LocalWriteJoined(LocalConsole& console, const LineString& first, const LineString& second,
                       const LineString& third, const LineString& fourth) {
   LineString joined = text::Join(first, second, third, fourth);
-  for (std::size_t i = 0; i < joined.size(); ++i) port.LocalWriteChar(joined[i]);
+  for (std::size_t i = 0; i < joined.size(); ++i) console.LocalWriteChar(joined[i]);
 }
 
-Result<int16_t> ReadWholeNumber(terminal::PortDriver& port, terminal::ConsoleLineState& line) {
+Result<int16_t> ReadWholeNumber(LocalConsole& console, terminal::ConsoleLineState& line) {
   while (true) {
-    SCRIV_ASSIGN(LineString typed, terminal::ReadConsoleLine(port, line));
+    SCRIV_ASSIGN(LineString typed, terminal::ReadConsoleLine(console, line));
     std::string_view rest = typed.view();
     while (!rest.empty() && IsBlank(rest.front())) rest.remove_prefix(1);
     if (rest.empty()) continue;  // an empty line: the number comes on the next

@@ -15,7 +15,7 @@
 #include "platform/platform.h"
 #include "platform/status.h"
 #include "shared/terminal/console_line_input.h"
-#include "shared/terminal/port_driver.h"
+#include "shared/terminal/local_console.h"
 #include "shared/text/line_string.h"
 
 namespace config_tool {
@@ -32,9 +32,9 @@ struct EditorValues {
 // What the editor's steps share: the console, the values and the line
 // input's memory of the previous line.
 struct Editor {
-  explicit Editor(terminal::PortDriver& p);
+  explicit Editor(terminal::LocalConsole& c);
 
-  terminal::PortDriver& port;
+  terminal::LocalConsole& console;
   EditorValues values;
   terminal::ConsoleLineState line;
   // The last key was 0: the next one is the scan code of a cursor or
@@ -42,8 +42,8 @@ struct Editor {
   bool scanCodeNext = false;
 };
 
-// Runs the whole tool on `platform`'s console, keyboard, clock and files;
-// returns the exit code.
+// Runs the whole tool on `platform`'s console, keyboard, clock and files
+// (it has no caller); returns the exit code.
 platform::ExitCode RunConfigEditor(platform::Platform& platform);
 
 // Handles one key at the menu prompt. True when the sysop quits.
@@ -51,23 +51,20 @@ platform::Result<bool> MenuStep(Editor& editor);
 
 // Redraws the sample entry in the two colours and sweeps the example label
 // through the 15 colours, 50 ms each; leaves the console in colour 10.
-platform::Status ShowExample(terminal::PortDriver& port, int16_t authorColour,
+platform::Status ShowExample(terminal::LocalConsole& console, int16_t authorColour,
                              int16_t messageColour);
-
-// One key from the local keyboard, once one is there.
-platform::Result<uint8_t> WaitKey(terminal::PortDriver& port);
 
 // The four texts joined (cut at 255 bytes) to the local console, one byte
 // at a time, without a line end.
-void LocalWriteJoined(terminal::PortDriver& port, const LineString& first, const LineString& second,
-                      const LineString& third, const LineString& fourth);
+void LocalWriteJoined(terminal::LocalConsole& console, const LineString& first,
+                      const LineString& second, const LineString& third, const LineString& fourth);
 
 // Reads a whole number from the console's line input: blanks and control
 // characters are skipped across lines, then a word of at most 32
 // characters must be "+" or "-" and decimal digits, or "$" and hexadecimal
 // digits; the rest of its line is dropped. The value is kept in 16 bits.
 // A word that is not a whole number ends the run with error 106.
-platform::Result<int16_t> ReadWholeNumber(terminal::PortDriver& port,
+platform::Result<int16_t> ReadWholeNumber(terminal::LocalConsole& console,
                                           terminal::ConsoleLineState& line);
 
 }  // namespace config_tool

@@ -44,8 +44,8 @@ class EditorSteps : public testing::Test {
   }
 
   FakePlatform fake;
-  terminal::PortDriver port{fake.screen, fake.keyboard, fake.clock, fake.channels};
-  Editor editor{port};
+  terminal::LocalConsole console{fake.screen, fake.keyboard, fake.clock};
+  Editor editor{console};
 };
 
 TEST_F(EditorSteps, StartsFromTheStartValues) {
@@ -174,10 +174,10 @@ TEST(ReadWholeNumber, Words) {
   for (const NumberCase& c : cases) {
     SCOPED_TRACE(c.keys);
     FakePlatform fake;
-    terminal::PortDriver port(fake.screen, fake.keyboard, fake.clock, fake.channels);
+    terminal::LocalConsole console(fake.screen, fake.keyboard, fake.clock);
     terminal::ConsoleLineState line;
     fake.keyboard.Type(c.keys);
-    auto value = ReadWholeNumber(port, line);
+    auto value = ReadWholeNumber(console, line);
     if (c.value) {
       ASSERT_TRUE(value.ok());
       EXPECT_EQ(*value, *c.value);
@@ -192,11 +192,11 @@ TEST(ReadWholeNumber, Words) {
 
 TEST(ReadWholeNumber, RestOfTheLineIsDropped) {
   FakePlatform fake;
-  terminal::PortDriver port(fake.screen, fake.keyboard, fake.clock, fake.channels);
+  terminal::LocalConsole console(fake.screen, fake.keyboard, fake.clock);
   terminal::ConsoleLineState line;
   fake.keyboard.Type("1 2 x\r3\r");
-  auto first = ReadWholeNumber(port, line);
-  auto second = ReadWholeNumber(port, line);
+  auto first = ReadWholeNumber(console, line);
+  auto second = ReadWholeNumber(console, line);
   ASSERT_TRUE(first.ok());
   ASSERT_TRUE(second.ok());
   EXPECT_EQ(*first, 1);
@@ -205,13 +205,13 @@ TEST(ReadWholeNumber, RestOfTheLineIsDropped) {
 
 TEST(ShowExample, SweepsTheLabelWithAWaitAfterEachColour) {
   FakePlatform fake;
-  terminal::PortDriver port(fake.screen, fake.keyboard, fake.clock, fake.channels);
+  terminal::LocalConsole console(fake.screen, fake.keyboard, fake.clock);
   std::vector<std::string> shownAtSleep;
   fake.clock.onSleep = [&](int) {
     const std::string& out = fake.screen.written;
     shownAtSleep.push_back(out.substr(out.rfind("\x1b[15;35H")));
   };
-  ASSERT_TRUE(ShowExample(port, 14, 10).ok());
+  ASSERT_TRUE(ShowExample(console, 14, 10).ok());
   EXPECT_EQ(fake.screen.written, ExampleBytes("\x1b[1;33m", "\x1b[1;32m"));
   EXPECT_EQ(fake.clock.sleeps, std::vector<int>(15, 50));
   ASSERT_EQ(shownAtSleep.size(), 15u);
@@ -222,7 +222,7 @@ TEST(ShowExample, SweepsTheLabelWithAWaitAfterEachColour) {
   // Keys typed meanwhile wait for the menu.
   fake.keyboard.Type("2");
   fake.clock.interruptWith = platform::Status::Interrupted();
-  auto interrupted = ShowExample(port, 1, 2);
+  auto interrupted = ShowExample(console, 1, 2);
   ASSERT_FALSE(interrupted.ok());
   EXPECT_EQ(interrupted.ending().exitCode, platform::ExitCode::kInterrupted);
   EXPECT_TRUE(fake.keyboard.KeyWaiting());
@@ -230,11 +230,11 @@ TEST(ShowExample, SweepsTheLabelWithAWaitAfterEachColour) {
 
 TEST(LocalWriteJoined, JoinsAndCutsAt255) {
   FakePlatform fake;
-  terminal::PortDriver port(fake.screen, fake.keyboard, fake.clock, fake.channels);
-  LocalWriteJoined(port, "ab", "", "cd", "e");
+  terminal::LocalConsole console(fake.screen, fake.keyboard, fake.clock);
+  LocalWriteJoined(console, "ab", "", "cd", "e");
   EXPECT_EQ(fake.screen.written, "abcde");
   fake.screen.written.clear();
-  LocalWriteJoined(port, std::string(200, 'a'), std::string(50, 'b'), "cdefgh", "ij");
+  LocalWriteJoined(console, std::string(200, 'a'), std::string(50, 'b'), "cdefgh", "ij");
   EXPECT_EQ(fake.screen.written, std::string(200, 'a') + std::string(50, 'b') + "cdefg");
 }
 
@@ -267,13 +267,13 @@ TEST_F(EditorRun, QuitAtOnceWritesTheStartValues) {
 
 TEST_F(EditorRun, WrittenFileReadsBackInTheDoor) {
   EXPECT_EQ(Run("1C:\\BBS\\NODE1\\\r2 12 and text\r3$E\rq"), 0);
-  terminal::PortDriver port(fake.screen, fake.keyboard, fake.clock, fake.channels);
-  auto config = config_file::ReadConfiguration(fake.files, port, true);
-  ASSERT_TRUE(config.ok());
-  EXPECT_EQ(config->doorSysDir.str(), "C:\\BBS\\NODE1\\");
-  EXPECT_EQ(config->doorSysPath.str(), "C:\\BBS\\NODE1\\\\DOOR.SYS");
-  EXPECT_EQ(config->authorColour, 12);
-  EXPECT_EQ(config->messageColour, 14);
+  auto read = config_file::ReadConfiguration(fake.files);
+  ASSERT_TRUE(read.ok() && read->has_value());
+  const config_file::Configuration& config = **read;
+  EXPECT_EQ(config.doorSysDir.str(), "C:\\BBS\\NODE1\\");
+  EXPECT_EQ(config.doorSysPath.str(), "C:\\BBS\\NODE1\\\\DOOR.SYS");
+  EXPECT_EQ(config.authorColour, 12);
+  EXPECT_EQ(config.messageColour, 14);
 }
 
 TEST_F(EditorRun, EndingsBeforeQuitWriteNothing) {

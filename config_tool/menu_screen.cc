@@ -3,15 +3,14 @@
 #include <string_view>
 
 #include "fixed_pictures.h"
-#include "shared/terminal/output.h"
 
 namespace config_tool {
 
-void DrawMenuScreen(terminal::PortDriver& port) {
+void DrawMenuScreen(terminal::LocalConsole& console) {
   std::string_view bytes = pictures::kMenuScreenBytes;
   while (!bytes.empty()) {
     std::string_view piece = bytes.substr(0, text::LineString::kCapacity);
-    terminal::LocalWrite(port, piece);
+    console.LocalWrite(piece);
     bytes.remove_prefix(piece.size());
   }
 }

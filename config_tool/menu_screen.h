@@ -2,11 +2,11 @@
 // panels with their labels, the colour samples and the example label.
 #pragma once
 
-#include "shared/terminal/port_driver.h"
+#include "shared/terminal/local_console.h"
 
 namespace config_tool {
 
 // Draws the whole menu on the local console; its fields are left blank.
-void DrawMenuScreen(terminal::PortDriver& port);
+void DrawMenuScreen(terminal::LocalConsole& console);
 
 }  // namespace config_tool

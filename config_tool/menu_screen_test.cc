@@ -90,9 +90,9 @@ ExpectedScreen MenuScreen() {
 
 TEST(DrawMenuScreen, ShowsTheMenuOnBothKindsOfConsoleWithItsFieldsBlank) {
   platform::fake::FakePlatform fake;
-  terminal::PortDriver port{fake.screen, fake.keyboard, fake.clock, fake.channels};
-  DrawMenuScreen(port);
-  ASSERT_TRUE(port.Flush().ok());
+  terminal::LocalConsole console{fake.screen, fake.keyboard, fake.clock};
+  DrawMenuScreen(console);
+  console.Flush();
   const std::string bytes = fake.screen.written;
 
   ExpectedScreen want = MenuScreen();

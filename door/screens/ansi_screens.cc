@@ -3,33 +3,20 @@
 #include <string_view>
 
 #include "fixed_pictures.h"
-#include "shared/terminal/output.h"
 
 namespace screens {
-namespace {
 
-// The bytes go out in pieces of at most 255, the output operations' text.
-void Send(terminal::PortDriver& port, bool localMode, unsigned portNumber, std::string_view bytes) {
-  while (!bytes.empty()) {
-    std::string_view piece = bytes.substr(0, text::LineString::kCapacity);
-    terminal::SendText(port, localMode, portNumber, piece);
-    bytes.remove_prefix(piece.size());
-  }
+void DrawAnsiWallFrame(terminal::CallerScreen& screen) {
+  screen.SendBytes(pictures::kWallFrameBytes);
 }
-
-}  // namespace
-
-void DrawAnsiWallFrame(terminal::PortDriver& port, bool localMode, unsigned portNumber) {
-  Send(port, localMode, portNumber, pictures::kWallFrameBytes);
+void DrawAnsiWallFrameNorm(terminal::CallerScreen& screen) {
+  screen.SendBytes(pictures::kWallFrameNormBytes);
 }
-void DrawAnsiWallFrameNorm(terminal::PortDriver& port, bool localMode, unsigned portNumber) {
-  Send(port, localMode, portNumber, pictures::kWallFrameNormBytes);
+void DrawAnsiInputScreen(terminal::CallerScreen& screen) {
+  screen.SendBytes(pictures::kInputScreenBytes);
 }
-void DrawAnsiInputScreen(terminal::PortDriver& port, bool localMode, unsigned portNumber) {
-  Send(port, localMode, portNumber, pictures::kInputScreenBytes);
-}
-void DrawAnsiInputScreenNorm(terminal::PortDriver& port, bool localMode, unsigned portNumber) {
-  Send(port, localMode, portNumber, pictures::kInputScreenNormBytes);
+void DrawAnsiInputScreenNorm(terminal::CallerScreen& screen) {
+  screen.SendBytes(pictures::kInputScreenNormBytes);
 }
 
 }  // namespace screens

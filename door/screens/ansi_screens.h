@@ -2,13 +2,13 @@
 // the normal (magenta and yellow) and the second (blue) variant.
 #pragma once
 
-#include "shared/terminal/port_driver.h"
+#include "shared/terminal/caller_screen.h"
 
 namespace screens {
 
-void DrawAnsiWallFrame(terminal::PortDriver& port, bool localMode, unsigned portNumber);
-void DrawAnsiWallFrameNorm(terminal::PortDriver& port, bool localMode, unsigned portNumber);
-void DrawAnsiInputScreen(terminal::PortDriver& port, bool localMode, unsigned portNumber);
-void DrawAnsiInputScreenNorm(terminal::PortDriver& port, bool localMode, unsigned portNumber);
+void DrawAnsiWallFrame(terminal::CallerScreen& screen);
+void DrawAnsiWallFrameNorm(terminal::CallerScreen& screen);
+void DrawAnsiInputScreen(terminal::CallerScreen& screen);
+void DrawAnsiInputScreenNorm(terminal::CallerScreen& screen);
 
 }  // namespace screens

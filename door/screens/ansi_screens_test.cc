@@ -12,6 +12,7 @@
 #include "platform/fake/fake_platform.h"
 #include "tests/support/ansi_picture_check.h"
 #include "tests/support/expected_screen.h"
+#include "tests/support/remote_caller.h"
 #include "tests/support/vterm_screen.h"
 
 namespace screens {
@@ -134,18 +135,17 @@ struct Drawn {
   std::string local, caller;
 };
 
-Drawn Draw(void (*draw)(terminal::PortDriver&, bool, unsigned), bool localMode) {
-  platform::fake::FakePlatform fake;
-  terminal::PortDriver port{fake.screen, fake.keyboard, fake.clock, fake.channels};
-  EXPECT_TRUE(port.FossilInit(1));
-  draw(port, localMode, 1);
-  EXPECT_TRUE(port.Flush().ok());
-  return {fake.screen.written, fake.channels.line.sent};
+Drawn Draw(void (*draw)(terminal::CallerScreen&), bool localMode) {
+  testing_support::RemoteCaller session;
+  session.UseLocalMode(localMode);
+  draw(session.screen());
+  std::string caller = session.Received();
+  return {session.fake.screen.written, caller};
 }
 
 struct Case {
   const char* name;
-  void (*draw)(terminal::PortDriver&, bool, unsigned);
+  void (*draw)(terminal::CallerScreen&);
   ExpectedScreen want;
   int lastRow;  // the picture's last row: the cursor ends below it
 };

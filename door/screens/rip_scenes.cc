@@ -3,8 +3,6 @@
 #include <span>
 #include <string_view>
 
-#include "shared/terminal/output.h"
-
 namespace screens {
 namespace {
 
@@ -59,23 +57,16 @@ constexpr std::string_view kAnonymousScene[] = {
     "!|1B0000020PIO030F000F080700000407000000|1U6E5PBO6E0000<>Choose or Die<>|#|#|#",
 };
 
-void SendScene(terminal::PortDriver& port, bool localMode, unsigned portNumber,
-               std::span<const std::string_view> lines) {
-  for (std::string_view line : lines) terminal::SendLine(port, localMode, portNumber, line);
+void SendScene(terminal::CallerScreen& screen, std::span<const std::string_view> lines) {
+  for (std::string_view line : lines) screen.SendLine(line);
 }
 
 }  // namespace
 
-void DrawRipWallScene(terminal::PortDriver& port, bool localMode, unsigned portNumber) {
-  SendScene(port, localMode, portNumber, kWallScene);
-}
+void DrawRipWallScene(terminal::CallerScreen& screen) { SendScene(screen, kWallScene); }
 
-void DrawRipInputScene(terminal::PortDriver& port, bool localMode, unsigned portNumber) {
-  SendScene(port, localMode, portNumber, kInputScene);
-}
+void DrawRipInputScene(terminal::CallerScreen& screen) { SendScene(screen, kInputScene); }
 
-void DrawRipAnonymousScene(terminal::PortDriver& port, bool localMode, unsigned portNumber) {
-  SendScene(port, localMode, portNumber, kAnonymousScene);
-}
+void DrawRipAnonymousScene(terminal::CallerScreen& screen) { SendScene(screen, kAnonymousScene); }
 
 }  // namespace screens

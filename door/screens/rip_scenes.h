@@ -2,12 +2,12 @@
 // input scene and the anonymity dialogue.
 #pragma once
 
-#include "shared/terminal/port_driver.h"
+#include "shared/terminal/caller_screen.h"
 
 namespace screens {
 
-void DrawRipWallScene(terminal::PortDriver& port, bool localMode, unsigned portNumber);
-void DrawRipInputScene(terminal::PortDriver& port, bool localMode, unsigned portNumber);
-void DrawRipAnonymousScene(terminal::PortDriver& port, bool localMode, unsigned portNumber);
+void DrawRipWallScene(terminal::CallerScreen& screen);
+void DrawRipInputScene(terminal::CallerScreen& screen);
+void DrawRipAnonymousScene(terminal::CallerScreen& screen);
 
 }  // namespace screens

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/fake/fake_platform.h"
+#include "tests/support/remote_caller.h"
 
 namespace screens {
 namespace {
@@ -60,7 +60,7 @@ const std::vector<std::string> kAnonymousLines = {
 
 struct SceneCase {
   const char* name;
-  void (*draw)(terminal::PortDriver&, bool, unsigned);
+  void (*draw)(terminal::CallerScreen&);
   const std::vector<std::string>* lines;
 };
 
@@ -82,15 +82,9 @@ std::vector<std::string> SplitLines(const std::string& bytes) {
   return lines;
 }
 
-class RipScenesTest : public testing::Test {
+class RipScenesTest : public testing::Test, public testing_support::RemoteCaller {
  protected:
-  void SetUp() override { ASSERT_TRUE(port.FossilInit(2)); }
-  std::string Caller() {
-    EXPECT_TRUE(port.Flush().ok());
-    return fake.channels.line.sent;
-  }
-  platform::fake::FakePlatform fake;
-  terminal::PortDriver port{fake.screen, fake.keyboard, fake.clock, fake.channels};
+  std::string Caller() { return Received(); }
 };
 
 TEST_F(RipScenesTest, EveryLineByteForByteOnBothCopies) {
@@ -98,7 +92,7 @@ TEST_F(RipScenesTest, EveryLineByteForByteOnBothCopies) {
     SCOPED_TRACE(scene.name);
     fake.channels.line.sent.clear();
     fake.screen.written.clear();
-    scene.draw(port, false, 2);
+    scene.draw(screen());
     std::string caller = Caller();
     std::vector<std::string> sent = SplitLines(caller);
     ASSERT_EQ(sent.size(), scene.lines->size());
@@ -116,7 +110,8 @@ TEST_F(RipScenesTest, LocalModeDrawsOnTheLocalConsoleOnly) {
   for (const SceneCase& scene : kScenes) {
     SCOPED_TRACE(scene.name);
     fake.screen.written.clear();
-    scene.draw(port, true, 2);
+    UseLocalMode(true);
+    scene.draw(screen());
     std::string expected;
     for (const std::string& line : *scene.lines) expected += Line(line) + "\r\n";
     EXPECT_EQ(fake.screen.written, expected);
@@ -125,7 +120,7 @@ TEST_F(RipScenesTest, LocalModeDrawsOnTheLocalConsoleOnly) {
 }
 
 TEST_F(RipScenesTest, WallSceneQueryCarriesTheEscapeByteAndButtonsTheirHostCommands) {
-  DrawRipWallScene(port, false, 2);
+  DrawRipWallScene(screen());
   std::string caller = Caller();
   EXPECT_EQ(caller.rfind("!|1K|*|1\x1b"
                          "0000$SBAROFF$|*|",

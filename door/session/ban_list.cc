@@ -10,14 +10,15 @@ constexpr char kOpenedName[] = "Badusers.dat";
 
 }  // namespace
 
-platform::Status CheckBanList(platform::Files& files, const text::LineString& userName) {
-  if (!files.Find(kTestedName)) return platform::Status::Ok();
+platform::Result<bool> CheckBanList(platform::Files& files, const text::LineString& userName) {
+  if (!files.Find(kTestedName)) return false;
   SCRIV_ASSIGN(text::TextReader reader, text::TextReader::Open(files, kOpenedName));
   while (!reader.AtEnd()) {
     // Whole lines, byte for byte: no trimming, case counts.
-    if (reader.ReadLine() == userName) return platform::Status::End(platform::ExitCode::kNormal);
+    if (reader.ReadLine() == userName) return true;
   }
-  return reader.status();
+  SCRIV_TRY(reader.status());
+  return false;
 }
 
 }  // namespace session

@@ -8,8 +8,7 @@
 
 namespace session {
 
-// Returns when `userName` is not listed; ends the run with exit code 0 when
-// it is.
-platform::Status CheckBanList(platform::Files& files, const text::LineString& userName);
+// True when `userName` is listed; a missing list bans nobody.
+platform::Result<bool> CheckBanList(platform::Files& files, const text::LineString& userName);
 
 }  // namespace session

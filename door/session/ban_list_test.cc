@@ -12,12 +12,9 @@ using platform::fake::MemFiles;
 using testing_support::FailingReads;
 
 bool Banned(MemFiles& files, const text::LineString& name) {
-  platform::Status status = CheckBanList(files, name);
-  if (!status.ok()) {
-    EXPECT_EQ(platform::ToInt(status.ending().exitCode), 0);
-    EXPECT_EQ(status.ending().report, "");
-  }
-  return !status.ok();
+  auto banned = CheckBanList(files, name);
+  EXPECT_TRUE(banned.ok());
+  return banned.ok() && *banned;
 }
 
 TEST(CheckBanList, WholeLinesMatchExactly) {
@@ -82,7 +79,7 @@ TEST(CheckBanList, ReadFailureIsARunTimeError) {
   MemFiles files;
   files.Put("BADUSERS.DAT", "Ann\r\nBob\r\nJoe\r\n");
   FailingReads failing(files, 5);
-  platform::Status status = CheckBanList(failing, "Joe");
+  platform::Status status = CheckBanList(failing, "Joe").status();
   ASSERT_FALSE(status.ok());
   EXPECT_EQ(status.ending().exitCode, platform::ExitCodeOf(platform::ErrorNumber::kReadFault));
   EXPECT_NE(status.ending().report.find("BADUSERS.DAT"), std::string::npos);

@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "platform/control_bytes.h"
-#include "shared/terminal/output.h"
 
 namespace session {
 namespace {
@@ -19,35 +18,34 @@ using platform::kCr;
 
 }  // namespace
 
-platform::Result<bool> ProbeRip(terminal::PortDriver& port, bool localMode, unsigned portNumber) {
+platform::Result<bool> ProbeRip(terminal::CallerScreen& screen) {
   std::array<char, kReplySize> reply;
   reply.fill('0');
   std::array<char, kSignatureSize> signature;
   signature.fill('1');
 
-  terminal::SendLine(port, localMode, portNumber, "!|*");
-  terminal::SendLine(port, localMode, portNumber,
-                     "!|1\x1b"
-                     "0000$RIPVER$^m");
-  terminal::SendLine(port, localMode, portNumber, "\x1b[2J");
-  terminal::SendLine(port, localMode, portNumber, "\xfe Testing for RIP...");
-  SCRIV_TRY(port.Wait(localMode, portNumber, kAnswerWaitMs));
+  screen.SendLine("!|*");
+  screen.SendLine(
+      "!|1\x1b"
+      "0000$RIPVER$^m");
+  screen.SendLine("\x1b[2J");
+  screen.SendLine("\xfe Testing for RIP...");
+  SCRIV_TRY(screen.Pause(kAnswerWaitMs));
 
-  if (port.FossilDataReady(portNumber)) {
+  if (screen.port().FossilDataReady()) {
     for (std::size_t n = 0; n < kReplySize; ++n) {
       // The first byte is already waiting; a terminal that stops in the
       // middle of its answer is given one second for each further byte.
-      SCRIV_ASSIGN(std::optional<uint8_t> byte,
-                   port.ReceiveCharWithin(portNumber, kNextByteWaitMs));
+      SCRIV_ASSIGN(std::optional<uint8_t> byte, screen.port().ReceiveCharWithin(kNextByteWaitMs));
       if (!byte) break;
       reply[n] = static_cast<char>(*byte);
-      port.LocalWriteChar(*byte);
+      screen.LocalWriteChar(*byte);
       if (*byte == kCr || *byte == kBlank) break;
     }
-    port.LocalWriteChar(kCr);
-    terminal::LocalWriteLine(port, "");
-    terminal::LocalWriteLine(port, "RIP DETECTED");
-    terminal::LocalWriteLine(port, "");
+    screen.LocalWriteChar(kCr);
+    screen.LocalWriteLine("");
+    screen.LocalWriteLine("RIP DETECTED");
+    screen.LocalWriteLine("");
     std::copy_n(reply.begin(), kSignatureSize, signature.begin());
   }
   return std::string_view(signature.data(), signature.size()) == "RIPSCRIP";

@@ -7,11 +7,11 @@
 #pragma once
 
 #include "platform/status.h"
-#include "shared/terminal/port_driver.h"
+#include "shared/terminal/caller_screen.h"
 
 namespace session {
 
 // True when the terminal answered "RIPSCRIP" in its first eight bytes.
-platform::Result<bool> ProbeRip(terminal::PortDriver& port, bool localMode, unsigned portNumber);
+platform::Result<bool> ProbeRip(terminal::CallerScreen& screen);
 
 }  // namespace session

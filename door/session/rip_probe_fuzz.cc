@@ -10,10 +10,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   platform::fake::FakePlatform fake;
-  terminal::PortDriver port{fake.screen, fake.keyboard, fake.clock, fake.channels};
+  terminal::LocalConsole local{fake.screen, fake.keyboard, fake.clock};
+  terminal::PortDriver port{local, fake.channels};
   if (!port.FossilInit(1)) std::abort();
+  terminal::CallerScreen screen{local, port, false, true};
   fake.channels.line.input.assign(data, data + size);
-  auto rip = session::ProbeRip(port, false, 1);
+  auto rip = session::ProbeRip(screen);
   if (!rip.ok()) std::abort();
 
   std::string_view answer(reinterpret_cast<const char*>(data), size);

@@ -104,7 +104,9 @@ class ProbeRipTest : public testing::Test {
   platform::fake::FakePlatform fake;
   TimedLine line;
   TimedOpener opener{line};
-  terminal::PortDriver port{fake.screen, fake.keyboard, fake.clock, opener};
+  terminal::LocalConsole local{fake.screen, fake.keyboard, fake.clock};
+  terminal::PortDriver port{local, opener};
+  terminal::CallerScreen screen{local, port, false, true};
 };
 
 TEST_F(ProbeRipTest, Answers) {
@@ -135,7 +137,7 @@ TEST_F(ProbeRipTest, Answers) {
     fake.screen.written.clear();
     line = TimedLine{};
     line.Add(c.atMs, c.answer);
-    auto rip = ProbeRip(port, false, 1);
+    auto rip = ProbeRip(screen);
     ASSERT_TRUE(rip.ok());
     EXPECT_EQ(*rip, c.rip);
     EXPECT_EQ(line.sent, kQuery);
@@ -170,7 +172,7 @@ TEST_F(ProbeRipTest, StalledAnswerIsDecidedOnWhatCame) {
     fake.screen.written.clear();
     line = TimedLine{};
     for (auto& [at, bytes] : c.parts) line.Add(at, bytes);
-    auto rip = ProbeRip(port, false, 1);
+    auto rip = ProbeRip(screen);
     ASSERT_TRUE(rip.ok());
     EXPECT_EQ(*rip, c.rip);
     EXPECT_EQ(fake.screen.written, std::string(kQuery) + c.echoed + kDetected);
@@ -193,7 +195,7 @@ TEST_F(ProbeRipTest, HangUpEndsTheProbe) {
     line.Add(100, c.answer);
     line.hangUpAtMs = true;
     line.hangUpMs = c.hangUpMs;
-    auto rip = ProbeRip(port, false, 1);
+    auto rip = ProbeRip(screen);
     ASSERT_FALSE(rip.ok());
     EXPECT_EQ(platform::ToInt(rip.status().ending().exitCode), 0);
     EXPECT_EQ(rip.status().ending().report, "");
@@ -202,11 +204,12 @@ TEST_F(ProbeRipTest, HangUpEndsTheProbe) {
 
 TEST(ProbeRip, WithoutMirrorOnlyTheEchoIsLocal) {
   platform::fake::FakePlatform fake;
-  terminal::PortDriver port{fake.errors, fake.noKeyboard, fake.clock, fake.channels};
-  port.SetMirror(false);
+  terminal::LocalConsole local{fake.errors, fake.noKeyboard, fake.clock};
+  terminal::PortDriver port{local, fake.channels};
   ASSERT_TRUE(port.FossilInit(1));
+  terminal::CallerScreen screen{local, port, false, false};
   fake.channels.line.input = {'R', 'I', 'P', 'S', 'C', 'R', 'I', 'P', '\r'};
-  auto rip = ProbeRip(port, false, 1);
+  auto rip = ProbeRip(screen);
   ASSERT_TRUE(rip.ok());
   EXPECT_TRUE(*rip);
   EXPECT_EQ(fake.channels.line.sent, kQuery);

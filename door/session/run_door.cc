@@ -1,129 +1,173 @@
 #include "door/session/run_door.h"
 
+#include <optional>
+
 #include "door/screens/ansi_screens.h"
 #include "door/screens/rip_scenes.h"
 #include "door/session/ban_list.h"
-#include "door/session/door.h"
+#include "door/session/drop_file.h"
 #include "door/session/options.h"
 #include "door/session/rip_probe.h"
+#include "door/session/session_settings.h"
 #include "door/wall/posting_dialogue.h"
 #include "door/wall/wall_render.h"
+#include "door/wall/wall_store.h"
 #include "shared/config_file/config_file.h"
-#include "shared/terminal/drop_file.h"
-#include "shared/terminal/output.h"
+#include "shared/terminal/port_driver.h"
 
 namespace session {
 namespace {
 
+using platform::ExitCode;
+using platform::Result;
+using platform::Status;
+using terminal::CallerScreen;
+using terminal::LocalConsole;
+using terminal::PortDriver;
+using terminal::TerminalMode;
+
 constexpr unsigned kToneHertz = 2000;
 constexpr int kToneMs = 200;
 
-platform::Status StartRemote(Door& door) {
-  SessionSettings& s = door.settings;
-  terminal::DropFileInfo drop;
-  drop.portNumber = s.portNumber;
-  SCRIV_TRY(terminal::ReadDropFile(door.files, config_file::HostPath(s.doorSysPath), drop));
-  s.userName = drop.userName;
-  s.portNumber = drop.portNumber;
-  s.localMode = drop.localMode;
-  s.ansiCapable = drop.ansiCapable;
-  s.ripCapable = drop.ripCapable;
-
-  SCRIV_TRY(CheckBanList(door.files, s.userName));
-
-  if (!door.port.FossilInit(s.portNumber)) {
-    terminal::LocalWrite(door.port, "\r\n\x04 Fossil driver is not loaded.\r\n");
-    return platform::Status::End(platform::ExitCode::kNoDriver);
-  }
-  door.port.FossilSetLine(s.portNumber, 9600, 8, 'N', 1);
-  return platform::Status::Ok();
-}
-
-platform::Result<TerminalMode> ChooseMode(Door& door) {
-  const SessionSettings& s = door.settings;
-  if (!s.localMode && s.ansiCapable) {
-    if (s.trustDropFileRip) {
-      if (s.ripCapable) return 'R';
-    } else {
-      SCRIV_ASSIGN(bool rip, ProbeRip(door.port, s.localMode, s.portNumber));
-      if (rip) return 'R';
-    }
-  }
-  return s.ansiCapable ? 'A' : 'I';
-}
-
-platform::Status RunSequence(Door& door, TerminalMode mode) {
-  const SessionSettings& s = door.settings;
-  terminal::PortDriver& port = door.port;
-  switch (mode) {
-    case 'R':
-      if (s.useBuiltInScreens) {
-        screens::DrawRipWallScene(port, s.localMode, s.portNumber);
-      } else {
-        SCRIV_TRY(
-            wall::SendDisplayFile(door.files, port, s.localMode, s.portNumber, "Scrivlet.RIP"));
-      }
-      wall::PrepareRipText(port, s.localMode, s.portNumber);
-      break;
-    case 'A':
-      if (!s.useBuiltInScreens) {
-        SCRIV_TRY(
-            wall::SendDisplayFile(door.files, port, s.localMode, s.portNumber, "SCRIVLET.ANS"));
-      } else if (s.normGraphics) {
-        screens::DrawAnsiWallFrameNorm(port, s.localMode, s.portNumber);
-      } else {
-        screens::DrawAnsiWallFrame(port, s.localMode, s.portNumber);
-      }
-      break;
-    default:
-      SCRIV_TRY(wall::SendDisplayFile(door.files, port, s.localMode, s.portNumber, "Scrivlet.asc"));
-      break;
-  }
-  SCRIV_TRY(wall::DrawWall(port, s, door.wall, mode));
-  SCRIV_TRY(wall::RunPostingDialogue(door, mode));
-  if (mode != 'I') CloseScreen(port, s.localMode, s.portNumber, mode);
-  return platform::Status::Ok();
-}
-
-platform::Status SoundStartTone(platform::Platform& platform) {
+Status SoundStartTone(platform::Platform& platform) {
   platform.speaker.Tone(kToneHertz);
-  platform::Status waited = platform.clock.Sleep(kToneMs);
+  Status waited = platform.clock.Sleep(kToneMs);
   platform.speaker.Silence();
   return waited;
 }
 
-platform::Status Run(Door& door) {
-  SessionSettings& s = door.settings;
-  bool wasLocal = s.localMode;
-  if (wasLocal) {
-    s.userName = "SYSOP";
-    s.ansiCapable = true;
-  }
-  SCRIV_ASSIGN(config_file::Configuration config,
-               config_file::ReadConfiguration(door.files, door.port, s.localMode));
+// The sysop's message on the local console, and the end of the run.
+Status EndWith(LocalConsole& local, const LineString& message, ExitCode code = ExitCode::kNormal) {
+  local.LocalWriteLine(message);
+  return Status::End(code);
+}
+
+void TakeConfiguration(const config_file::Configuration& config, SessionSettings& s) {
   s.doorSysDir = config.doorSysDir;
   s.doorSysPath = config.doorSysPath;
   s.authorColour = config.authorColour;
   s.messageColour = config.messageColour;
-  if (!wasLocal) SCRIV_TRY(StartRemote(door));
+}
 
-  SCRIV_TRY(wall::LoadWall(door.files, door.wall));
-  SCRIV_ASSIGN(TerminalMode mode, ChooseMode(door));
-  return RunSequence(door, mode);
+// The caller as the drop file names them. A drop file that names no port
+// leaves the port as it is; one that names COM0: makes the session local.
+void TakeCaller(const DropFileInfo& caller, SessionSettings& s) {
+  s.userName = caller.userName;
+  s.portNumber = caller.portNumber.value_or(s.portNumber);
+  s.localMode = caller.localMode;
+  s.ansiCapable = caller.ansiCapable;
+  s.ripCapable = caller.ripCapable;
+}
+
+// RIP for a remote, graphics-capable caller whose drop file says RIP under
+// /D, or whose terminal answers the probe (never run under /D); else ANSI
+// for a graphics-capable caller (always in a local session); else plain.
+Result<TerminalMode> ChooseMode(CallerScreen& screen, const SessionSettings& s) {
+  if (!s.localMode && s.ansiCapable) {
+    if (s.trustDropFileRip) {
+      if (s.ripCapable) return TerminalMode::kRip;
+    } else {
+      SCRIV_ASSIGN(bool rip, ProbeRip(screen));
+      if (rip) return TerminalMode::kRip;
+    }
+  }
+  return s.ansiCapable ? TerminalMode::kAnsi : TerminalMode::kPlain;
+}
+
+// The built-in picture of the mode, or the sysop's file under /G; plain
+// text always has the sysop's file.
+Status SendOpeningScreen(CallerScreen& screen, platform::Files& files, const SessionSettings& s) {
+  switch (screen.mode()) {
+    case TerminalMode::kRip:
+      if (s.useBuiltInScreens) {
+        screens::DrawRipWallScene(screen);
+      } else {
+        SCRIV_TRY(wall::SendDisplayFile(files, screen, "Scrivlet.RIP"));
+      }
+      wall::PrepareRipText(screen);
+      return Status::Ok();
+    case TerminalMode::kAnsi:
+      if (!s.useBuiltInScreens) return wall::SendDisplayFile(files, screen, "SCRIVLET.ANS");
+      if (s.normGraphics) {
+        screens::DrawAnsiWallFrameNorm(screen);
+      } else {
+        screens::DrawAnsiWallFrame(screen);
+      }
+      return Status::Ok();
+    case TerminalMode::kPlain:
+      break;
+  }
+  return wall::SendDisplayFile(files, screen, "Scrivlet.asc");
+}
+
+wall::PostingRules RulesOf(const SessionSettings& s) {
+  return {s.userName, s.allowAnonymous, s.censorOn, s.useBuiltInScreens, s.normGraphics};
+}
+
+// One run after the options: the story of a caller's visit.
+Status Visit(platform::Platform& platform, LocalConsole& local, PortDriver& port,
+             SessionSettings& s, bool mirror) {
+  platform::Files& files = platform.files;
+  const bool startedLocal = s.localMode;
+  if (startedLocal) {
+    s.userName = "SYSOP";
+    s.ansiCapable = true;
+  }
+
+  SCRIV_ASSIGN(std::optional<config_file::Configuration> config,
+               config_file::ReadConfiguration(files));
+  if (!config) return EndWith(local, "Config file not found, run SCRIVCFG.EXE");
+  TakeConfiguration(*config, s);
+  const std::string doorSys = config_file::HostPath(s.doorSysPath);
+  if (!startedLocal && !files.Find(doorSys)) {
+    return EndWith(local, "DOOR.SYS not found. Run SCRIVCFG.EXE");
+  }
+
+  if (!startedLocal) {
+    SCRIV_ASSIGN(DropFileInfo caller, ReadDropFile(files, doorSys));
+    TakeCaller(caller, s);
+    SCRIV_ASSIGN(bool banned, CheckBanList(files, s.userName));
+    // A banned caller is sent back to the BBS without a word.
+    if (banned) return Status::End(ExitCode::kNormal);
+    // The line is opened even for a COM0: session, which then sends nothing.
+    if (!port.FossilInit(s.portNumber)) {
+      return EndWith(local, "\r\n\x04 Fossil driver is not loaded.", ExitCode::kNoDriver);
+    }
+    port.FossilSetLine(9600, 8, 'N', 1);
+  }
+
+  wall::WallStore wall;
+  SCRIV_TRY(wall::LoadWall(files, wall));
+
+  CallerScreen screen(local, port, s.localMode, mirror);
+  SCRIV_ASSIGN(TerminalMode mode, ChooseMode(screen, s));
+  screen.SetMode(mode);
+  SCRIV_TRY(SendOpeningScreen(screen, files, s));
+  SCRIV_TRY(wall::DrawWall(screen, wall, {s.authorColour, s.messageColour}));
+
+  SCRIV_ASSIGN(std::optional<wall::Posting> posting,
+               wall::RunPostingDialogue(screen, files, RulesOf(s)));
+  // After a no or a line with nothing in it the dialogue has said its
+  // farewell, and the run ends there.
+  if (!posting) return Status::End(ExitCode::kNormal);
+  SCRIV_TRY(
+      wall::SaveWallAndLog(files, platform.clock, wall, *posting, s.userName, s.allowAnonymous));
+  if (mode != TerminalMode::kPlain) CloseScreen(screen);
+  return Status::Ok();
 }
 
 // The one way out: the report of a run-time error, everything written out.
-platform::ExitCode Finish(terminal::PortDriver& port, const platform::Status& status) {
+ExitCode Finish(LocalConsole& local, PortDriver& port, const Status& status) {
   if (!status.ok() && !status.ending().report.empty()) {
-    terminal::LocalWriteLine(port, status.ending().report);
+    local.LocalWriteLine(status.ending().report);
   }
-  (void)port.Flush();
-  return status.ok() ? platform::ExitCode::kNormal : status.ending().exitCode;
+  (void)port.FossilFlushOutput();
+  return status.ok() ? ExitCode::kNormal : status.ending().exitCode;
 }
 
 }  // namespace
 
-void ShowHelp(terminal::PortDriver& port) {
+void ShowHelp(LocalConsole& console) {
   static constexpr const char* kLines[] = {
       "SCRIVLET - the graffiti wall door",
       "Command line parameters:",
@@ -135,39 +179,35 @@ void ShowHelp(terminal::PortDriver& port) {
       "    /N Use NORM graphics.",
   };
   for (const char* line : kLines) {
-    if (line != kLines[0]) terminal::LocalWriteLine(port, "");
-    terminal::LocalWriteLine(port, line);
+    if (line != kLines[0]) console.LocalWriteLine("");
+    console.LocalWriteLine(line);
   }
 }
 
-void CloseScreen(terminal::PortDriver& port, bool localMode, unsigned portNumber,
-                 TerminalMode /*mode*/) {
-  terminal::SendText(port, localMode, portNumber, "\x1b[2J");
-  terminal::SendText(port, localMode, portNumber, "\x1b[0m");
+void CloseScreen(CallerScreen& screen) {
+  screen.SendText("\x1b[2J");
+  screen.SendText("\x1b[0m");
 }
 
-platform::ExitCode RunDoor(platform::Platform& platform,
-                           const std::vector<std::string>& parameters) {
-  platform::Status tone = SoundStartTone(platform);
+ExitCode RunDoor(platform::Platform& platform, const std::vector<std::string>& parameters) {
+  Status tone = SoundStartTone(platform);
   SessionSettings settings;
   Options options = ReadOptions(parameters, settings);
   // With "/P-" standard output is the caller: the sysop's messages go to
   // standard error, and there is no local keyboard or mirror.
   bool stdioCaller = options.portPath == "-" && !settings.localMode;
-  terminal::PortDriver port(stdioCaller ? platform.errors : platform.screen,
-                            stdioCaller ? platform.noKeyboard : platform.keyboard, platform.clock,
-                            platform.channels);
-  port.SetMirror(!stdioCaller);
+  LocalConsole local(stdioCaller ? platform.errors : platform.screen,
+                     stdioCaller ? platform.noKeyboard : platform.keyboard, platform.clock);
+  PortDriver port(local, platform.channels);
   if (!settings.localMode) port.SetPortPath(options.portPath);
 
-  if (!tone.ok()) return Finish(port, tone);
+  if (!tone.ok()) return Finish(local, port, tone);
   if (options.showHelp) {
-    ShowHelp(port);
-    return Finish(port, platform::Status::Ok());
+    ShowHelp(local);
+    return Finish(local, port, Status::Ok());
   }
-  port.keyboard().Start();
-  Door door{port, platform.files, platform.clock, settings, {}};
-  return Finish(port, Run(door));
+  local.keyboard().Start();
+  return Finish(local, port, Visit(platform, local, port, settings, !stdioCaller));
 }
 
 }  // namespace session

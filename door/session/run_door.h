@@ -1,12 +1,14 @@
 // The door's entry: one fixed run from the options to the closing screen.
+// Every decision about how a run ends is taken here.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "door/session/session_settings.h"
 #include "platform/platform.h"
-#include "shared/terminal/port_driver.h"
+#include "platform/status.h"
+#include "shared/terminal/caller_screen.h"
+#include "shared/terminal/local_console.h"
 
 namespace session {
 
@@ -17,10 +19,9 @@ platform::ExitCode RunDoor(platform::Platform& platform,
                            const std::vector<std::string>& parameters);
 
 // The help screen, on the local console only.
-void ShowHelp(terminal::PortDriver& port);
+void ShowHelp(terminal::LocalConsole& console);
 
 // Clears the screen and resets the attributes, on both copies.
-void CloseScreen(terminal::PortDriver& port, bool localMode, unsigned portNumber,
-                 TerminalMode mode);
+void CloseScreen(terminal::CallerScreen& screen);
 
 }  // namespace session

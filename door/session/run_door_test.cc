@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/fake/fake_platform.h"
+#include "tests/support/remote_caller.h"
 
 namespace session {
 namespace {
@@ -47,6 +48,27 @@ TEST_F(RunDoorTest, MissingConfigurationEndsWithItsMessage) {
   EXPECT_TRUE(fake.channels.opened.empty());
 }
 
+TEST_F(RunDoorTest, RemoteRunNeedsDoorSys) {
+  fake.files.Put("Scrivlet.cfg", "/bbs/node1\r\n14\r\n10\r\n");
+  EXPECT_EQ(Run({}), 0);
+  EXPECT_EQ(fake.screen.written, "DOOR.SYS not found. Run SCRIVCFG.EXE\r\n");
+  EXPECT_TRUE(fake.channels.opened.empty());
+
+  fake.screen.written.clear();
+  fake.files.Put("/bbs/node1/door.sys", "COM1:\r\n");
+  fake.files.Put("Scrivlet.asc", "");
+  EXPECT_EQ(Run({}), 0);
+  EXPECT_EQ(fake.screen.written.find("DOOR.SYS not found"), std::string::npos);
+  EXPECT_EQ(fake.channels.opened.size(), 1u);
+}
+
+TEST_F(RunDoorTest, LocalRunNeedsNoDoorSys) {
+  fake.files.Put("Scrivlet.cfg", "/nowhere\r\n14\r\n10\r\n");
+  EXPECT_EQ(Run({"/L"}), 0);
+  EXPECT_EQ(fake.screen.written.find("DOOR.SYS not found"), std::string::npos);
+  EXPECT_NE(fake.screen.written.find("Do ya wanna"), std::string::npos);
+}
+
 TEST_F(RunDoorTest, InterruptDuringTheToneEndsWith255) {
   fake.clock.interruptWith = platform::Status::Interrupted();
   EXPECT_EQ(Run({"/L"}), 255);
@@ -88,11 +110,10 @@ TEST_F(RunDoorTest, RunTimeErrorIsReportedWithItsNumber) {
 }
 
 TEST(CloseScreen, ClearsAndResets) {
-  platform::fake::FakePlatform fake;
-  terminal::PortDriver port{fake.screen, fake.keyboard, fake.clock, fake.channels};
-  ASSERT_TRUE(port.FossilInit(1));
-  CloseScreen(port, false, 1, 'A');
-  ASSERT_TRUE(port.Flush().ok());
+  testing_support::RemoteCaller session;
+  platform::fake::FakePlatform& fake = session.fake;
+  CloseScreen(session.screen());
+  ASSERT_TRUE(session.screen().Flush().ok());
   EXPECT_EQ(fake.screen.written, "\x1b[2J\x1b[0m");
   EXPECT_EQ(fake.channels.line.sent, "\x1b[2J\x1b[0m");
 }

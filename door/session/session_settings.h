@@ -10,9 +10,6 @@ namespace session {
 
 using text::LineString;
 
-// The run's rendering mode: 'R' RIPscrip, 'A' ANSI, 'I' plain text.
-using TerminalMode = char;
-
 struct SessionSettings {
   bool localMode = false;
   bool allowAnonymous = false;

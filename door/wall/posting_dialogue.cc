@@ -1,20 +1,21 @@
 #include "door/wall/posting_dialogue.h"
 
+#include <string>
+
 #include "door/screens/ansi_screens.h"
 #include "door/screens/rip_scenes.h"
 #include "door/wall/censor.h"
 #include "door/wall/wall_render.h"
 #include "platform/ascii.h"
 #include "platform/control_bytes.h"
-#include "shared/terminal/key_input.h"
-#include "shared/terminal/line_input.h"
-#include "shared/terminal/output.h"
 
 namespace wall {
 namespace {
 
-using session::Door;
-using session::TerminalMode;
+using platform::Result;
+using platform::Status;
+using terminal::CallerScreen;
+using terminal::TerminalMode;
 
 constexpr int kNoticeMs = 1000;
 using platform::kBackspace;
@@ -23,84 +24,130 @@ using platform::kCr;
 // Bold yellow on black, after an attribute reset.
 constexpr char kNoticeColour[] = "\x1b[0;1;33;40m";
 
+constexpr char kUpdatingNotice[] = "Updating Scrivlet!";
+constexpr char kNothingSaidNotice[] = "Nothing said! Aborting Update! Shame on you!";
+
 // The plain-text caller's own texts.
 constexpr char kPlainPrompt[] = "Your line for the wall (Enter posts it, ESC cancels):";
 constexpr char kPlainAnonymousQuestion[] = "Post it anonymously? (y/n): ";
 
-void Text(Door& door, const LineString& text) {
-  terminal::SendText(door.port, door.settings.localMode, door.settings.portNumber, text);
-}
-
-void Line(Door& door, const LineString& text) {
-  terminal::SendLine(door.port, door.settings.localMode, door.settings.portNumber, text);
-}
-
-void Joined(Door& door, const LineString& first, const LineString& second,
-            const LineString& third) {
-  terminal::SendJoinedText(door.port, door.settings.localMode, door.settings.portNumber, first,
-                           second, third);
-}
-
-platform::Result<uint8_t> Key(Door& door) {
-  return terminal::GetKey(door.port, door.settings.localMode, door.settings.portNumber);
-}
-
-platform::Status Pause(Door& door) {
-  return door.port.Wait(door.settings.localMode, door.settings.portNumber, kNoticeMs);
-}
-
-// Waits for y or n, asking again in ANSI mode after any other key; true
-// for a yes.
-platform::Result<bool> AskToWrite(Door& door, TerminalMode mode) {
+// Waits for y or n; true for a yes. ANSI callers are asked, and asked again
+// after any other key; the RIP wall scene has its buttons for the answer,
+// and a plain-text caller's opening screen asks.
+Result<bool> AskToWrite(CallerScreen& screen) {
   for (;;) {
-    if (mode == 'A') {
-      Joined(door, "\x1b[24;4H", "\x1b[1;33;40m", "Do ya wanna put something on the wall? (y/n) :");
-      Text(door, "\x1b[24;51H");
+    if (screen.mode() == TerminalMode::kAnsi) {
+      screen.SendJoinedText("\x1b[24;4H", "\x1b[1;33;40m",
+                            "Do ya wanna put something on the wall? (y/n) :");
+      screen.SendText("\x1b[24;51H");
     }
-    SCRIV_ASSIGN(uint8_t key, Key(door));
+    SCRIV_ASSIGN(uint8_t key, screen.GetKey());
     if (key == 'N' || key == 'n') return false;
     if (key == 'Y' || key == 'y') return true;
   }
 }
 
-// The farewell after a no, the same in every mode; ends the run.
-platform::Status DeclineEnding(Door& door) {
-  Joined(door, "\x1b[24;4H", "\x1b[K", "");
-  Joined(door, "\x1b[24;3H", "", "Fine! Then Don't");
-  SCRIV_TRY(Pause(door));
-  Text(door, "\x1b[2J");
-  Text(door, "\x1b[0m");
-  return platform::Status::End(platform::ExitCode::kNormal);
+// The farewell after a no, the same in every mode.
+Status SayFarewell(CallerScreen& screen) {
+  screen.SendJoinedText("\x1b[24;4H", "\x1b[K", "");
+  screen.SendJoinedText("\x1b[24;3H", "", "Fine! Then Don't");
+  SCRIV_TRY(screen.Pause(kNoticeMs));
+  screen.SendText("\x1b[2J");
+  screen.SendText("\x1b[0m");
+  return Status::Ok();
 }
 
-// The entry screen of the mode, then the typed line.
-platform::Result<LineString> ReadPosting(Door& door, TerminalMode mode) {
-  const session::SessionSettings& s = door.settings;
-  terminal::PortDriver& port = door.port;
-  switch (mode) {
-    case 'R':
-      if (s.useBuiltInScreens) {
-        screens::DrawRipInputScene(port, s.localMode, s.portNumber);
+// The screen on which the caller types: the built-in one of the mode or
+// the sysop's file, with the ANSI prompt; a plain prompt for plain text.
+Status DrawEntryScreen(CallerScreen& screen, platform::Files& files, const PostingRules& rules) {
+  switch (screen.mode()) {
+    case TerminalMode::kRip:
+      if (!rules.useBuiltInScreens) return SendDisplayFile(files, screen, "ENTER.RIP");
+      screens::DrawRipInputScene(screen);
+      return Status::Ok();
+    case TerminalMode::kAnsi:
+      if (!rules.useBuiltInScreens) {
+        SCRIV_TRY(SendDisplayFile(files, screen, "Enter.ans"));
+      } else if (rules.normGraphics) {
+        screens::DrawAnsiInputScreenNorm(screen);
       } else {
-        SCRIV_TRY(SendDisplayFile(door.files, port, s.localMode, s.portNumber, "ENTER.RIP"));
+        screens::DrawAnsiInputScreen(screen);
       }
-      return terminal::ReadLineRip(port, s.localMode, s.portNumber);
-    case 'A':
-      if (!s.useBuiltInScreens) {
-        SCRIV_TRY(SendDisplayFile(door.files, port, s.localMode, s.portNumber, "Enter.ans"));
-      } else if (s.normGraphics) {
-        screens::DrawAnsiInputScreenNorm(port, s.localMode, s.portNumber);
-      } else {
-        screens::DrawAnsiInputScreen(port, s.localMode, s.portNumber);
-      }
-      Text(door, "\x1b[4;8H");
-      Text(door, "\x1b[0;1;33;40m>");
-      return terminal::ReadLineAnsi(port, s.localMode, s.portNumber);
-    default:
-      Line(door, "");
-      Line(door, kPlainPrompt);
-      return terminal::ReadLinePlain(port, s.localMode, s.portNumber);
+      screen.SendText("\x1b[4;8H");
+      screen.SendText("\x1b[0;1;33;40m>");
+      return Status::Ok();
+    case TerminalMode::kPlain:
+      screen.SendLine("");
+      screen.SendLine(kPlainPrompt);
+      return Status::Ok();
   }
+  return Status::Ok();
+}
+
+// A notice alone on a cleared screen at `position` (a line of its own for
+// plain text), then its pause.
+Status ShowNotice(CallerScreen& screen, const LineString& position, const LineString& notice) {
+  switch (screen.mode()) {
+    case TerminalMode::kRip:
+      screen.SendLine("!|*");
+      [[fallthrough]];
+    case TerminalMode::kAnsi:
+      screen.SendText("\x1b[2J");
+      screen.SendJoinedText(position, kNoticeColour, notice);
+      break;
+    case TerminalMode::kPlain:
+      screen.SendLine(notice);
+      break;
+  }
+  return screen.Pause(kNoticeMs);
+}
+
+// The anonymity question of the mode, the cursor left where the answer goes.
+void PutAnonymousQuestion(CallerScreen& screen) {
+  switch (screen.mode()) {
+    case TerminalMode::kRip:
+      screens::DrawRipAnonymousScene(screen);
+      screen.SendText("\x1b[8;50H");
+      break;
+    case TerminalMode::kAnsi:
+      screen.SendJoinedText("\x1b[8;4H", kNoticeColour,
+                            "  Would you like this to be Anonymous? (y/n): ");
+      screen.SendText("\x1b[8;50H");
+      break;
+    case TerminalMode::kPlain:
+      screen.SendText(kPlainAnonymousQuestion);
+      break;
+  }
+}
+
+// Asks until the answer is y or n; the author: anonymous for a yes, else
+// `userName`.
+Result<LineString> AskAnonymous(CallerScreen& screen, const LineString& userName) {
+  const bool plain = screen.mode() == TerminalMode::kPlain;
+  for (;;) {
+    PutAnonymousQuestion(screen);
+    uint8_t answer = 0;
+    do {
+      SCRIV_ASSIGN(uint8_t key, screen.GetKey());
+      answer = static_cast<uint8_t>(platform::UpperCase(static_cast<char>(key)));
+      // A plain terminal's line ends (the LF after a CR) are no answer.
+    } while (plain && answer < 0x20);
+    bool valid = answer == 'Y' || answer == 'N';
+    // A plain terminal shows the answer on a line of its own, or an empty
+    // line after a key that is no answer.
+    if (plain) screen.SendLine(valid ? LineString(std::string(1, static_cast<char>(answer))) : "");
+    if (valid) return answer == 'Y' ? LineString(kAnonymousAuthor) : userName;
+  }
+}
+
+// The notice before the posting is saved.
+Status ShowUpdating(CallerScreen& screen) {
+  return ShowNotice(screen, "\x1b[12;31H", kUpdatingNotice);
+}
+
+// The reproach for an empty or too short line.
+Status AbortNothingSaid(CallerScreen& screen) {
+  return ShowNotice(screen, "\x1b[12;18H", kNothingSaidNotice);
 }
 
 bool Kept(uint8_t c) { return c == kBackspace || c == kCr || (c >= 0x20 && c <= 0x7d); }
@@ -124,77 +171,30 @@ std::optional<LineString> CleanText(const LineString& line) {
   return kept;
 }
 
-platform::Result<LineString> CleanLine(Door& door, const LineString& line, TerminalMode mode) {
+Result<std::optional<Posting>> RunPostingDialogue(CallerScreen& screen, platform::Files& files,
+                                                  const PostingRules& rules) {
+  SCRIV_ASSIGN(bool yes, AskToWrite(screen));
+  if (!yes) {
+    SCRIV_TRY(SayFarewell(screen));
+    return std::optional<Posting>();
+  }
+  SCRIV_TRY(DrawEntryScreen(screen, files, rules));
+  SCRIV_ASSIGN(LineString line, screen.ReadLine());
+  // ESC gives the empty line, which is too short as well.
   std::optional<LineString> cleaned = CleanText(line);
-  if (!cleaned) return AbortNothingSaid(door, mode);
-  return *cleaned;
-}
-
-platform::Status AskAnonymous(Door& door, TerminalMode mode) {
-  WallEntry& pending = door.wall.pendingEntry;
-  for (;;) {
-    if (mode == 'R') {
-      screens::DrawRipAnonymousScene(door.port, door.settings.localMode, door.settings.portNumber);
-    } else if (mode == 'A') {
-      Joined(door, "\x1b[8;4H", kNoticeColour, "  Would you like this to be Anonymous? (y/n): ");
-    } else {
-      Text(door, kPlainAnonymousQuestion);
-    }
-    if (mode != 'I') Text(door, "\x1b[8;50H");
-    uint8_t answer = 0;
-    do {
-      SCRIV_ASSIGN(uint8_t key, Key(door));
-      answer = static_cast<uint8_t>(platform::UpperCase(static_cast<char>(key)));
-      // A plain terminal's line ends (the LF after a CR) are no answer.
-    } while (mode == 'I' && answer < 0x20);
-    pending.author = answer == 'Y' ? LineString(kAnonymousAuthor) : door.settings.userName;
-    if (mode == 'I') {
-      bool valid = answer == 'Y' || answer == 'N';
-      Line(door, valid ? LineString(std::string(1, static_cast<char>(answer))) : LineString());
-    }
-    if (answer == 'Y' || answer == 'N') return platform::Status::Ok();
+  if (!cleaned) {
+    SCRIV_TRY(AbortNothingSaid(screen));
+    return std::optional<Posting>();
   }
-}
-
-platform::Status ShowUpdating(Door& door, TerminalMode mode) {
-  if (mode == 'I') {
-    Line(door, "Updating Scrivlet!");
-    return Pause(door);
+  Posting posting{{rules.userName, *cleaned}, line};
+  if (rules.censorOn) {
+    SCRIV_ASSIGN(posting.entry.message, CensorLine(files, *cleaned));
   }
-  if (mode == 'R') Line(door, "!|*");
-  Text(door, "\x1b[2J");
-  Joined(door, "\x1b[12;31H", kNoticeColour, "Updating Scrivlet!");
-  return Pause(door);
-}
-
-platform::Status AbortNothingSaid(Door& door, TerminalMode mode) {
-  constexpr char kNotice[] = "Nothing said! Aborting Update! Shame on you!";
-  if (mode == 'I') {
-    Line(door, kNotice);
-  } else {
-    if (mode == 'R') Line(door, "!|*");
-    Text(door, "\x1b[2J");
-    Joined(door, "\x1b[12;18H", kNoticeColour, kNotice);
+  if (rules.allowAnonymous) {
+    SCRIV_ASSIGN(posting.entry.author, AskAnonymous(screen, rules.userName));
   }
-  SCRIV_TRY(Pause(door));
-  return platform::Status::End(platform::ExitCode::kNormal);
-}
-
-platform::Status RunPostingDialogue(Door& door, TerminalMode mode) {
-  SCRIV_ASSIGN(bool yes, AskToWrite(door, mode));
-  if (!yes) return DeclineEnding(door);
-  SCRIV_ASSIGN(LineString line, ReadPosting(door, mode));
-  if (line.empty()) return AbortNothingSaid(door, mode);
-  door.wall.rawLine = line;
-  SCRIV_ASSIGN(LineString cleaned, CleanLine(door, line, mode));
-  if (door.settings.censorOn) {
-    SCRIV_ASSIGN(cleaned, CensorLine(door.files, cleaned));
-  }
-  door.wall.pendingEntry.message = cleaned;
-  if (door.settings.allowAnonymous) SCRIV_TRY(AskAnonymous(door, mode));
-  SCRIV_TRY(ShowUpdating(door, mode));
-  return SaveWallAndLog(door.files, door.clock, door.wall, door.settings.userName,
-                        door.settings.allowAnonymous);
+  SCRIV_TRY(ShowUpdating(screen));
+  return std::optional<Posting>(posting);
 }
 
 }  // namespace wall

@@ -8,11 +8,16 @@
 #include "door/screens/rip_scenes.h"
 #include "door/wall/wall_render.h"
 #include "platform/fake/fake_platform.h"
+#include "tests/support/remote_caller.h"
 
 namespace wall {
 namespace {
 
-using terminal::PortDriver;
+using terminal::CallerScreen;
+using terminal::TerminalMode;
+constexpr TerminalMode kRip = TerminalMode::kRip;
+constexpr TerminalMode kAnsi = TerminalMode::kAnsi;
+constexpr TerminalMode kPlain = TerminalMode::kPlain;
 
 const std::string kQuestion =
     "\x1b[24;4H\x1b[1;33;40mDo ya wanna put something on the wall? (y/n) :\x1b[24;51H";
@@ -30,38 +35,37 @@ const std::string kAnonymous =
 
 // What a drawing operation sends to a remote caller, so that expectations
 // hold whatever the pictures hold.
-std::string Drawn(const std::function<void(PortDriver&)>& draw) {
-  platform::fake::FakePlatform fake;
-  PortDriver port{fake.screen, fake.keyboard, fake.clock, fake.channels};
-  EXPECT_TRUE(port.FossilInit(1));
-  draw(port);
-  (void)port.Flush();
-  return fake.channels.line.sent;
+std::string Drawn(const std::function<void(CallerScreen&)>& draw) {
+  testing_support::RemoteCaller session;
+  draw(session.screen());
+  return session.Received();
 }
 
-std::string Drawn(void (*draw)(PortDriver&, bool, unsigned)) {
-  return Drawn([draw](PortDriver& port) { draw(port, false, 1); });
+std::string Drawn(void (*draw)(CallerScreen&)) {
+  return Drawn(std::function<void(CallerScreen&)>(draw));
 }
 
 std::string Rip(const std::string& command) { return command + "\r\n"; }
 
-class PostingDialogueTest : public testing::Test {
+class PostingDialogueTest : public testing::Test, public testing_support::RemoteCaller {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(port.FossilInit(1));
-    door.settings.portNumber = 1;
-    door.settings.userName = "Joe Caller";
-  }
-
-  // Runs the dialogue with the caller's bytes; the exit code it ended with,
-  // or -1 when it returned.
-  int Dialogue(session::TerminalMode mode, const std::string& callerBytes) {
+  // Runs the dialogue with the caller's bytes, and saves its posting as the
+  // session does; the exit code the run ends with, or -1 when a posting was
+  // saved and the run goes on.
+  int Dialogue(TerminalMode mode, const std::string& callerBytes) {
     fake.channels.line.input.assign(callerBytes.begin(), callerBytes.end());
-    platform::Status status = RunPostingDialogue(door, mode);
-    (void)port.Flush();
+    screen().SetMode(mode);
+    platform::Status status = PostAndSave();
+    (void)Received();
     if (status.ok()) return -1;
     report = status.ending().report;
     return platform::ToInt(status.ending().exitCode);
+  }
+  platform::Status PostAndSave() {
+    SCRIV_ASSIGN(std::optional<Posting> posting, RunPostingDialogue(screen(), fake.files, rules));
+    if (!posting) return platform::Status::End(platform::ExitCode::kNormal);
+    return SaveWallAndLog(fake.files, fake.clock, wall, *posting, rules.userName,
+                          rules.allowAnonymous);
   }
   std::string Caller() const { return fake.channels.line.sent; }
   std::string WallFile() const { return fake.files.Contents("Scrivlet.idx").value_or("<none>"); }
@@ -83,9 +87,8 @@ class PostingDialogueTest : public testing::Test {
     return out;
   }
 
-  platform::fake::FakePlatform fake;
-  PortDriver port{fake.screen, fake.keyboard, fake.clock, fake.channels};
-  session::Door door{port, fake.files, fake.clock, {}, {}};
+  PostingRules rules{"Joe Caller"};
+  WallStore wall;
   std::string report;
 };
 
@@ -124,7 +127,7 @@ TEST(CleanText, Table) {
 }
 
 TEST_F(PostingDialogueTest, AnsiPostingAfterAnInvalidAnswer) {
-  EXPECT_EQ(Dialogue('A', "xyab~c\r"), -1);
+  EXPECT_EQ(Dialogue(kAnsi, "xyab~c\r"), -1);
   EXPECT_EQ(Caller(), kQuestion + kQuestion + Drawn(screens::DrawAnsiInputScreen) + kPrompt +
                           "ab~c\r\r\n" + kUpdating);
   EXPECT_EQ(fake.screen.written, Caller());
@@ -134,12 +137,12 @@ TEST_F(PostingDialogueTest, AnsiPostingAfterAnInvalidAnswer) {
 }
 
 TEST_F(PostingDialogueTest, DeclineEndsInEveryModeWithTheSameTexts) {
-  for (session::TerminalMode mode : {'A', 'R', 'I'}) {
-    SCOPED_TRACE(mode);
+  for (TerminalMode mode : {kAnsi, kRip, kPlain}) {
+    SCOPED_TRACE(static_cast<int>(mode));
     fake.channels.line.sent.clear();
     fake.channels.line.pauses.clear();
     EXPECT_EQ(Dialogue(mode, "?\rn"), 0);
-    std::string question = mode == 'A' ? kQuestion + kQuestion + kQuestion : "";
+    std::string question = mode == kAnsi ? kQuestion + kQuestion + kQuestion : "";
     EXPECT_EQ(Caller(), question + kFarewell + kClear);
     EXPECT_EQ(PauseLengths(), std::vector<int>{1000});
   }
@@ -150,16 +153,17 @@ TEST_F(PostingDialogueTest, DeclineEndsInEveryModeWithTheSameTexts) {
 TEST_F(PostingDialogueTest, NothingSaidEndings) {
   struct Case {
     const char* name;
-    session::TerminalMode mode;
+    TerminalMode mode;
     std::string keys;
     std::string tail;  // what the caller gets after the line's echo
   } cases[] = {
-      {"ANSI, ESC first", 'A', "y\x1b", kNothingSaid},
-      {"ANSI, a and Enter is too short", 'A', "ya\r", "a\r\r\n" + kNothingSaid},
-      {"RIP, ESC first", 'R', "Y\x1b", Rip("!|*") + kNothingSaid},
-      {"RIP, Enter alone", 'R', "Y\r", Rip("!|@2K3W\r") + Rip("!|*") + kNothingSaid},
-      {"plain, ESC", 'I', "yab\x1b", "ab\r\nNothing said! Aborting Update! Shame on you!\r\n"},
-      {"plain, a and Enter", 'I', "ya\r", "a\r\nNothing said! Aborting Update! Shame on you!\r\n"},
+      {"ANSI, ESC first", kAnsi, "y\x1b", kNothingSaid},
+      {"ANSI, a and Enter is too short", kAnsi, "ya\r", "a\r\r\n" + kNothingSaid},
+      {"RIP, ESC first", kRip, "Y\x1b", Rip("!|*") + kNothingSaid},
+      {"RIP, Enter alone", kRip, "Y\r", Rip("!|@2K3W\r") + Rip("!|*") + kNothingSaid},
+      {"plain, ESC", kPlain, "yab\x1b", "ab\r\nNothing said! Aborting Update! Shame on you!\r\n"},
+      {"plain, a and Enter", kPlain, "ya\r",
+       "a\r\nNothing said! Aborting Update! Shame on you!\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -176,15 +180,15 @@ TEST_F(PostingDialogueTest, NothingSaidEndings) {
 }
 
 TEST_F(PostingDialogueTest, RipPosting) {
-  EXPECT_EQ(Dialogue('R', "x1Yhi\r"), -1);
+  EXPECT_EQ(Dialogue(kRip, "x1Yhi\r"), -1);
   EXPECT_EQ(Caller(), Drawn(screens::DrawRipInputScene) + Rip("!|W00") + Rip("!|@2K3Wh") +
                           Rip("!|@2S3Wi") + Rip("!|@303W\r") + Rip("!|*") + kUpdating);
   EXPECT_EQ(Newest(), "Joe Caller\r\nhi\r\r\n");
 }
 
 TEST_F(PostingDialogueTest, RipAnonymityDialogIsDrawnAgainAfterAnInvalidAnswer) {
-  door.settings.allowAnonymous = true;
-  EXPECT_EQ(Dialogue('R', "Yhey\r?y"), -1);
+  rules.allowAnonymous = true;
+  EXPECT_EQ(Dialogue(kRip, "Yhey\r?y"), -1);
   std::string dialog = Drawn(screens::DrawRipAnonymousScene) + "\x1b[8;50H";
   std::string caller = Caller();
   std::string expectedTail = dialog + dialog + Rip("!|*") + kUpdating;
@@ -205,11 +209,11 @@ TEST_F(PostingDialogueTest, AnsiAnonymityAnswers) {
       {"n", 1, "Joe Caller"},
       {"\r\x1bN", 3, "Joe Caller"},
   };
-  door.settings.allowAnonymous = true;
+  rules.allowAnonymous = true;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answers);
     fake.channels.line.sent.clear();
-    EXPECT_EQ(Dialogue('A', "yabc\r" + c.answers), -1);
+    EXPECT_EQ(Dialogue(kAnsi, "yabc\r" + c.answers), -1);
     std::string asked;
     for (int i = 0; i < c.questions; ++i) asked += kAnonymousQuestion;
     std::string expectedTail = "abc\r\r\n" + asked + kUpdating;
@@ -221,21 +225,21 @@ TEST_F(PostingDialogueTest, AnsiAnonymityAnswers) {
 }
 
 TEST_F(PostingDialogueTest, WithoutTheOptionNoAnonymityQuestion) {
-  EXPECT_EQ(Dialogue('A', "yabc\r"), -1);
+  EXPECT_EQ(Dialogue(kAnsi, "yabc\r"), -1);
   EXPECT_EQ(Caller().find("Anonymous"), std::string::npos);
 }
 
 TEST_F(PostingDialogueTest, CensorSeesTheCleanedLineAndTheLogTheTypedOne) {
-  door.settings.censorOn = true;
+  rules.censorOn = true;
   fake.files.Put("BadWords.txt", "DAMN\r\nB~C\r\nBC\r\n");
-  EXPECT_EQ(Dialogue('A', "ydamn ab~c\r"), -1);
+  EXPECT_EQ(Dialogue(kAnsi, "ydamn ab~c\r"), -1);
   EXPECT_EQ(Newest(), "Joe Caller\r\n<BEEP> a<BEEP>\r \r\n");
   EXPECT_NE(Log().find("\r\ndamn ab~c\r\r\n"), std::string::npos);
 }
 
 TEST_F(PostingDialogueTest, MissingWordListEndsBeforeTheNoticeWithNothingStored) {
-  door.settings.censorOn = true;
-  EXPECT_EQ(Dialogue('A', "ydamn\r"), 2);
+  rules.censorOn = true;
+  EXPECT_EQ(Dialogue(kAnsi, "ydamn\r"), 2);
   EXPECT_NE(report.find("BadWords.txt"), std::string::npos);
   EXPECT_EQ(Caller().find("Updating"), std::string::npos);
   EXPECT_EQ(WallFile(), "<none>");
@@ -243,7 +247,7 @@ TEST_F(PostingDialogueTest, MissingWordListEndsBeforeTheNoticeWithNothingStored)
 }
 
 TEST_F(PostingDialogueTest, SixteenDroppedBytesPostAnEmptyMessage) {
-  EXPECT_EQ(Dialogue('A', "y" + std::string(16, '\xb1') + "\r"), -1);
+  EXPECT_EQ(Dialogue(kAnsi, "y" + std::string(16, '\xb1') + "\r"), -1);
   EXPECT_EQ(Newest(), "Joe Caller\r\n\r\n");
   EXPECT_NE(Caller().find(kUpdating), std::string::npos);
   EXPECT_NE(Log().find(std::string(16, '\xb1') + "\r\r\n"), std::string::npos);
@@ -254,37 +258,37 @@ TEST_F(PostingDialogueTest, EntryScreenByOptions) {
   fake.files.Put("enter.rip", "!|sysop rip\r\n");
   struct Case {
     const char* name;
-    session::TerminalMode mode;
+    TerminalMode mode;
     bool builtIn;
     bool norm;
-    std::function<void(PortDriver&)> screen;
+    std::function<void(CallerScreen&)> screen;
   } cases[] = {
-      {"ANSI built in", 'A', true, false,
-       [](PortDriver& p) { screens::DrawAnsiInputScreen(p, false, 1); }},
-      {"ANSI norm", 'A', true, true,
-       [](PortDriver& p) { screens::DrawAnsiInputScreenNorm(p, false, 1); }},
-      {"ANSI sysop's file", 'A', false, false,
-       [this](PortDriver& p) { (void)SendDisplayFile(fake.files, p, false, 1, "Enter.ans"); }},
-      {"ANSI sysop's file, norm plays no part", 'A', false, true,
-       [this](PortDriver& p) { (void)SendDisplayFile(fake.files, p, false, 1, "Enter.ans"); }},
-      {"RIP sysop's file", 'R', false, false,
-       [this](PortDriver& p) { (void)SendDisplayFile(fake.files, p, false, 1, "ENTER.RIP"); }},
+      {"ANSI built in", kAnsi, true, false,
+       [](CallerScreen& s) { screens::DrawAnsiInputScreen(s); }},
+      {"ANSI norm", kAnsi, true, true,
+       [](CallerScreen& s) { screens::DrawAnsiInputScreenNorm(s); }},
+      {"ANSI sysop's file", kAnsi, false, false,
+       [this](CallerScreen& s) { (void)SendDisplayFile(fake.files, s, "Enter.ans"); }},
+      {"ANSI sysop's file, norm plays no part", kAnsi, false, true,
+       [this](CallerScreen& s) { (void)SendDisplayFile(fake.files, s, "Enter.ans"); }},
+      {"RIP sysop's file", kRip, false, false,
+       [this](CallerScreen& s) { (void)SendDisplayFile(fake.files, s, "ENTER.RIP"); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    door.settings.useBuiltInScreens = c.builtIn;
-    door.settings.normGraphics = c.norm;
+    rules.useBuiltInScreens = c.builtIn;
+    rules.normGraphics = c.norm;
     fake.channels.line.sent.clear();
     EXPECT_EQ(Dialogue(c.mode, "y\x1b"), 0);
-    std::string question = c.mode == 'A' ? kQuestion : "";
-    std::string after = c.mode == 'A' ? kPrompt : Rip("!|W00") + Rip("!|*");
+    std::string question = c.mode == kAnsi ? kQuestion : "";
+    std::string after = c.mode == kAnsi ? kPrompt : Rip("!|W00") + Rip("!|*");
     EXPECT_EQ(Caller(), question + Drawn(c.screen) + after + kNothingSaid);
   }
 }
 
 TEST_F(PostingDialogueTest, PlainTextPostingSendsNoEscapeSequence) {
-  door.settings.allowAnonymous = true;
-  EXPECT_EQ(Dialogue('I',
+  rules.allowAnonymous = true;
+  EXPECT_EQ(Dialogue(kPlain,
                      "?yhi thxy\b\x7f"
                      "ere\r\n?\ry"),
             -1);
@@ -300,16 +304,16 @@ TEST_F(PostingDialogueTest, PlainTextPostingSendsNoEscapeSequence) {
 }
 
 TEST_F(PostingDialogueTest, PlainTextPostingWithoutOptions) {
-  EXPECT_EQ(Dialogue('I', "Yabc\r"), -1);
+  EXPECT_EQ(Dialogue(kPlain, "Yabc\r"), -1);
   EXPECT_EQ(Caller().find('\x1b'), std::string::npos);
   EXPECT_EQ(Newest(), "Joe Caller\r\nabc\r\r\n");
 }
 
 TEST_F(PostingDialogueTest, LocalSessionSendsNothingToThePort) {
-  door.settings.localMode = true;
-  door.settings.userName = "SYSOP";
+  UseLocalMode(true);
+  rules.userName = "SYSOP";
   fake.keyboard.Type("yabc\r");
-  EXPECT_TRUE(RunPostingDialogue(door, 'A').ok());
+  EXPECT_EQ(Dialogue(kAnsi, ""), -1);
   EXPECT_EQ(Caller(), "");
   EXPECT_EQ(fake.screen.written,
             kQuestion + Drawn(screens::DrawAnsiInputScreen) + kPrompt + "abc\r\r\n" + kUpdating);
@@ -320,9 +324,9 @@ TEST_F(PostingDialogueTest, LocalSessionSendsNothingToThePort) {
 TEST_F(PostingDialogueTest, HangUpWhileWaitingStoresNothing) {
   for (std::string keys : {"", "y", "yabc", "yabc\r"}) {
     SCOPED_TRACE(keys);
-    door.settings.allowAnonymous = true;
+    rules.allowAnonymous = true;
     fake.channels.line.hungUp = false;
-    EXPECT_EQ(Dialogue('A', keys), 0);
+    EXPECT_EQ(Dialogue(kAnsi, keys), 0);
     EXPECT_EQ(WallFile(), "<none>");
   }
 }

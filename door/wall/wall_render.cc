@@ -3,13 +3,13 @@
 #include <array>
 #include <string_view>
 
-#include "shared/terminal/output.h"
+#include "shared/terminal/colour_tables.h"
 #include "shared/text/text_reader.h"
 
 namespace wall {
 namespace {
 
-using terminal::PortDriver;
+using terminal::CallerScreen;
 
 constexpr int kRipLeadInMs = 600;
 constexpr int kRipEntryMs = 300;
@@ -42,22 +42,21 @@ LineString EscapeRipText(const LineString& text, std::size_t room) {
   return escaped;
 }
 
-void SendRipLine(PortDriver& port, const session::SessionSettings& s, int colour,
-                 std::string_view position, const LineString& text) {
+void SendRipLine(CallerScreen& screen, int colour, std::string_view position,
+                 const LineString& text) {
   LineString colourCommand = terminal::RipColourTable(colour);
   std::size_t room = LineString::kCapacity - colourCommand.size() - position.size();
-  terminal::SendJoinedLine(port, s.localMode, s.portNumber, colourCommand, position,
-                           EscapeRipText(text, room));
+  screen.SendJoinedLine(colourCommand, position, EscapeRipText(text, room));
 }
 
-platform::Status DrawRipWall(PortDriver& port, const session::SessionSettings& s,
-                             const WallStore& store) {
-  SCRIV_TRY(port.Wait(s.localMode, s.portNumber, kRipLeadInMs));
+platform::Status DrawRipWall(CallerScreen& screen, const WallStore& store,
+                             const WallColours& colours) {
+  SCRIV_TRY(screen.Pause(kRipLeadInMs));
   for (std::size_t k = 0; k < kEntries; ++k) {
     const WallEntry& entry = store.entries[k];
-    SendRipLine(port, s, s.authorColour, kRipAuthorPositions[k], entry.author);
-    SendRipLine(port, s, s.messageColour, kRipMessagePositions[k], entry.message);
-    SCRIV_TRY(port.Wait(s.localMode, s.portNumber, kRipEntryMs));
+    SendRipLine(screen, colours.author, kRipAuthorPositions[k], entry.author);
+    SendRipLine(screen, colours.message, kRipMessagePositions[k], entry.message);
+    SCRIV_TRY(screen.Pause(kRipEntryMs));
   }
   return platform::Status::Ok();
 }
@@ -65,56 +64,52 @@ platform::Status DrawRipWall(PortDriver& port, const session::SessionSettings& s
 // "ESC[row;9H": the cursor to column 9 of `row`.
 LineString AnsiPosition(int row) { return text::Join("\x1b[", text::IntToText(row), ";9H"); }
 
-void DrawAnsiWall(PortDriver& port, const session::SessionSettings& s, const WallStore& store) {
+void DrawAnsiWall(CallerScreen& screen, const WallStore& store, const WallColours& colours) {
   int row = 2;
   for (const WallEntry& entry : store.entries) {
-    terminal::SendJoinedLine(port, s.localMode, s.portNumber, AnsiPosition(row),
-                             terminal::AnsiColourTable(s.authorColour), entry.author);
-    terminal::SendJoinedLine(port, s.localMode, s.portNumber, AnsiPosition(row + 1),
-                             terminal::AnsiColourTable(s.messageColour), entry.message);
+    screen.SendJoinedLine(AnsiPosition(row), terminal::AnsiColourTable(colours.author),
+                          entry.author);
+    screen.SendJoinedLine(AnsiPosition(row + 1), terminal::AnsiColourTable(colours.message),
+                          entry.message);
     row += 2;
   }
 }
 
-void DrawPlainWall(PortDriver& port, const session::SessionSettings& s, const WallStore& store) {
+void DrawPlainWall(CallerScreen& screen, const WallStore& store) {
   for (const WallEntry& entry : store.entries) {
-    terminal::SendLine(port, s.localMode, s.portNumber, entry.author);
-    terminal::SendLine(port, s.localMode, s.portNumber, entry.message);
+    screen.SendLine(entry.author);
+    screen.SendLine(entry.message);
   }
 }
 
 }  // namespace
 
-void PrepareRipText(PortDriver& port, bool localMode, unsigned portNumber) {
-  terminal::SendLine(port, localMode, portNumber, "!|Y02000400");
-}
+void PrepareRipText(CallerScreen& screen) { screen.SendLine("!|Y02000400"); }
 
-platform::Status DrawWall(PortDriver& port, const session::SessionSettings& settings,
-                          const WallStore& store, session::TerminalMode mode) {
-  switch (mode) {
-    case 'R':
-      return DrawRipWall(port, settings, store);
-    case 'A':
-      DrawAnsiWall(port, settings, store);
+platform::Status DrawWall(CallerScreen& screen, const WallStore& store,
+                          const WallColours& colours) {
+  switch (screen.mode()) {
+    case terminal::TerminalMode::kRip:
+      return DrawRipWall(screen, store, colours);
+    case terminal::TerminalMode::kAnsi:
+      DrawAnsiWall(screen, store, colours);
       break;
-    case 'I':
-      DrawPlainWall(port, settings, store);
-      break;
-    default:
+    case terminal::TerminalMode::kPlain:
+      DrawPlainWall(screen, store);
       break;
   }
   return platform::Status::Ok();
 }
 
-platform::Status SendDisplayFile(platform::Files& files, PortDriver& port, bool localMode,
-                                 unsigned portNumber, const std::string& name) {
+platform::Status SendDisplayFile(platform::Files& files, CallerScreen& screen,
+                                 const std::string& name) {
   SCRIV_ASSIGN(text::TextReader reader, text::TextReader::Open(files, name));
   while (!reader.AtEnd()) {
     LineString line = reader.ReadLine();
     // A line cut short by a read failure is not sent: the run ends with
     // the failure, and what was sent before stays on the screen.
     SCRIV_TRY(reader.status());
-    terminal::SendLine(port, localMode, portNumber, line);
+    screen.SendLine(line);
   }
   return reader.status();
 }

@@ -7,11 +7,16 @@
 #include <vector>
 
 #include "platform/fake/fake_platform.h"
+#include "tests/support/remote_caller.h"
 
 namespace wall {
 namespace {
 
 using platform::fake::FakePlatform;
+using terminal::TerminalMode;
+constexpr TerminalMode kRip = TerminalMode::kRip;
+constexpr TerminalMode kAnsi = TerminalMode::kAnsi;
+constexpr TerminalMode kPlain = TerminalMode::kPlain;
 
 constexpr char kEsc[] = "\x1b";
 constexpr char kCrLf[] = "\r\n";
@@ -33,34 +38,24 @@ std::string Bytes(const char (&literal)[N]) {
 
 // A remote session on port 1 with author colour 14 (yellow) and message
 // colour 10 (light green), or a local one.
-class WallRenderTest : public testing::Test {
+class WallRenderTest : public testing::Test, public testing_support::RemoteCaller {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(port.FossilInit(1));
-    settings.portNumber = 1;
-    settings.authorColour = 14;
-    settings.messageColour = 10;
-  }
   // Local mode with the caller's channel still open, so that the test sees
   // anything that would leak to it.
-  void Local() { settings.localMode = true; }
+  void Local() { UseLocalMode(true); }
   // What the caller received, everything written out.
-  std::string Caller() {
-    EXPECT_TRUE(port.Flush().ok());
-    return fake.channels.line.sent;
-  }
+  std::string Caller() { return Received(); }
   void Fill() {
     for (std::size_t k = 0; k < kEntries; ++k) {
       store.entries[k] = {"Author " + std::to_string(k + 1), "Message " + std::to_string(k + 1)};
     }
   }
-  platform::Status Draw(session::TerminalMode mode) {
-    return DrawWall(port, settings, store, mode);
+  platform::Status Draw(TerminalMode mode) {
+    screen().SetMode(mode);
+    return DrawWall(screen(), store, colours);
   }
 
-  FakePlatform fake;
-  terminal::PortDriver port{fake.screen, fake.keyboard, fake.clock, fake.channels};
-  session::SessionSettings settings;
+  WallColours colours{14, 10};
   WallStore store;
 };
 
@@ -68,7 +63,7 @@ TEST_F(WallRenderTest, AnsiEntriesStandInRowsTwoToTwentyOneFromColumnNine) {
   Fill();
   store.entries[0] = {"Zero Cool", "Mess with the best"};
   store.entries[9] = {"Baud Rate", "9600"};
-  ASSERT_TRUE(Draw('A').ok());
+  ASSERT_TRUE(Draw(kAnsi).ok());
 
   std::string caller = Caller();
   ExpectStartsWith(caller,
@@ -94,20 +89,20 @@ TEST_F(WallRenderTest, AnsiEntriesStandInRowsTwoToTwentyOneFromColumnNine) {
 
 TEST_F(WallRenderTest, EmptyEntriesAreDrawnLikeAnyOther) {
   // An empty wall: every position and colour command still goes out.
-  ASSERT_TRUE(Draw('A').ok());
+  ASSERT_TRUE(Draw(kAnsi).ok());
   std::string ansi = Caller();
   ExpectStartsWith(ansi, "\x1b[2;9H\x1b[1;33m\r\n\x1b[3;9H\x1b[1;32m\r\n");
   ExpectEndsWith(ansi, "\x1b[20;9H\x1b[1;33m\r\n\x1b[21;9H\x1b[1;32m\r\n");
   EXPECT_EQ(ansi.size(), 8u * 15u + 12u * 16u);
 
   fake.channels.line.sent.clear();
-  ASSERT_TRUE(Draw('I').ok());
+  ASSERT_TRUE(Draw(kPlain).ok());
   std::string lines;
   for (int i = 0; i < 20; ++i) lines += kCrLf;
   EXPECT_EQ(Caller(), lines);
 
   fake.channels.line.sent.clear();
-  ASSERT_TRUE(Draw('R').ok());
+  ASSERT_TRUE(Draw(kRip).ok());
   std::string rip = Caller();
   ExpectStartsWith(rip, "!|c0E!|@3W27\r\n!|c0A!|@3W2G\r\n");
   ExpectEndsWith(rip, "!|c0E!|@3W6P\r\n!|c0A!|@3W6Y\r\n");
@@ -118,7 +113,7 @@ TEST_F(WallRenderTest, PlainTextIsTwentyLinesWithoutPositionsOrColours) {
   Fill();
   store.entries[4] = {"", ""};
   store.entries[6] = {"Lone Author", ""};
-  ASSERT_TRUE(Draw('I').ok());
+  ASSERT_TRUE(Draw(kPlain).ok());
   std::string expected;
   for (std::size_t k = 0; k < kEntries; ++k) {
     expected += store.entries[k].author.str() + kCrLf + store.entries[k].message.str() + kCrLf;
@@ -133,7 +128,7 @@ TEST_F(WallRenderTest, PlainTextIsTwentyLinesWithoutPositionsOrColours) {
 TEST_F(WallRenderTest, RipEntriesAtTheirPositionsWithPacing) {
   Fill();
   store.entries[0] = {"Zero Cool", "Hack the planet"};
-  ASSERT_TRUE(Draw('R').ok());
+  ASSERT_TRUE(Draw(kRip).ok());
 
   const char* authorAt[] = {"!|@3W27", "!|@3W2P", "!|@3W37", "!|@3W3P", "!|@3W47",
                             "!|@3W4P", "!|@3W57", "!|@3W5P", "!|@3W67", "!|@3W6P"};
@@ -160,7 +155,7 @@ TEST_F(WallRenderTest, LocalRipRunPausesOnTheClockAndSendsNothingToTheCaller) {
   Fill();
   std::vector<std::pair<std::size_t, int>> sleeps;
   fake.clock.onSleep = [&](int ms) { sleeps.emplace_back(fake.screen.written.size(), ms); };
-  ASSERT_TRUE(Draw('R').ok());
+  ASSERT_TRUE(Draw(kRip).ok());
 
   ASSERT_EQ(sleeps.size(), 11u);
   EXPECT_EQ(sleeps[0], std::make_pair(std::size_t{0}, 600));
@@ -181,7 +176,7 @@ TEST_F(WallRenderTest, LocalRipRunPausesOnTheClockAndSendsNothingToTheCaller) {
 TEST_F(WallRenderTest, RipPauseEndsTheRunOnHangupOrSignal) {
   Fill();
   fake.channels.line.hungUp = true;
-  platform::Status hungUp = Draw('R');
+  platform::Status hungUp = Draw(kRip);
   ASSERT_FALSE(hungUp.ok());
   EXPECT_EQ(platform::ToInt(hungUp.ending().exitCode), 0);
 
@@ -191,7 +186,7 @@ TEST_F(WallRenderTest, RipPauseEndsTheRunOnHangupOrSignal) {
     if (++sleeps == 3) fake.clock.interruptWith = platform::Status::Interrupted();
   };
   fake.screen.written.clear();
-  platform::Status interrupted = Draw('R');
+  platform::Status interrupted = Draw(kRip);
   ASSERT_FALSE(interrupted.ok());
   EXPECT_EQ(platform::ToInt(interrupted.ending().exitCode), 255);
   // Entries 1 and 2 went out before the third pause; nothing after it.
@@ -218,14 +213,14 @@ TEST_F(WallRenderTest, RipEscapesBackslashBarAndBangOnlyInRip) {
   for (const EscapeCase& c : cases) {
     SCOPED_TRACE(c.stored);
     store.entries[0] = {c.stored, c.stored};
-    for (session::TerminalMode mode : {'R', 'A', 'I'}) {
+    for (TerminalMode mode : {kRip, kAnsi, kPlain}) {
       fake.channels.line.sent.clear();
       fake.screen.written.clear();
       ASSERT_TRUE(Draw(mode).ok());
       std::string expected;
-      if (mode == 'R') {
+      if (mode == kRip) {
         expected = std::string("!|c0E!|@3W27") + c.rip + kCrLf + "!|c0A!|@3W2G" + c.rip + kCrLf;
-      } else if (mode == 'A') {
+      } else if (mode == kAnsi) {
         expected = std::string("\x1b[2;9H\x1b[1;33m") + c.stored + kCrLf + "\x1b[3;9H\x1b[1;32m" +
                    c.stored + kCrLf;
       } else {
@@ -233,7 +228,7 @@ TEST_F(WallRenderTest, RipEscapesBackslashBarAndBangOnlyInRip) {
       }
       std::string caller = Caller();
       ExpectStartsWith(caller, expected);
-      EXPECT_EQ(fake.screen.written, caller) << mode;
+      EXPECT_EQ(fake.screen.written, caller) << static_cast<int>(mode);
     }
   }
 }
@@ -260,7 +255,7 @@ TEST_F(WallRenderTest, LongRipTextIsCutAtTheLineLimitWithoutSplittingAnEscape) {
   for (const Case& c : cases) {
     store.entries[0] = {c.stored, ""};
     fake.channels.line.sent.clear();
-    ASSERT_TRUE(Draw('R').ok());
+    ASSERT_TRUE(Draw(kRip).ok());
     std::string expected = "!|c0E!|@3W27" + c.sent + kCrLf;
     ExpectStartsWith(Caller(), expected);
     EXPECT_LE(expected.size(), 255u + 2u);
@@ -269,48 +264,38 @@ TEST_F(WallRenderTest, LongRipTextIsCutAtTheLineLimitWithoutSplittingAnEscape) {
 
 TEST_F(WallRenderTest, ColourNumbersOutsideTheTablesGiveNoColourCommand) {
   Fill();
-  const std::pair<int16_t, int16_t> colours[] = {{0, 16}, {-1, 32767}, {-32768, 100}};
-  for (auto [author, message] : colours) {
-    settings.authorColour = author;
-    settings.messageColour = message;
+  const std::pair<int16_t, int16_t> outside[] = {{0, 16}, {-1, 32767}, {-32768, 100}};
+  for (auto [author, message] : outside) {
+    colours.author = author;
+    colours.message = message;
     fake.channels.line.sent.clear();
     SCOPED_TRACE(author);
-    ASSERT_TRUE(Draw('A').ok());
+    ASSERT_TRUE(Draw(kAnsi).ok());
     ExpectStartsWith(Caller(),
                      "\x1b[2;9HAuthor 1\r\n"
                      "\x1b[3;9HMessage 1\r\n"
                      "\x1b[4;9HAuthor 2\r\n");
     fake.channels.line.sent.clear();
-    ASSERT_TRUE(Draw('R').ok());
+    ASSERT_TRUE(Draw(kRip).ok());
     ExpectStartsWith(Caller(), "!|@3W27Author 1\r\n!|@3W2GMessage 1\r\n!|@3W2PAuthor 2\r\n");
   }
   // The table's edges are ordinary colours.
-  settings.authorColour = 1;
-  settings.messageColour = 15;
+  colours.author = 1;
+  colours.message = 15;
   fake.channels.line.sent.clear();
-  ASSERT_TRUE(Draw('R').ok());
+  ASSERT_TRUE(Draw(kRip).ok());
   ExpectStartsWith(Caller(), "!|c01!|@3W27Author 1\r\n!|c0F!|@3W2GMessage 1\r\n");
 }
 
-TEST_F(WallRenderTest, OtherModeLettersDrawNothing) {
-  Fill();
-  for (session::TerminalMode mode : {'X', 'r', 'a', '\0'}) {
-    ASSERT_TRUE(Draw(mode).ok());
-  }
-  EXPECT_EQ(Caller(), "");
-  EXPECT_EQ(fake.screen.written, "");
-  EXPECT_TRUE(fake.channels.line.pauses.empty());
-  EXPECT_TRUE(fake.clock.sleeps.empty());
-}
-
 TEST_F(WallRenderTest, PrepareRipTextSendsTheFontStyle) {
-  PrepareRipText(port, false, 1);
+  PrepareRipText(screen());
   EXPECT_EQ(Caller(), "!|Y02000400\r\n");
   EXPECT_EQ(fake.screen.written, "!|Y02000400\r\n");
 
   fake.channels.line.sent.clear();
   fake.screen.written.clear();
-  PrepareRipText(port, true, 1);
+  Local();
+  PrepareRipText(screen());
   EXPECT_EQ(Caller(), "");
   EXPECT_EQ(fake.screen.written, "!|Y02000400\r\n");
 }
@@ -352,7 +337,7 @@ TEST_F(WallRenderTest, DisplayFileFollowsTheTextReadingRule) {
     fake.files.Put("Scrivlet.asc", c.contents);
     fake.channels.line.sent.clear();
     fake.screen.written.clear();
-    ASSERT_TRUE(SendDisplayFile(fake.files, port, false, 1, "Scrivlet.asc").ok());
+    ASSERT_TRUE(SendDisplayFile(fake.files, screen(), "Scrivlet.asc").ok());
     EXPECT_EQ(Caller(), c.sent);
     EXPECT_EQ(fake.screen.written, c.sent);
   }
@@ -362,13 +347,14 @@ TEST_F(WallRenderTest, DisplayFileFollowsTheTextReadingRule) {
 
 TEST_F(WallRenderTest, DisplayFileNameIsMatchedWithoutRegardToCase) {
   fake.files.Put("scrivlet.ans", "\x1b[2JHello\r\n");
-  ASSERT_TRUE(SendDisplayFile(fake.files, port, true, 0, "SCRIVLET.ANS").ok());
+  Local();
+  ASSERT_TRUE(SendDisplayFile(fake.files, screen(), "SCRIVLET.ANS").ok());
   EXPECT_EQ(fake.screen.written, "\x1b[2JHello\r\n");
   EXPECT_EQ(Caller(), "");
 }
 
 TEST_F(WallRenderTest, MissingDisplayFileIsRunTimeError2) {
-  platform::Status status = SendDisplayFile(fake.files, port, false, 1, "Scrivlet.asc");
+  platform::Status status = SendDisplayFile(fake.files, screen(), "Scrivlet.asc");
   ASSERT_FALSE(status.ok());
   EXPECT_EQ(platform::ToInt(status.ending().exitCode), 2);
   EXPECT_EQ(status.ending().report, "Run-time error 2: file not found: Scrivlet.asc");
@@ -380,7 +366,7 @@ TEST_F(WallRenderTest, DisplayFileThatCannotBeOpenedEndsWithItsNumber) {
   fake.files.Put("ENTER.RIP", "!|#\r\n");
   platform::fake::FaultyFiles faulty(fake.files);
   faulty.FailOpen("ENTER", platform::ErrorNumber::kAccessDenied);
-  platform::Status status = SendDisplayFile(faulty, port, false, 1, "ENTER.RIP");
+  platform::Status status = SendDisplayFile(faulty, screen(), "ENTER.RIP");
   ASSERT_FALSE(status.ok());
   EXPECT_EQ(platform::ToInt(status.ending().exitCode), 5);
   EXPECT_EQ(status.ending().report.rfind("Run-time error 5: ", 0), 0u);
@@ -433,7 +419,7 @@ class FailingReadFiles final : public platform::Files {
 
 TEST_F(WallRenderTest, ReadFailureEndsWithItsNumberAndKeepsWhatWasSent) {
   FailingReadFiles files("one\r\ntwo\r\nthr");
-  platform::Status status = SendDisplayFile(files, port, false, 1, "Scrivlet.RIP");
+  platform::Status status = SendDisplayFile(files, screen(), "Scrivlet.RIP");
   ASSERT_FALSE(status.ok());
   EXPECT_EQ(platform::ToInt(status.ending().exitCode), 100);
   EXPECT_EQ(status.ending().report, "Run-time error 100: disk read error: Scrivlet.RIP");

@@ -36,16 +36,17 @@ platform::Status LoadWall(platform::Files& files, WallStore& store) {
 }
 
 platform::Status SaveWallAndLog(platform::Files& files, platform::Clock& clock, WallStore& store,
-                                const LineString& userName, bool allowAnonymous) {
-  WallEntry posting = store.pendingEntry;
-  posting.message.Truncate(kMessageLimit);
-  if (!allowAnonymous) posting.author = userName;
+                                const Posting& posting, const LineString& userName,
+                                bool allowAnonymous) {
+  WallEntry entry = posting.entry;
+  entry.message.Truncate(kMessageLimit);
+  if (!allowAnonymous) entry.author = userName;
 
   SCRIV_ASSIGN(auto lock, files.Lock(kLogFileName));
   // Another node may have posted since this run loaded the wall.
   SCRIV_TRY(ReadEntries(files, store.entries));
   for (std::size_t i = 0; i + 1 < kEntries; ++i) store.entries[i] = store.entries[i + 1];
-  store.entries[kEntries - 1] = posting;
+  store.entries[kEntries - 1] = entry;
 
   std::string contents;
   for (const WallEntry& entry : store.entries) {
@@ -59,7 +60,7 @@ platform::Status SaveWallAndLog(platform::Files& files, platform::Clock& clock, 
   SCRIV_TRY(wallFile->Commit());
 
   SCRIV_ASSIGN(auto log, files.OpenForAppending(kLogFileName));
-  SCRIV_TRY(log->Write(LogRecord(userName, clock.Now(), store.rawLine)));
+  SCRIV_TRY(log->Write(LogRecord(userName, clock.Now(), posting.rawLine)));
   SCRIV_TRY(log->Sync());
   return log->Close();
 }

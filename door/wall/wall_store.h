@@ -35,18 +35,24 @@ struct WallEntry {
 
 struct WallStore {
   std::array<WallEntry, kEntries> entries;  // [0] oldest, [9] newest
-  WallEntry pendingEntry;                   // the posting being added
-  LineString rawLine;                       // the posting as typed, for the log
+};
+
+// A caller's posting: the entry to add and the line as typed, for the log.
+struct Posting {
+  WallEntry entry;
+  LineString rawLine;
 };
 
 // Fills the entries from the wall file; a missing file leaves them empty.
 platform::Status LoadWall(platform::Files& files, WallStore& store);
 
-// Shifts `pendingEntry` in as the newest entry, rewrites the wall file and
-// appends the posting to the log. Without `allowAnonymous` the author is
-// `userName`. On a failure the wall file is left as it was.
+// Shifts the posting's entry in as the newest entry, rewrites the wall file
+// and appends the posting to the log under `userName`. Without
+// `allowAnonymous` the author is `userName`. On a failure the wall file is
+// left as it was.
 platform::Status SaveWallAndLog(platform::Files& files, platform::Clock& clock, WallStore& store,
-                                const LineString& userName, bool allowAnonymous);
+                                const Posting& posting, const LineString& userName,
+                                bool allowAnonymous);
 
 // Decimal text with at least two digits.
 LineString TwoDigits(uint16_t value);

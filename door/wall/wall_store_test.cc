@@ -26,9 +26,8 @@ class WallStoreTest : public testing::Test {
  protected:
   platform::Status Post(const std::string& author, const std::string& message,
                         const std::string& raw, bool anonymous = false) {
-    store.pendingEntry = {author, message};
-    store.rawLine = raw;
-    return SaveWallAndLog(fake.files, fake.clock, store, "Joe Caller", anonymous);
+    return SaveWallAndLog(fake.files, fake.clock, store, {{author, message}, raw}, "Joe Caller",
+                          anonymous);
   }
 
   platform::fake::FakePlatform fake;
@@ -149,8 +148,8 @@ TEST_F(WallStoreTest, FailedWallWriteKeepsTheOldWallAndWritesNoLog) {
   fake.files.Put("Scrivlet.idx", old);
   platform::fake::FaultyFiles faulty(fake.files);
   faulty.FailWrite(1, platform::ErrorNumber::kWriteFault);
-  store.pendingEntry.message = "lost";
-  platform::Status status = SaveWallAndLog(faulty, fake.clock, store, "Joe", false);
+  Posting posting{{"", "lost"}, ""};
+  platform::Status status = SaveWallAndLog(faulty, fake.clock, store, posting, "Joe", false);
   ASSERT_FALSE(status.ok());
   EXPECT_EQ(platform::ToInt(status.ending().exitCode), 101);
   EXPECT_EQ(*fake.files.Contents("Scrivlet.idx"), old);
@@ -179,10 +178,9 @@ class ConcurrentSaves : public testing::Test {
       platform::posix::PosixPlatform posix;
       WallStore store;
       if (!LoadWall(posix.platform().files, store).ok()) _exit(91);
-      store.pendingEntry.message = "posting by " + who;
-      store.rawLine = store.pendingEntry.message;
-      platform::Status status =
-          SaveWallAndLog(posix.platform().files, posix.platform().clock, store, who, false);
+      Posting posting{{"", "posting by " + who}, "posting by " + who};
+      platform::Status status = SaveWallAndLog(posix.platform().files, posix.platform().clock,
+                                               store, posting, who, false);
       _exit(status.ok() ? 0 : platform::ToInt(status.ending().exitCode));
     }
     return pid;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "shared/terminal/output.h"
 #include "shared/text/text_reader.h"
 
 namespace config_file {
@@ -13,12 +12,8 @@ std::string HostPath(const LineString& dosPath) {
   return path;
 }
 
-platform::Result<Configuration> ReadConfiguration(platform::Files& files,
-                                                  terminal::PortDriver& port, bool localMode) {
-  if (!files.Find(kTestedName)) {
-    terminal::LocalWriteLine(port, "Config file not found, run SCRIVCFG.EXE");
-    return platform::Status::End(platform::ExitCode::kNormal);
-  }
+platform::Result<std::optional<Configuration>> ReadConfiguration(platform::Files& files) {
+  if (!files.Find(kTestedName)) return std::optional<Configuration>();
   SCRIV_ASSIGN(text::TextReader reader, text::TextReader::Open(files, kOpenedName));
   Configuration config;
   config.doorSysDir = reader.ReadLine();
@@ -29,12 +24,7 @@ platform::Result<Configuration> ReadConfiguration(platform::Files& files,
   reader.SkipLine();
   SCRIV_TRY(reader.status());
   config.doorSysPath = text::Join(config.doorSysDir, "\\DOOR.SYS");
-
-  if (!localMode && !files.Find(HostPath(config.doorSysPath))) {
-    terminal::LocalWriteLine(port, "DOOR.SYS not found. Run SCRIVCFG.EXE");
-    return platform::Status::End(platform::ExitCode::kNormal);
-  }
-  return config;
+  return std::optional<Configuration>(config);
 }
 
 platform::Status WriteConfiguration(platform::Files& files, const LineString& doorSysDir,

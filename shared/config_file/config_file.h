@@ -4,11 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/files.h"
 #include "platform/status.h"
-#include "shared/terminal/port_driver.h"
 #include "shared/text/line_string.h"
 
 namespace config_file {
@@ -30,12 +30,9 @@ struct Configuration {
 // backslash becomes a slash.
 std::string HostPath(const LineString& dosPath);
 
-// Reads the configuration. When the file is missing, or (unless
-// `localMode`) DOOR.SYS is missing at the path it names, writes the message
-// on the local console and ends the run with exit code 0. A colour that is
-// not a number ends it with run-time error 106.
-platform::Result<Configuration> ReadConfiguration(platform::Files& files,
-                                                  terminal::PortDriver& port, bool localMode);
+// Reads the configuration; nullopt when there is no such file. A colour
+// that is not a number is run-time error 106.
+platform::Result<std::optional<Configuration>> ReadConfiguration(platform::Files& files);
 
 // Creates the file anew with the three values.
 platform::Status WriteConfiguration(platform::Files& files, const LineString& doorSysDir,

@@ -9,12 +9,18 @@ namespace {
 
 class ConfigFileTest : public testing::Test {
  protected:
-  platform::Result<Configuration> Read(bool localMode = true) {
-    return ReadConfiguration(fake.files, port, localMode);
+  // The configuration read, which must be there.
+  platform::Result<Configuration> Read() {
+    auto read = ReadConfiguration(fake.files);
+    if (!read.ok()) return read.status();
+    if (!*read) {
+      ADD_FAILURE() << "no configuration file found";
+      return platform::Status::End(platform::ExitCode::kNormal);
+    }
+    return **read;
   }
 
   platform::fake::FakePlatform fake;
-  terminal::PortDriver port{fake.screen, fake.keyboard, fake.clock, fake.channels};
 };
 
 TEST_F(ConfigFileTest, ReadsTheThreeLines) {
@@ -67,29 +73,17 @@ TEST_F(ConfigFileTest, NameIsMatchedWithoutRegardToCase) {
   }
 }
 
-TEST_F(ConfigFileTest, MissingFileEndsTheRunWithItsMessage) {
-  auto config = Read();
-  ASSERT_FALSE(config.ok());
-  EXPECT_EQ(platform::ToInt(config.status().ending().exitCode), 0);
-  EXPECT_EQ(fake.screen.written, "Config file not found, run SCRIVCFG.EXE\r\n");
-}
-
-TEST_F(ConfigFileTest, RemoteRunNeedsDoorSys) {
-  fake.files.Put("Scrivlet.cfg", "/bbs/node1\r\n14\r\n10\r\n");
-  auto config = Read(false);
-  ASSERT_FALSE(config.ok());
-  EXPECT_EQ(platform::ToInt(config.status().ending().exitCode), 0);
-  EXPECT_EQ(fake.screen.written, "DOOR.SYS not found. Run SCRIVCFG.EXE\r\n");
-
-  fake.screen.written.clear();
-  fake.files.Put("/bbs/node1/door.sys", "COM1:\r\n");
-  EXPECT_TRUE(Read(false).ok());
+TEST_F(ConfigFileTest, MissingFileIsNoConfiguration) {
+  fake.files.Put("Scrivlet.cfg.bak", "\r\n14\r\n10\r\n");
+  auto config = ReadConfiguration(fake.files);
+  ASSERT_TRUE(config.ok());
+  EXPECT_FALSE(config->has_value());
   EXPECT_EQ(fake.screen.written, "");
 }
 
-TEST_F(ConfigFileTest, LocalRunNeedsNoDoorSys) {
+TEST_F(ConfigFileTest, DoorSysIsNotLookedFor) {
   fake.files.Put("Scrivlet.cfg", "/nowhere\r\n14\r\n10\r\n");
-  EXPECT_TRUE(Read(true).ok());
+  EXPECT_TRUE(Read().ok());
 }
 
 TEST_F(ConfigFileTest, ColourThatIsNotANumberIsError106) {
@@ -118,12 +112,11 @@ TEST(WriteConfiguration, WritesThreeCrLfLinesAndReadsBack) {
   ASSERT_TRUE(WriteConfiguration(fake.files, "/srv/bbs", -7, 3).ok());
   EXPECT_EQ(*fake.files.Contents("Scrivlet.cfg"), "/srv/bbs\r\n-7\r\n3\r\n");
 
-  terminal::PortDriver port{fake.screen, fake.keyboard, fake.clock, fake.channels};
-  auto config = ReadConfiguration(fake.files, port, true);
-  ASSERT_TRUE(config.ok());
-  EXPECT_EQ(config->doorSysDir.str(), "/srv/bbs");
-  EXPECT_EQ(config->authorColour, -7);
-  EXPECT_EQ(config->messageColour, 3);
+  auto config = ReadConfiguration(fake.files);
+  ASSERT_TRUE(config.ok() && config->has_value());
+  EXPECT_EQ((*config)->doorSysDir.str(), "/srv/bbs");
+  EXPECT_EQ((*config)->authorColour, -7);
+  EXPECT_EQ((*config)->messageColour, 3);
 }
 
 TEST(WriteConfiguration, ReplacesAFileWhoseNameDiffersInCase) {

@@ -1,7 +1,6 @@
 #include "shared/terminal/console_line_input.h"
 
 #include "platform/control_bytes.h"
-#include "shared/terminal/output.h"
 
 namespace terminal {
 namespace {
@@ -21,7 +20,7 @@ enum class Edit { kNone, kAdd, kRemoveOne, kRemoveAll, kRecallOne, kRecallAll, k
 
 class LineEditor {
  public:
-  LineEditor(PortDriver& port, ConsoleLineState& state) : port_(port), state_(state) {}
+  LineEditor(LocalConsole& console, ConsoleLineState& state) : console_(console), state_(state) {}
 
   void Apply(Edit edit, uint8_t key) {
     switch (edit) {
@@ -48,8 +47,8 @@ class LineEditor {
   }
 
   text::LineString Finish() {
-    if (coloured_) LocalWrite(port_, state_.textColour);
-    LocalWrite(port_, "\r\n");
+    if (coloured_) console_.LocalWrite(state_.textColour);
+    console_.LocalWrite("\r\n");
     state_.previous = line_;
     return line_;
   }
@@ -57,10 +56,10 @@ class LineEditor {
  private:
   void Echo(std::string_view bytes) {
     if (!coloured_ && !state_.echoColour.empty()) {
-      LocalWrite(port_, state_.echoColour);
+      console_.LocalWrite(state_.echoColour);
       coloured_ = true;
     }
-    port_.LocalWriteBytes(bytes);
+    console_.LocalWriteBytes(bytes);
   }
 
   bool Add(char c) {
@@ -81,7 +80,7 @@ class LineEditor {
     return Add(static_cast<char>(state_.previous[line_.size()]));
   }
 
-  PortDriver& port_;
+  LocalConsole& console_;
   ConsoleLineState& state_;
   text::LineString line_;
   bool coloured_ = false;  // the echo colour has been set
@@ -117,18 +116,13 @@ Edit EditForScanCode(uint8_t scanCode) {
 
 }  // namespace
 
-platform::Result<uint8_t> WaitLocalKey(PortDriver& port) {
-  SCRIV_TRY(port.Flush());
-  return port.keyboard().ReadKey();
-}
-
-platform::Result<text::LineString> ReadConsoleLine(PortDriver& port, ConsoleLineState& state) {
-  LineEditor editor(port, state);
+platform::Result<text::LineString> ReadConsoleLine(LocalConsole& console, ConsoleLineState& state) {
+  LineEditor editor(console, state);
   while (true) {
-    SCRIV_ASSIGN(uint8_t key, WaitLocalKey(port));
+    SCRIV_ASSIGN(uint8_t key, console.WaitKey());
     Edit edit = EditFor(key);
     if (key == 0) {
-      SCRIV_ASSIGN(uint8_t scanCode, WaitLocalKey(port));
+      SCRIV_ASSIGN(uint8_t scanCode, console.WaitKey());
       edit = EditForScanCode(scanCode);
     }
     if (edit == Edit::kEnd) return editor.Finish();

@@ -25,7 +25,7 @@
 #include <cstdint>
 
 #include "platform/status.h"
-#include "shared/terminal/port_driver.h"
+#include "shared/terminal/local_console.h"
 #include "shared/text/line_string.h"
 
 namespace terminal {
@@ -46,12 +46,8 @@ struct ConsoleLineState {
   text::LineString textColour;
 };
 
-// Waits for one key from the local keyboard, writing out the console
-// first. Cursor and function keys come as 0 and then their scan code.
-platform::Result<uint8_t> WaitLocalKey(PortDriver& port);
-
 // Reads one line at the cursor. Returns the line without its line end and
 // keeps it in `state.previous`.
-platform::Result<text::LineString> ReadConsoleLine(PortDriver& port, ConsoleLineState& state);
+platform::Result<text::LineString> ReadConsoleLine(LocalConsole& console, ConsoleLineState& state);
 
 }  // namespace terminal

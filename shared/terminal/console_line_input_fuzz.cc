@@ -9,12 +9,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   platform::fake::FakePlatform fake;
-  terminal::PortDriver port(fake.screen, fake.keyboard, fake.clock, fake.channels);
+  terminal::LocalConsole console(fake.screen, fake.keyboard, fake.clock);
   terminal::ConsoleLineState state;
   state.echoColour = "\x1b[0;36m";
   fake.keyboard.Type(std::string_view(reinterpret_cast<const char*>(data), size));
   while (true) {
-    auto line = terminal::ReadConsoleLine(port, state);
+    auto line = terminal::ReadConsoleLine(console, state);
     if (!line.ok()) break;
     if (line->size() > terminal::kMaxConsoleLine) std::abort();
     for (std::size_t i = 0; i < line->size(); ++i) {

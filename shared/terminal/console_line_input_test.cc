@@ -16,11 +16,11 @@ class ConsoleLineInput : public testing::Test {
  protected:
   platform::Result<text::LineString> Read(std::string_view keys) {
     fake.keyboard.Type(keys);
-    return ReadConsoleLine(port, state);
+    return ReadConsoleLine(console, state);
   }
 
   FakePlatform fake;
-  PortDriver port{fake.screen, fake.keyboard, fake.clock, fake.channels};
+  LocalConsole console{fake.screen, fake.keyboard, fake.clock};
   ConsoleLineState state;
 };
 
@@ -115,7 +115,7 @@ class WatchingKeyboard final : public platform::Keyboard {
 
 TEST_F(ConsoleLineInput, WritesOutTheConsoleBeforeEveryKey) {
   WatchingKeyboard keyboard(fake.keyboard, fake.screen);
-  PortDriver watched(fake.screen, keyboard, fake.clock, fake.channels);
+  LocalConsole watched(fake.screen, keyboard, fake.clock);
   fake.keyboard.Type(std::string("ab\0K\r", 5));
   ASSERT_TRUE(ReadConsoleLine(watched, state).ok());
   ASSERT_EQ(keyboard.flushesAtRead.size(), 5u);

@@ -1,4 +1,5 @@
-#include "shared/terminal/key_input.h"
+// Key reading for the caller screen.
+#include "shared/terminal/caller_screen.h"
 
 namespace terminal {
 namespace {
@@ -8,17 +9,17 @@ constexpr uint8_t kDroppedByte = '#';
 
 }  // namespace
 
-platform::Result<uint8_t> GetKey(PortDriver& port, bool localMode, unsigned portNumber) {
-  platform::Keyboard& keyboard = port.keyboard();
-  if (localMode) {
-    SCRIV_TRY(port.Flush());
+platform::Result<uint8_t> CallerScreen::GetKey() {
+  platform::Keyboard& keyboard = local_.keyboard();
+  if (localMode_) {
+    SCRIV_TRY(Flush());
     return keyboard.ReadKey();
   }
   // The local keyboard is looked at once; a key pressed there while the
   // door waits for the caller is seen by the next call.
   if (keyboard.KeyWaiting()) return keyboard.ReadKey();
   for (;;) {
-    SCRIV_ASSIGN(uint8_t byte, port.FossilReceiveChar(portNumber));
+    SCRIV_ASSIGN(uint8_t byte, port_.FossilReceiveChar());
     if (byte != kDroppedByte) return byte;
   }
 }

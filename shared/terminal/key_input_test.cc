@@ -1,21 +1,19 @@
-#include "shared/terminal/key_input.h"
-
 #include <gtest/gtest.h>
 
-#include "platform/fake/fake_platform.h"
+#include "shared/terminal/caller_screen.h"
+#include "tests/support/remote_caller.h"
 
 namespace terminal {
 namespace {
 
-class GetKeyTest : public testing::Test {
+class GetKeyTest : public testing::Test, public testing_support::RemoteCaller {
  protected:
-  void SetUp() override { ASSERT_TRUE(port.FossilInit(1)); }
-
   // Calls GetKey until it ends the run; the keys it returned, and how.
   std::string KeysUntilEnd(bool localMode, int* exitCode) {
+    UseLocalMode(localMode);
     std::string keys;
     for (;;) {
-      auto key = GetKey(port, localMode, 1);
+      auto key = screen().GetKey();
       if (!key.ok()) {
         *exitCode = platform::ToInt(key.status().ending().exitCode);
         return keys;
@@ -23,9 +21,6 @@ class GetKeyTest : public testing::Test {
       keys += static_cast<char>(*key);
     }
   }
-
-  platform::fake::FakePlatform fake;
-  PortDriver port{fake.screen, fake.keyboard, fake.clock, fake.channels};
 };
 
 TEST_F(GetKeyTest, KeysFromBothSides) {
@@ -63,20 +58,22 @@ TEST_F(GetKeyTest, KeysFromBothSides) {
 TEST_F(GetKeyTest, LocalWaitWritesOutTheConsoleFirst) {
   fake.keyboard.Type("k");
   int before = fake.screen.flushes;
-  ASSERT_TRUE(GetKey(port, true, 1).ok());
+  UseLocalMode(true);
+  ASSERT_TRUE(screen().GetKey().ok());
   EXPECT_GT(fake.screen.flushes, before);
 }
 
 TEST_F(GetKeyTest, RemoteWaitWritesOutTheCallersOutputFirst) {
-  port.FossilSendChar(1, 'q');
+  port.FossilSendChar('q');
   fake.channels.line.input.push_back('k');
-  ASSERT_TRUE(GetKey(port, false, 1).ok());
+  ASSERT_TRUE(screen().GetKey().ok());
   EXPECT_EQ(fake.channels.line.sent, "q");
 }
 
 TEST_F(GetKeyTest, CtrlCAtTheKeyboardEndsWith255) {
   fake.keyboard.atEnd = platform::Status::Interrupted();
-  auto key = GetKey(port, true, 1);
+  UseLocalMode(true);
+  auto key = screen().GetKey();
   ASSERT_FALSE(key.ok());
   EXPECT_EQ(platform::ToInt(key.status().ending().exitCode), 255);
 }

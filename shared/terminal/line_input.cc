@@ -2,8 +2,6 @@
 
 #include "platform/control_bytes.h"
 #include "shared/terminal/console_line_input.h"
-#include "shared/terminal/key_input.h"
-#include "shared/terminal/output.h"
 
 namespace terminal {
 namespace {
@@ -30,16 +28,6 @@ void AppendBase36(std::string& out, unsigned value) {
 
 LineString OneByte(uint8_t byte) { return LineString(std::string(1, static_cast<char>(byte))); }
 
-// The line end after Enter: straight to the caller, and to the local console
-// when it mirrors the caller's output.
-void EndLine(PortDriver& port, bool localMode, unsigned portNumber) {
-  if (!localMode) {
-    port.FossilSendChar(portNumber, '\r');
-    port.FossilSendChar(portNumber, '\n');
-  }
-  if (port.mirror()) LocalWriteLine(port, "");
-}
-
 }  // namespace
 
 std::string RipSlotCommand(unsigned slot) {
@@ -49,36 +37,36 @@ std::string RipSlotCommand(unsigned slot) {
   return command;
 }
 
-platform::Result<LineString> ReadLineAnsi(PortDriver& port, bool localMode, unsigned portNumber) {
+platform::Result<LineString> ReadLineAnsi(CallerScreen& screen) {
   LineString line;
   for (;;) {
-    SCRIV_ASSIGN(uint8_t key, GetKey(port, localMode, portNumber));
+    SCRIV_ASSIGN(uint8_t key, screen.GetKey());
     if (key == kEsc) return LineString();
     if (key == kBackspace) {
       line.PopBack();
-      SendText(port, localMode, portNumber, "\x1b[1D \x1b[1D");
+      screen.SendText("\x1b[1D \x1b[1D");
       continue;
     }
     if (key != kCr && line.size() >= kKeyRoom) continue;
     line.Append(static_cast<char>(key));
-    SendText(port, localMode, portNumber, OneByte(key));
+    screen.SendText(OneByte(key));
     if (key == kCr) break;
   }
-  EndLine(port, localMode, portNumber);
+  screen.EndTypedLine();
   return line;
 }
 
-platform::Result<LineString> ReadLineRip(PortDriver& port, bool localMode, unsigned portNumber) {
-  if (localMode) {
+platform::Result<LineString> ReadLineRip(CallerScreen& screen) {
+  if (screen.localMode()) {
     ConsoleLineState state;
-    return ReadConsoleLine(port, state);
+    return ReadConsoleLine(screen.local(), state);
   }
-  SCRIV_TRY(port.FossilFlushOutput(portNumber));
-  SendLine(port, localMode, portNumber, "!|W00");
+  SCRIV_TRY(screen.port().FossilFlushOutput());
+  screen.SendLine("!|W00");
   unsigned slot = kFirstKeySlot;
   LineString line;
   for (;;) {
-    SCRIV_ASSIGN(uint8_t key, GetKey(port, localMode, portNumber));
+    SCRIV_ASSIGN(uint8_t key, screen.GetKey());
     if (key == kEsc) return LineString();
     if (key == kBackspace) {
       unsigned erased = 1;
@@ -86,42 +74,54 @@ platform::Result<LineString> ReadLineRip(PortDriver& port, bool localMode, unsig
         line.PopBack();
         erased = --slot;
       }
-      SendLine(port, localMode, portNumber, "!|c00");
-      SendLine(port, localMode, portNumber, RipSlotCommand(erased) + "\xdb\xdb");
-      SendLine(port, localMode, portNumber, "!|c0F");
+      screen.SendLine("!|c00");
+      screen.SendLine(RipSlotCommand(erased) + "\xdb\xdb");
+      screen.SendLine("!|c0F");
       continue;
     }
-    SendLine(port, localMode, portNumber, RipSlotCommand(slot) + static_cast<char>(key));
+    screen.SendLine(RipSlotCommand(slot) + static_cast<char>(key));
     line.Append(static_cast<char>(key));
     if (key == kCr || slot == kLastSlot) return line;
     ++slot;
   }
 }
 
-platform::Result<LineString> ReadLinePlain(PortDriver& port, bool localMode, unsigned portNumber) {
+platform::Result<LineString> ReadLinePlain(CallerScreen& screen) {
   LineString line;
   for (;;) {
-    SCRIV_ASSIGN(uint8_t key, GetKey(port, localMode, portNumber));
+    SCRIV_ASSIGN(uint8_t key, screen.GetKey());
     if (key == kEsc) {
-      SendLine(port, localMode, portNumber, "");
+      screen.SendLine("");
       return LineString();
     }
     if (key == kCr) {
       line.Append(static_cast<char>(key));
-      SendLine(port, localMode, portNumber, "");
+      screen.SendLine("");
       return line;
     }
     if (key == kBackspace || key == kDelete) {
       if (!line.empty()) {
         line.PopBack();
-        SendText(port, localMode, portNumber, "\b \b");
+        screen.SendText("\b \b");
       }
       continue;
     }
     if (key < 0x20 || line.size() >= kKeyRoom) continue;
     line.Append(static_cast<char>(key));
-    SendText(port, localMode, portNumber, OneByte(key));
+    screen.SendText(OneByte(key));
   }
+}
+
+platform::Result<LineString> CallerScreen::ReadLine() {
+  switch (mode_) {
+    case TerminalMode::kRip:
+      return ReadLineRip(*this);
+    case TerminalMode::kAnsi:
+      return ReadLineAnsi(*this);
+    case TerminalMode::kPlain:
+      break;
+  }
+  return ReadLinePlain(*this);
 }
 
 }  // namespace terminal

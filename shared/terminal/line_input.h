@@ -4,13 +4,14 @@
 //
 // Each returns the keys typed, a backspace removing the last one, ending
 // with the CR of the Enter key when Enter ended the line, or the empty line
-// when the caller pressed ESC.
+// when the caller pressed ESC. CallerScreen::ReadLine reads with the one of
+// the run's mode.
 #pragma once
 
 #include <string>
 
 #include "platform/status.h"
-#include "shared/terminal/port_driver.h"
+#include "shared/terminal/caller_screen.h"
 #include "shared/text/line_string.h"
 
 namespace terminal {
@@ -21,19 +22,19 @@ using text::LineString;
 // more after ESC. After Enter the caller and the local console get a
 // further CR LF. The line holds at most 255 bytes, the CR included: once
 // only the CR fits, keys other than backspace, ESC and Enter are ignored.
-platform::Result<LineString> ReadLineAnsi(PortDriver& port, bool localMode, unsigned portNumber);
+platform::Result<LineString> ReadLineAnsi(CallerScreen& screen);
 
 // Remote session: draws each key as a RIPscrip text command in its slot,
 // from slot 2 to slot 58, and ends by itself when slot 58 is filled (57
 // keys, no CR); nothing more after ESC. Local session: the console's own
 // line input, returned without its line end.
-platform::Result<LineString> ReadLineRip(PortDriver& port, bool localMode, unsigned portNumber);
+platform::Result<LineString> ReadLineRip(CallerScreen& screen);
 
 // For plain-text callers: printable keys are echoed, a backspace (BS or
 // DEL) erases with BS, blank, BS, Enter and ESC send CR LF; no escape
 // sequence is ever sent. Other control bytes are ignored. At most 255
 // bytes, the CR included.
-platform::Result<LineString> ReadLinePlain(PortDriver& port, bool localMode, unsigned portNumber);
+platform::Result<LineString> ReadLinePlain(CallerScreen& screen);
 
 // The RIPscrip command that draws text at slot `slot` (1 to 58) of the
 // input field: "!|@", x and y as two base-36 digits each.

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/fake/fake_platform.h"
+#include "tests/support/remote_caller.h"
 
 namespace terminal {
 namespace {
 
-using Reader = platform::Result<LineString> (*)(PortDriver&, bool, unsigned);
+using Reader = platform::Result<LineString> (*)(CallerScreen&);
 
 struct LineRun {
   bool ended = false;  // the run ended (hang-up) instead of giving a line
@@ -19,21 +19,19 @@ struct LineRun {
 // Reads one line with `keys` typed by the caller (remote) or at the local
 // keyboard (local).
 LineRun ReadWith(Reader read, bool localMode, const std::string& keys) {
-  platform::fake::FakePlatform fake;
-  PortDriver port{fake.screen, fake.keyboard, fake.clock, fake.channels};
-  EXPECT_TRUE(port.FossilInit(1));
+  testing_support::RemoteCaller session;
+  session.UseLocalMode(localMode);
   if (localMode) {
-    fake.keyboard.Type(keys);
+    session.fake.keyboard.Type(keys);
   } else {
-    fake.channels.line.input.assign(keys.begin(), keys.end());
+    session.CallerTypes(keys);
   }
-  auto line = read(port, localMode, 1);
+  auto line = read(session.screen());
   LineRun run;
   run.ended = !line.ok();
   if (line.ok()) run.line = line->str();
-  (void)port.Flush();
-  run.caller = fake.channels.line.sent;
-  run.console = fake.screen.written;
+  run.caller = session.Received();
+  run.console = session.fake.screen.written;
   return run;
 }
 
@@ -163,6 +161,27 @@ TEST(ReadLinePlain, PlainEchoOnly) {
   LineRun full = ReadWith(ReadLinePlain, false, std::string(300, 'k') + "\r");
   EXPECT_EQ(full.line, std::string(254, 'k') + "\r");
   EXPECT_EQ(full.caller.find('\x1b'), std::string::npos);
+}
+
+TEST(CallerScreenReadLine, ReadsInTheRunsMode) {
+  struct ModeCase {
+    const char* name;
+    TerminalMode mode;
+    std::string caller;
+  } cases[] = {
+      {"RIP", TerminalMode::kRip, Rip("!|W00") + Rip("!|@2K3Wx") + Rip("!|@2S3W\r")},
+      {"ANSI", TerminalMode::kAnsi, "x\r\r\n"},
+      {"plain", TerminalMode::kPlain, "x\r\n"},
+  };
+  for (const ModeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::RemoteCaller session(c.mode);
+    session.CallerTypes("x\r");
+    auto line = session.screen().ReadLine();
+    ASSERT_TRUE(line.ok());
+    EXPECT_EQ(line->str(), "x\r");
+    EXPECT_EQ(session.Received(), c.caller);
+  }
 }
 
 }  // namespace

@@ -44,84 +44,55 @@ platform::ChannelSpec ChannelFor(unsigned portNumber, const std::string& portPat
   return {Kind::kDevice, "/dev/ttyS" + std::to_string(portNumber - 1)};
 }
 
-PortDriver::PortDriver(platform::Console& console, platform::Keyboard& keyboard,
-                       platform::Clock& clock, platform::ChannelOpener& channels)
-    : console_(console), keyboard_(keyboard), clock_(clock), channels_(channels) {}
+PortDriver::PortDriver(LocalConsole& local, platform::ChannelOpener& channels)
+    : local_(local), channels_(channels) {}
 
-PortDriver::~PortDriver() { console_.Flush(); }
-
-platform::CallerChannel* PortDriver::Channel(unsigned portNumber) {
-  return channel_ && portNumber == openPort_ ? channel_.get() : nullptr;
-}
+PortDriver::~PortDriver() { local_.Flush(); }
 
 bool PortDriver::FossilInit(unsigned portNumber) {
   if (portNumber > 4) return false;
   channel_ = channels_.Open(ChannelFor(portNumber, portPath_));
-  openPort_ = portNumber;
   return channel_ != nullptr;
 }
 
-void PortDriver::FossilSetLine(unsigned portNumber, uint16_t rate, uint8_t dataBits, char parity,
-                               uint8_t stopBits) {
-  if (rate == 0) return;
-  if (auto* channel = Channel(portNumber)) {
-    channel->SetLine(LineSettingsByte(rate, dataBits, parity, stopBits));
-  }
+void PortDriver::FossilSetLine(uint16_t rate, uint8_t dataBits, char parity, uint8_t stopBits) {
+  if (rate == 0 || !channel_) return;
+  channel_->SetLine(LineSettingsByte(rate, dataBits, parity, stopBits));
 }
 
-platform::Status PortDriver::FossilFlushOutput(unsigned portNumber) {
-  console_.Flush();
-  if (auto* channel = Channel(portNumber)) return channel->Flush();
+platform::Status PortDriver::FossilFlushOutput() {
+  local_.Flush();
+  if (channel_) return channel_->Flush();
   return platform::Status::Ok();
 }
 
-bool PortDriver::FossilDataReady(unsigned portNumber) {
-  auto* channel = Channel(portNumber);
-  return channel != nullptr && channel->DataReady();
+bool PortDriver::FossilDataReady() { return channel_ && channel_->DataReady(); }
+
+void PortDriver::FossilSendChar(uint8_t byte) {
+  if (channel_) channel_->Send(byte);
 }
 
-void PortDriver::FossilSendChar(unsigned portNumber, uint8_t byte) {
-  if (auto* channel = Channel(portNumber)) channel->Send(byte);
-}
-
-platform::Result<uint8_t> PortDriver::FossilReceiveChar(unsigned portNumber) {
-  console_.Flush();
-  auto* channel = Channel(portNumber);
-  if (channel == nullptr) return platform::Status::Hangup();
-  SCRIV_ASSIGN(std::optional<uint8_t> byte, channel->Receive(-1));
+platform::Result<uint8_t> PortDriver::FossilReceiveChar() {
+  local_.Flush();
+  if (!channel_) return platform::Status::Hangup();
+  SCRIV_ASSIGN(std::optional<uint8_t> byte, channel_->Receive(-1));
   if (!byte) return platform::Status::Hangup();
   return *byte;
 }
 
-platform::Result<std::optional<uint8_t>> PortDriver::ReceiveCharWithin(unsigned portNumber,
-                                                                       int ms) {
-  console_.Flush();
-  auto* channel = Channel(portNumber);
-  if (channel == nullptr) {
-    SCRIV_TRY(clock_.Sleep(ms));
+platform::Result<std::optional<uint8_t>> PortDriver::ReceiveCharWithin(int ms) {
+  if (!channel_) {
+    SCRIV_TRY(local_.Wait(ms));
     return std::optional<uint8_t>();
   }
-  return channel->Receive(ms);
+  local_.Flush();
+  return channel_->Receive(ms);
 }
 
-void PortDriver::LocalWriteChar(uint8_t byte) {
-  char c = static_cast<char>(byte);
-  console_.Write(std::string_view(&c, 1));
-}
-
-void PortDriver::LocalWriteBytes(std::string_view bytes) { console_.Write(bytes); }
-
-platform::Status PortDriver::Wait(bool localMode, unsigned portNumber, int ms) {
-  console_.Flush();
-  auto* channel = Channel(portNumber);
-  if (localMode || channel == nullptr) return clock_.Sleep(ms);
-  return channel->Pause(ms);
-}
-
-platform::Status PortDriver::Flush() {
-  console_.Flush();
-  if (channel_) return channel_->Flush();
-  return platform::Status::Ok();
+platform::Status PortDriver::Wait(int ms) {
+  if (!channel_) return local_.Wait(ms);
+  local_.Flush();
+  return channel_->Pause(ms);
 }
 
 }  // namespace terminal

@@ -1,14 +1,15 @@
-// The port driver: the door's only way to the caller's line and the local
-// console, in the shape of a FOSSIL serial driver's functions.
+// The port driver: the door's only way to the caller's line, in the shape of
+// a FOSSIL serial driver's functions. It opens one port and keeps it: the
+// operations after FossilInit act on that port.
 //
 // Which channel a port number opens: port 0 (COM0:, a local session) opens
 // none, so nothing is ever sent; ports 1 to 4 open the serial devices
 // /dev/ttyS0 to /dev/ttyS3, or the device, FIFO or pty that the door's /P
 // option names, or standard input and output for "/P-".
 //
-// Output to the caller is buffered by the channel and written out before
-// every wait and at exit. Waits end early with the run's ending when the
-// caller hangs up or a terminating signal arrives.
+// Output to the caller is buffered by the channel and written out, with the
+// local console's, before every wait and at exit. Waits end early with the
+// run's ending when the caller hangs up or a terminating signal arrives.
 #pragma once
 
 #include <cstdint>
@@ -16,8 +17,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/platform.h"
-#include "shared/text/line_string.h"
+#include "platform/caller_channel.h"
+#include "platform/status.h"
+#include "shared/terminal/local_console.h"
 
 namespace terminal {
 
@@ -31,63 +33,44 @@ platform::ChannelSpec ChannelFor(unsigned portNumber, const std::string& portPat
 
 class PortDriver {
  public:
-  // `console` is the local console: standard output, or standard error when
-  // standard output belongs to the caller.
-  PortDriver(platform::Console& console, platform::Keyboard& keyboard, platform::Clock& clock,
-             platform::ChannelOpener& channels);
+  // `local` is written out before every wait on the line.
+  PortDriver(LocalConsole& local, platform::ChannelOpener& channels);
   ~PortDriver();
+  PortDriver(const PortDriver&) = delete;
+  PortDriver& operator=(const PortDriver&) = delete;
 
   // The /P option's value; empty for the serial devices.
   void SetPortPath(std::string path) { portPath_ = std::move(path); }
-  // Whether the caller's output is mirrored on the local console (off when
-  // standard output is the caller).
-  void SetMirror(bool on) { mirror_ = on; }
-  bool mirror() const { return mirror_; }
 
-  // Opens the channel of `portNumber`. False when it cannot be opened: the
-  // caller (the session) then reports the missing driver.
+  // Opens the channel of `portNumber` (0 to 4). False when it cannot be
+  // opened: the session then reports the missing driver. Until a port is
+  // open, nothing reaches a caller and nothing comes from one.
   bool FossilInit(unsigned portNumber);
-  // Sets the line; a rate of 0 makes no call.
-  void FossilSetLine(unsigned portNumber, uint16_t rate, uint8_t dataBits, char parity,
-                     uint8_t stopBits);
-  // Returns when every byte queued for the caller has been written out.
-  platform::Status FossilFlushOutput(unsigned portNumber);
+  // Sets the open line; a rate of 0 makes no call.
+  void FossilSetLine(uint16_t rate, uint8_t dataBits, char parity, uint8_t stopBits);
+  // Returns when every byte queued for the caller, and the local console's
+  // output, has been written out. Called before a wait for a key and at
+  // exit.
+  platform::Status FossilFlushOutput();
   // True when a received byte waits.
-  bool FossilDataReady(unsigned portNumber);
+  bool FossilDataReady();
   // Queues one byte for the caller.
-  void FossilSendChar(unsigned portNumber, uint8_t byte);
-  // Waits for one byte from the caller.
-  platform::Result<uint8_t> FossilReceiveChar(unsigned portNumber);
+  void FossilSendChar(uint8_t byte);
+  // Waits for one byte from the caller; without an open line the run ends
+  // as on a hang-up.
+  platform::Result<uint8_t> FossilReceiveChar();
   // Waits at most `ms` for one byte from the caller; nullopt if none came.
-  platform::Result<std::optional<uint8_t>> ReceiveCharWithin(unsigned portNumber, int ms);
-  // One byte to the local console.
-  void LocalWriteChar(uint8_t byte);
-  // Bytes to the local console in one call.
-  void LocalWriteBytes(std::string_view bytes);
+  platform::Result<std::optional<uint8_t>> ReceiveCharWithin(int ms);
 
-  // Waits `ms` milliseconds; every output is written out first. In a remote
-  // session a hang-up ends the wait and the run.
-  platform::Status Wait(bool localMode, unsigned portNumber, int ms);
-  // Writes out the local console and the caller's output. Called before a
-  // wait for a key and at exit.
-  platform::Status Flush();
-
-  platform::Keyboard& keyboard() { return keyboard_; }
-  platform::Clock& clock() { return clock_; }
-  platform::Console& console() { return console_; }
+  // Waits `ms` milliseconds, everything written out first; a hang-up ends
+  // the wait and the run. Without an open line it is the clock's wait.
+  platform::Status Wait(int ms);
 
  private:
-  // The open channel for `portNumber`, or null.
-  platform::CallerChannel* Channel(unsigned portNumber);
-
-  platform::Console& console_;
-  platform::Keyboard& keyboard_;
-  platform::Clock& clock_;
+  LocalConsole& local_;
   platform::ChannelOpener& channels_;
   std::string portPath_;
-  bool mirror_ = true;
   std::unique_ptr<platform::CallerChannel> channel_;
-  unsigned openPort_ = 0;
 };
 
 }  // namespace terminal

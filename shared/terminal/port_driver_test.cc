@@ -43,7 +43,8 @@ TEST(ChannelFor, MapsPortsAndTheP_Option) {
 class PortDriverTest : public testing::Test {
  protected:
   platform::fake::FakePlatform fake;
-  PortDriver port{fake.screen, fake.keyboard, fake.clock, fake.channels};
+  LocalConsole local{fake.screen, fake.keyboard, fake.clock};
+  PortDriver port{local, fake.channels};
 };
 
 TEST_F(PortDriverTest, InitOpensTheChannelOfThePort) {
@@ -56,56 +57,57 @@ TEST_F(PortDriverTest, InitOpensTheChannelOfThePort) {
 TEST_F(PortDriverTest, InitFailsWhenTheChannelCannotBeOpened) {
   fake.channels.present = false;
   EXPECT_FALSE(port.FossilInit(1));
-  EXPECT_FALSE(port.FossilDataReady(1));
+  EXPECT_FALSE(port.FossilDataReady());
 }
 
 TEST_F(PortDriverTest, SetLineHandsTheSettingsByteAndSkipsRateZero) {
   ASSERT_TRUE(port.FossilInit(1));
-  port.FossilSetLine(1, 9600, 8, 'N', 1);
-  port.FossilSetLine(1, 0, 8, 'N', 1);
+  port.FossilSetLine(9600, 8, 'N', 1);
+  port.FossilSetLine(0, 8, 'N', 1);
   EXPECT_EQ(fake.channels.line.lineSettings, std::vector<uint8_t>{0xe3});
 }
 
 TEST_F(PortDriverTest, SendsReceivesAndFlushes) {
   ASSERT_TRUE(port.FossilInit(1));
-  port.FossilSendChar(1, 'h');
-  port.FossilSendChar(1, 'i');
+  port.FossilSendChar('h');
+  port.FossilSendChar('i');
   EXPECT_EQ(fake.channels.line.sent, "");
-  EXPECT_TRUE(port.FossilFlushOutput(1).ok());
+  EXPECT_TRUE(port.FossilFlushOutput().ok());
   EXPECT_EQ(fake.channels.line.sent, "hi");
 
-  EXPECT_FALSE(port.FossilDataReady(1));  // only output is buffered
+  EXPECT_FALSE(port.FossilDataReady());  // only output is buffered
   fake.channels.line.input = {'x'};
-  EXPECT_TRUE(port.FossilDataReady(1));
-  auto byte = port.FossilReceiveChar(1);
+  EXPECT_TRUE(port.FossilDataReady());
+  auto byte = port.FossilReceiveChar();
   ASSERT_TRUE(byte.ok());
   EXPECT_EQ(*byte, 'x');
 }
 
 TEST_F(PortDriverTest, OutputIsWrittenOutBeforeAWait) {
   ASSERT_TRUE(port.FossilInit(1));
-  port.FossilSendChar(1, 'a');
-  EXPECT_TRUE(port.Wait(false, 1, 300).ok());
+  port.FossilSendChar('a');
+  EXPECT_TRUE(port.Wait(300).ok());
   ASSERT_EQ(fake.channels.line.pauses.size(), 1u);
   EXPECT_EQ(fake.channels.line.pauses[0], std::make_pair(std::size_t{1}, 300));
 }
 
-TEST_F(PortDriverTest, LocalWaitUsesTheClock) {
-  EXPECT_TRUE(port.Wait(true, 0, 1000).ok());
+TEST_F(PortDriverTest, WaitWithoutALineUsesTheClock) {
+  EXPECT_TRUE(port.Wait(1000).ok());
   EXPECT_EQ(fake.clock.sleeps, std::vector<int>{1000});
 }
 
 TEST_F(PortDriverTest, ReceiveOnADeadLineEndsAsAHangup) {
   ASSERT_TRUE(port.FossilInit(1));
-  auto byte = port.FossilReceiveChar(1);
+  auto byte = port.FossilReceiveChar();
   ASSERT_FALSE(byte.ok());
   EXPECT_EQ(platform::ToInt(byte.status().ending().exitCode), 0);
 }
 
 TEST_F(PortDriverTest, NothingGoesToAPortThatIsNotOpen) {
+  port.FossilSendChar('z');
+  EXPECT_TRUE(port.FossilFlushOutput().ok());
   ASSERT_TRUE(port.FossilInit(1));
-  port.FossilSendChar(2, 'z');
-  EXPECT_TRUE(port.Flush().ok());
+  EXPECT_TRUE(port.FossilFlushOutput().ok());
   EXPECT_EQ(fake.channels.line.sent, "");
 }
 

@@ -49,8 +49,7 @@ class Scrivcfg : public testing::Test {
     if (!dir.Exists(kCfg)) return std::nullopt;
     platform::fake::FakePlatform fake;
     fake.files.Put("Scrivlet.cfg", dir.Read(kCfg));
-    terminal::PortDriver port(fake.screen, fake.keyboard, fake.clock, fake.channels);
-    auto config = config_file::ReadConfiguration(fake.files, port, true);
+    auto config = config_file::ReadConfiguration(fake.files);
     if (!config.ok()) return std::nullopt;
     return *config;
   }

@@ -1,15 +1,16 @@
-#include "shared/terminal/drop_file.h"
+#include "door/session/drop_file.h"
 
 #include "shared/text/text_reader.h"
 
-namespace terminal {
+namespace session {
 
-platform::Status ReadDropFile(platform::Files& files, const std::string& path, DropFileInfo& info) {
+platform::Result<DropFileInfo> ReadDropFile(platform::Files& files, const std::string& path) {
   // Linux BBS software writes drop files with LF line ends as often as CR LF.
   SCRIV_ASSIGN(text::TextReader reader,
                text::TextReader::Open(files, path, text::TextReader::LineEnds::kCrOrLf));
   text::LineString port = reader.ReadLine();
   for (int line = 2; line <= 9; ++line) reader.SkipLine();
+  DropFileInfo info;
   info.userName = reader.ReadLine();
   for (int line = 11; line <= 19; ++line) reader.SkipLine();
   text::LineString graphics = reader.ReadLine();
@@ -21,7 +22,7 @@ platform::Status ReadDropFile(platform::Files& files, const std::string& path, D
   }
   info.ansiCapable = graphics == "GR" || graphics == "RIP";
   info.ripCapable = graphics == "RIP";
-  return platform::Status::Ok();
+  return info;
 }
 
-}  // namespace terminal
+}  // namespace session

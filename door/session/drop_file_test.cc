@@ -1,4 +1,4 @@
-#include "shared/terminal/drop_file.h"
+#include "door/session/drop_file.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include "platform/fake/fake_platform.h"
 #include "tests/support/failing_reads.h"
 
-namespace terminal {
+namespace session {
 namespace {
 
 // A DOOR.SYS whose lines 1, 10 and 20 are given; the others hold filler
@@ -55,13 +55,11 @@ struct Expected {
 void ExpectInfo(const std::string& contents, const Expected& want, unsigned portBefore = 0) {
   platform::fake::MemFiles files;
   files.Put("/bbs/node1/DOOR.SYS", contents);
-  DropFileInfo info;
-  info.portNumber = portBefore;
-  info.localMode = true;  // every field but the port is written
-  info.userName = "stale";
-  info.ansiCapable = info.ripCapable = true;
-  ASSERT_TRUE(ReadDropFile(files, "/bbs/node1/DOOR.SYS", info).ok());
-  EXPECT_EQ(info.portNumber, want.portNumber);
+  auto read = ReadDropFile(files, "/bbs/node1/DOOR.SYS");
+  ASSERT_TRUE(read.ok());
+  const DropFileInfo& info = *read;
+  // The session keeps the port it had when line 1 names none.
+  EXPECT_EQ(info.portNumber.value_or(portBefore), want.portNumber);
   EXPECT_EQ(info.localMode, want.localMode);
   EXPECT_EQ(info.userName.str(), want.userName);
   EXPECT_EQ(info.ansiCapable, want.ansiCapable);
@@ -157,8 +155,7 @@ TEST(ReadDropFile, CtrlZEndsTheFile) {
 
 TEST(ReadDropFile, OpenAndReadFailuresAreRunTimeErrors) {
   platform::fake::MemFiles files;
-  DropFileInfo info;
-  platform::Status missing = ReadDropFile(files, "/bbs/DOOR.SYS", info);
+  platform::Status missing = ReadDropFile(files, "/bbs/DOOR.SYS").status();
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.ending().exitCode, platform::ExitCodeOf(platform::ErrorNumber::kFileNotFound));
   EXPECT_NE(missing.ending().report.find("DOOR.SYS"), std::string::npos);
@@ -166,13 +163,13 @@ TEST(ReadDropFile, OpenAndReadFailuresAreRunTimeErrors) {
   platform::fake::FaultyFiles faulty(files);
   files.Put("/bbs/DOOR.SYS", FirstLines(20));
   faulty.FailOpen("DOOR.SYS", platform::ErrorNumber::kAccessDenied);
-  platform::Status denied = ReadDropFile(faulty, "/bbs/DOOR.SYS", info);
+  platform::Status denied = ReadDropFile(faulty, "/bbs/DOOR.SYS").status();
   ASSERT_FALSE(denied.ok());
   EXPECT_EQ(denied.ending().exitCode, platform::ExitCodeOf(platform::ErrorNumber::kAccessDenied));
 
   // A read that fails after line 1 is an error, not a short file.
   testing_support::FailingReads failing(files, 7);
-  platform::Status unreadable = ReadDropFile(failing, "/bbs/DOOR.SYS", info);
+  platform::Status unreadable = ReadDropFile(failing, "/bbs/DOOR.SYS").status();
   ASSERT_FALSE(unreadable.ok());
   EXPECT_EQ(unreadable.ending().exitCode, platform::ExitCodeOf(platform::ErrorNumber::kReadFault));
 }
@@ -180,10 +177,10 @@ TEST(ReadDropFile, OpenAndReadFailuresAreRunTimeErrors) {
 TEST(ReadDropFile, FileNameIsMatchedWithoutCase) {
   platform::fake::MemFiles files;
   files.Put("/bbs/door.sys", FirstLines(20));
-  DropFileInfo info;
-  ASSERT_TRUE(ReadDropFile(files, "/bbs/DOOR.SYS", info).ok());
-  EXPECT_EQ(info.userName.str(), "Ann Ly");
+  auto info = ReadDropFile(files, "/bbs/DOOR.SYS");
+  ASSERT_TRUE(info.ok());
+  EXPECT_EQ(info->userName.str(), "Ann Ly");
 }
 
 }  // namespace
-}  // namespace terminal
+}  // namespace session

@@ -1,0 +1,62 @@
+#include "shared/terminal/caller_screen.h"
+
+namespace terminal {
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+}  // namespace
+
+CallerScreen::CallerScreen(LocalConsole& local, PortDriver& port, bool localMode, bool mirror)
+    : local_(local), port_(port), localMode_(localMode), mirror_(mirror) {}
+
+void CallerScreen::Mirror(std::string_view bytes) {
+  if (mirror_) local_.LocalWriteBytes(bytes);
+}
+
+void CallerScreen::ToCaller(std::string_view bytes) {
+  if (localMode_) return;
+  for (char c : bytes) port_.FossilSendChar(static_cast<uint8_t>(c));
+}
+
+void CallerScreen::SendText(const LineString& text) {
+  Mirror(text.view());
+  ToCaller(text.view());
+}
+
+void CallerScreen::SendLine(const LineString& text) {
+  Mirror(text.view());
+  Mirror(kLineEnd);
+  ToCaller(text.view());
+  ToCaller(kLineEnd);
+}
+
+void CallerScreen::SendJoinedText(const LineString& first, const LineString& second,
+                                  const LineString& third) {
+  SendText(text::Join(first, second, third));
+}
+
+void CallerScreen::SendJoinedLine(const LineString& first, const LineString& second,
+                                  const LineString& third) {
+  SendLine(text::Join(first, second, third));
+}
+
+void CallerScreen::SendBytes(std::string_view bytes) {
+  while (!bytes.empty()) {
+    std::string_view piece = bytes.substr(0, LineString::kCapacity);
+    SendText(piece);
+    bytes.remove_prefix(piece.size());
+  }
+}
+
+void CallerScreen::EndTypedLine() {
+  ToCaller(kLineEnd);
+  Mirror(kLineEnd);
+}
+
+platform::Status CallerScreen::Pause(int ms) {
+  if (localMode_) return local_.Wait(ms);
+  return port_.Wait(ms);
+}
+
+}  // namespace terminal

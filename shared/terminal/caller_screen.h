@@ -1,0 +1,94 @@
+// The caller's screen for one run of the door: every text for the caller
+// goes out here, to the local console and, in a remote session, to the
+// caller, byte for byte in both copies. It is built once, when the caller
+// is known, over the local console and the port driver, and holds what
+// every output, key and line operation needs: whether the session is local,
+// whether the console mirrors the caller's output, and (once chosen) the
+// terminal mode.
+//
+// The output operations are in caller_screen.cc; key reading (GetKey) in
+// key_input.cc, line reading (ReadLine) in line_input.cc.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/status.h"
+#include "shared/terminal/local_console.h"
+#include "shared/terminal/port_driver.h"
+#include "shared/terminal/terminal_mode.h"
+#include "shared/text/line_string.h"
+
+namespace terminal {
+
+using text::LineString;
+
+class CallerScreen {
+ public:
+  // `localMode`: nothing is sent to the caller. `mirror`: the caller's
+  // output is copied to the local console (off when standard output is the
+  // caller itself).
+  CallerScreen(LocalConsole& local, PortDriver& port, bool localMode, bool mirror);
+  CallerScreen(const CallerScreen&) = delete;
+  CallerScreen& operator=(const CallerScreen&) = delete;
+
+  bool localMode() const { return localMode_; }
+  bool mirror() const { return mirror_; }
+  // The mode the run talks to the caller in; set once it is chosen.
+  TerminalMode mode() const { return mode_; }
+  void SetMode(TerminalMode mode) { mode_ = mode; }
+
+  // To the local console and, unless the session is local, to the caller;
+  // no line end.
+  void SendText(const LineString& text);
+  // As SendText, then CR LF on both copies.
+  void SendLine(const LineString& text);
+  // The three texts joined (cut at 255 bytes), then as SendText.
+  void SendJoinedText(const LineString& first, const LineString& second, const LineString& third);
+  // The three texts joined (cut at 255 bytes), then as SendLine.
+  void SendJoinedLine(const LineString& first, const LineString& second, const LineString& third);
+  // Any number of bytes, in pieces of at most 255 (each as SendText).
+  void SendBytes(std::string_view bytes);
+  // CR LF straight to the caller, and to the local console when it mirrors
+  // the caller's output: the line end after a typed line.
+  void EndTypedLine();
+
+  // To the local console only.
+  void LocalWrite(const LineString& text) { local_.LocalWrite(text); }
+  void LocalWriteLine(const LineString& text) { local_.LocalWriteLine(text); }
+  void LocalWriteChar(uint8_t byte) { local_.LocalWriteChar(byte); }
+
+  // The next key for the door's questions and for line input: from the
+  // local keyboard, or in a remote session from the caller (a key already
+  // waiting at the local keyboard is taken first). Cursor and function keys
+  // of the local keyboard come as 0 and then their scan code, on two calls.
+  // The caller's "#" bytes are dropped (a "#" typed locally is returned).
+  // Nothing is echoed. Everything queued is written out before the wait; a
+  // hang-up or Ctrl-C ends the run through the returned status.
+  platform::Result<uint8_t> GetKey();
+  // One line typed by the caller, with echo and editing in the run's mode;
+  // see line_input.h.
+  platform::Result<LineString> ReadLine();
+
+  // Waits `ms` milliseconds, everything written out first. In a remote
+  // session a hang-up ends the wait and the run.
+  platform::Status Pause(int ms);
+  // Writes out the local console and the caller's output.
+  platform::Status Flush() { return port_.FossilFlushOutput(); }
+
+  LocalConsole& local() { return local_; }
+  PortDriver& port() { return port_; }
+
+ private:
+  // The local copy of what the caller gets.
+  void Mirror(std::string_view bytes);
+  void ToCaller(std::string_view bytes);
+
+  LocalConsole& local_;
+  PortDriver& port_;
+  bool localMode_;
+  bool mirror_;
+  TerminalMode mode_ = TerminalMode::kAnsi;
+};
+
+}  // namespace terminal

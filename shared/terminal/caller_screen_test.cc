@@ -1,0 +1,87 @@
+#include "shared/terminal/caller_screen.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/remote_caller.h"
+
+namespace terminal {
+namespace {
+
+class OutputTest : public testing::Test, public testing_support::RemoteCaller {
+ protected:
+  std::string Caller() { return Received(); }
+};
+
+TEST_F(OutputTest, RemoteTextReachesBothCopies) {
+  screen().SendText("ab");
+  screen().SendLine("cd");
+  screen().SendLine("");
+  screen().SendText("");
+  EXPECT_EQ(fake.screen.written, "abcd\r\n\r\n");
+  EXPECT_EQ(Caller(), "abcd\r\n\r\n");
+}
+
+TEST_F(OutputTest, LocalModeSendsNothingToTheCaller) {
+  UseLocalMode(true);
+  screen().SendText("ab");
+  screen().SendLine("cd");
+  screen().SendJoinedLine("e", "f", "g");
+  EXPECT_EQ(fake.screen.written, "abcd\r\nefg\r\n");
+  EXPECT_EQ(Caller(), "");
+}
+
+TEST_F(OutputTest, JoinedTextsAreCutAt255Bytes) {
+  std::string first(200, 'a');
+  std::string second(50, 'b');
+  std::string third(20, 'c');
+  screen().SendJoinedLine(first, second, third);
+  std::string expected = first + second + "ccccc\r\n";
+  EXPECT_EQ(fake.screen.written, expected);
+  EXPECT_EQ(Caller(), expected);
+
+  fake.screen.written.clear();
+  UseLocalMode(true);
+  screen().SendJoinedText(std::string(255, 'x'), "lost", "lost");
+  EXPECT_EQ(fake.screen.written, std::string(255, 'x'));
+}
+
+TEST_F(OutputTest, LocalWriteReachesOnlyTheConsole) {
+  screen().LocalWrite("sysop");
+  screen().LocalWriteLine(" only");
+  EXPECT_EQ(fake.screen.written, "sysop only\r\n");
+  EXPECT_EQ(Caller(), "");
+}
+
+TEST_F(OutputTest, WithoutMirrorOnlyTheCallerGetsTheText) {
+  WithoutMirror();
+  screen().SendLine("to caller");
+  screen().LocalWriteLine("to sysop");
+  EXPECT_EQ(fake.screen.written, "to sysop\r\n");
+  EXPECT_EQ(Caller(), "to caller\r\n");
+}
+
+TEST_F(OutputTest, BytesPassUnchanged) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  for (std::size_t i = 0; i < all.size(); i += 200) {
+    screen().SendText(std::string_view(all).substr(i, 200));
+  }
+  EXPECT_EQ(fake.screen.written, all);
+  EXPECT_EQ(Caller(), all);
+}
+
+TEST_F(OutputTest, PausesWaitOnTheLineOrInALocalSessionOnTheClock) {
+  screen().SendText("a");
+  EXPECT_TRUE(screen().Pause(300).ok());
+  EXPECT_EQ(fake.channels.line.pauses, (std::vector<std::pair<std::size_t, int>>{{1, 300}}));
+  EXPECT_TRUE(fake.clock.sleeps.empty());
+
+  // A drop file that names COM0: opens a line that is never used.
+  UseLocalMode(true);
+  EXPECT_TRUE(screen().Pause(1000).ok());
+  EXPECT_EQ(fake.channels.line.pauses.size(), 1u);
+  EXPECT_EQ(fake.clock.sleeps, std::vector<int>{1000});
+}
+
+}  // namespace
+}  // namespace terminal

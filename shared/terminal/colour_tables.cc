@@ -1,0 +1,32 @@
+#include "shared/terminal/colour_tables.h"
+
+#include <array>
+#include <string_view>
+
+namespace terminal {
+namespace {
+
+constexpr std::array<std::string_view, 15> kAnsiColours = {
+    "\x1b[0;34m", "\x1b[0;32m", "\x1b[0;36m", "\x1b[0;31m", "\x1b[0;35m",
+    "\x1b[0;33m", "\x1b[0;0m",  "\x1b[1;30m", "\x1b[1;34m", "\x1b[1;32m",
+    "\x1b[1;36m", "\x1b[1;31m", "\x1b[1;35m", "\x1b[1;33m", "\x1b[0;1m",
+};
+
+constexpr std::array<std::string_view, 15> kRipColours = {
+    "!|c01", "!|c02", "!|c03", "!|c04", "!|c05", "!|c06", "!|c07", "!|c08",
+    "!|c09", "!|c0A", "!|c0B", "!|c0C", "!|c0D", "!|c0E", "!|c0F",
+};
+
+}  // namespace
+
+text::LineString AnsiColourTable(int number) {
+  if (number < 1 || number > 15) return {};
+  return kAnsiColours[static_cast<std::size_t>(number - 1)];
+}
+
+text::LineString RipColourTable(int number) {
+  if (number < 1 || number > 15) return {};
+  return kRipColours[static_cast<std::size_t>(number - 1)];
+}
+
+}  // namespace terminal
