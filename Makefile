@@ -8,7 +8,7 @@ MAKEFLAGS += --no-print-directory
 # CMAKE_FLAGS=-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test test-tools unit asan fuzz bench format check-format demo clean
+.PHONY: all build run test test-tools unit asan check-bare-build fuzz bench format check-format demo clean
 
 all: build
 
@@ -25,8 +25,9 @@ demo:
 	@./scripts/make-demo demo
 
 # Every test: the test tools installed, a normal build, one with
-# AddressSanitizer and UndefinedBehaviorSanitizer, then the formatting check.
-test: test-tools unit asan check-format
+# AddressSanitizer and UndefinedBehaviorSanitizer, the formatting check, and
+# a fresh copy built and run with only a compiler and CMake.
+test: test-tools unit asan check-format check-bare-build
 
 test-tools:
 	@./scripts/install-test-tools
@@ -40,6 +41,9 @@ asan:
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DSCRIV_SANITIZE=ON -DSCRIV_TESTS=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(ASAN_BUILD) -j$(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS)
+
+check-bare-build:
+	@./scripts/check-bare-build
 
 # The fuzz targets, built with clang and run briefly.
 fuzz:
