@@ -3,14 +3,19 @@ BUILD := build
 ASAN_BUILD := build-asan
 FUZZ_BUILD := fuzz-build
 JOBS ?= $(shell nproc)
+MAKEFLAGS += --no-print-directory
+# More CMake options for every configure, for example
+# CMAKE_FLAGS=-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
+CMAKE_FLAGS ?=
 
-.PHONY: all build run test test-tools unit asan fuzz bench format check-format demo clean
+.PHONY: all build run test test-tools unit asan check-bare-build fuzz bench format check-format demo clean
 
 all: build
 
+# The two programs, which need only a C++ compiler and CMake; no test.
 build:
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
-	@cmake --build $(BUILD) -j$(JOBS)
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DSCRIV_TESTS=OFF $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD) -j$(JOBS) --target scrivlet scrivcfg
 
 # Builds the door and starts it in local mode in demo/ (made on first use).
 run: build demo
@@ -19,26 +24,33 @@ run: build demo
 demo:
 	@./scripts/make-demo demo
 
-# Every test: a normal build, then one with AddressSanitizer and
-# UndefinedBehaviorSanitizer, then the formatting check.
-test: test-tools unit asan check-format
+# Every test: the test tools installed, a normal build, one with
+# AddressSanitizer and UndefinedBehaviorSanitizer, the formatting check, and
+# a fresh copy built and run with only a compiler and CMake.
+test: test-tools unit asan check-format check-bare-build
 
 test-tools:
 	@./scripts/install-test-tools
 
-unit: build
+unit:
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DSCRIV_TESTS=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD) -j$(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 
 asan:
-	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DSCRIV_SANITIZE=ON >/dev/null
+	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DSCRIV_SANITIZE=ON -DSCRIV_TESTS=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(ASAN_BUILD) -j$(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS)
+
+check-bare-build:
+	@./scripts/check-bare-build
 
 # The fuzz targets, built with clang and run briefly.
 fuzz:
 	@./scripts/run-fuzz $(FUZZ_BUILD)
 
 bench: build
+	@cmake --build $(BUILD) -j$(JOBS) --target picture_bytes
 	@./bench/run
 
 format:

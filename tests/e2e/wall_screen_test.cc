@@ -48,15 +48,6 @@ class WallScreen : public testing::Test {
   TempDir dir;
 };
 
-// The local output up to the end of the wall's last line (the posting
-// dialogue and the closing screen follow it).
-std::string UpToTheEndOfTheWall(const std::string& out) {
-  std::size_t last = out.find("\x1b[21;9H");
-  if (last == std::string::npos) return out;
-  std::size_t end = out.find("\r\n", last);
-  return end == std::string::npos ? out : out.substr(0, end + 2);
-}
-
 TEST_F(WallScreen, OptionGSendsTheSysopsAnsiFileAsTheOpeningScreen) {
   // Found whatever the case of its name.
   const std::string screen = "\x1b[2J\x1b[1;1H\x1b[0;35mSYSOP WALL\r\nsecond line";
@@ -147,6 +138,15 @@ TEST_F(RemoteWall, RipCallerGetsTheSceneTheFontAndTheEscapedEntries) {
 }
 
 #ifdef SCRIV_HAVE_VTERM
+// The local output up to the end of the wall's last line (the posting
+// dialogue and the closing screen follow it).
+std::string UpToTheEndOfTheWall(const std::string& out) {
+  std::size_t last = out.find("\x1b[21;9H");
+  if (last == std::string::npos) return out;
+  std::size_t end = out.find("\r\n", last);
+  return end == std::string::npos ? out : out.substr(0, end + 2);
+}
+
 // The built-in frame, and a sysop screen of dots that the wall is written
 // over; either way the entries stand at column 9 of rows 2k and 2k+1.
 TEST_F(WallScreen, EntriesStandAtTheirRowsInTheRendering) {
