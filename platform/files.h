@@ -74,4 +74,34 @@ class Files {
   virtual Result<std::unique_ptr<FileLock>> Lock(const std::string& path) = 0;
 };
 
+// Forwards every operation to another Files, its target. A test double
+// derives from it and overrides only the operations it changes ("disk full
+// on the second write"); the rest reach the target untouched.
+class FilesWrapper : public Files {
+ public:
+  explicit FilesWrapper(Files& target) : target_(target) {}
+
+  Files& target() const { return target_; }
+
+  std::optional<std::string> Find(const std::string& path) override { return target_.Find(path); }
+  Result<std::unique_ptr<ReadableFile>> OpenForReading(const std::string& path) override {
+    return target_.OpenForReading(path);
+  }
+  Result<std::unique_ptr<WritableFile>> Create(const std::string& path) override {
+    return target_.Create(path);
+  }
+  Result<std::unique_ptr<WritableFile>> OpenForAppending(const std::string& path) override {
+    return target_.OpenForAppending(path);
+  }
+  Result<std::unique_ptr<ReplacementFile>> Replace(const std::string& path) override {
+    return target_.Replace(path);
+  }
+  Result<std::unique_ptr<FileLock>> Lock(const std::string& path) override {
+    return target_.Lock(path);
+  }
+
+ private:
+  Files& target_;
+};
+
 }  // namespace platform

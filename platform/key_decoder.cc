@@ -9,21 +9,23 @@ namespace {
 
 struct KeySequence {
   std::string_view bytes;
-  uint8_t scanCode;
+  ScanCode scanCode;
 };
 
 // xterm, VT220, rxvt and Linux console sequences for the keys that have no
 // character, with the PC keyboard's scan codes.
 constexpr std::array<KeySequence, 42> kSequences = {{
-    {"\x1b[A", 72},    {"\x1b[B", 80},   {"\x1b[C", 77},   {"\x1b[D", 75},   {"\x1bOA", 72},
-    {"\x1bOB", 80},    {"\x1bOC", 77},   {"\x1bOD", 75},   {"\x1b[H", 71},   {"\x1b[F", 79},
-    {"\x1bOH", 71},    {"\x1bOF", 79},   {"\x1b[1~", 71},  {"\x1b[2~", 82},  {"\x1b[3~", 83},
-    {"\x1b[4~", 79},   {"\x1b[5~", 73},  {"\x1b[6~", 81},  {"\x1b[7~", 71},  {"\x1b[8~", 79},
-    {"\x1bOP", 59},    {"\x1bOQ", 60},   {"\x1bOR", 61},   {"\x1bOS", 62},   {"\x1b[11~", 59},
-    {"\x1b[12~", 60},  {"\x1b[13~", 61}, {"\x1b[14~", 62}, {"\x1b[15~", 63}, {"\x1b[17~", 64},
-    {"\x1b[18~", 65},  {"\x1b[19~", 66}, {"\x1b[20~", 67}, {"\x1b[21~", 68}, {"\x1b[23~", 133},
-    {"\x1b[24~", 134}, {"\x1b[[A", 59},  {"\x1b[[B", 60},  {"\x1b[[C", 61},  {"\x1b[[D", 62},
-    {"\x1b[[E", 63},   {"\x1b[G", 76},
+    {"\x1b[A", kUp},      {"\x1b[B", kDown},         {"\x1b[C", kRight},      {"\x1b[D", kLeft},
+    {"\x1bOA", kUp},      {"\x1bOB", kDown},         {"\x1bOC", kRight},      {"\x1bOD", kLeft},
+    {"\x1b[H", kHome},    {"\x1b[F", kEnd},          {"\x1bOH", kHome},       {"\x1bOF", kEnd},
+    {"\x1b[1~", kHome},   {"\x1b[2~", kInsert},      {"\x1b[3~", kDeleteKey}, {"\x1b[4~", kEnd},
+    {"\x1b[5~", kPageUp}, {"\x1b[6~", kPageDown},    {"\x1b[7~", kHome},      {"\x1b[8~", kEnd},
+    {"\x1bOP", kF1},      {"\x1bOQ", kF2},           {"\x1bOR", kF3},         {"\x1bOS", kF4},
+    {"\x1b[11~", kF1},    {"\x1b[12~", kF2},         {"\x1b[13~", kF3},       {"\x1b[14~", kF4},
+    {"\x1b[15~", kF5},    {"\x1b[17~", kF6},         {"\x1b[18~", kF7},       {"\x1b[19~", kF8},
+    {"\x1b[20~", kF9},    {"\x1b[21~", kF10},        {"\x1b[23~", kF11},      {"\x1b[24~", kF12},
+    {"\x1b[[A", kF1},     {"\x1b[[B", kF2},          {"\x1b[[C", kF3},        {"\x1b[[D", kF4},
+    {"\x1b[[E", kF5},     {"\x1b[G", kKeypadCentre},
 }};
 
 // A control sequence longer than this is not waited for any further.

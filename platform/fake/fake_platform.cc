@@ -224,24 +224,24 @@ Status FaultyFiles::NextWrite(const std::string& name) {
 
 Result<std::unique_ptr<ReadableFile>> FaultyFiles::OpenForReading(const std::string& path) {
   if (auto fault = OpenFault(path)) return *fault;
-  return inner_.OpenForReading(path);
+  return target().OpenForReading(path);
 }
 
 Result<std::unique_ptr<WritableFile>> FaultyFiles::Create(const std::string& path) {
   if (auto fault = OpenFault(path)) return *fault;
-  SCRIV_ASSIGN(auto inner, inner_.Create(path));
+  SCRIV_ASSIGN(auto inner, target().Create(path));
   return std::unique_ptr<WritableFile>(new FaultyWritable(*this, std::move(inner), path));
 }
 
 Result<std::unique_ptr<WritableFile>> FaultyFiles::OpenForAppending(const std::string& path) {
   if (auto fault = OpenFault(path)) return *fault;
-  SCRIV_ASSIGN(auto inner, inner_.OpenForAppending(path));
+  SCRIV_ASSIGN(auto inner, target().OpenForAppending(path));
   return std::unique_ptr<WritableFile>(new FaultyWritable(*this, std::move(inner), path));
 }
 
 Result<std::unique_ptr<ReplacementFile>> FaultyFiles::Replace(const std::string& path) {
   if (auto fault = OpenFault(path)) return *fault;
-  SCRIV_ASSIGN(auto inner, inner_.Replace(path));
+  SCRIV_ASSIGN(auto inner, target().Replace(path));
   return std::unique_ptr<ReplacementFile>(new FaultyReplacement(*this, std::move(inner), path));
 }
 

@@ -109,18 +109,14 @@ class MemFiles final : public Files {
 
 // Forwards to another Files and fails one chosen operation with an error
 // number: "disk full on the second write".
-class FaultyFiles final : public Files {
+class FaultyFiles final : public FilesWrapper {
  public:
-  explicit FaultyFiles(Files& inner) : inner_(inner) {}
+  explicit FaultyFiles(Files& inner) : FilesWrapper(inner) {}
 
-  std::optional<std::string> Find(const std::string& path) override { return inner_.Find(path); }
   Result<std::unique_ptr<ReadableFile>> OpenForReading(const std::string& path) override;
   Result<std::unique_ptr<WritableFile>> Create(const std::string& path) override;
   Result<std::unique_ptr<WritableFile>> OpenForAppending(const std::string& path) override;
   Result<std::unique_ptr<ReplacementFile>> Replace(const std::string& path) override;
-  Result<std::unique_ptr<FileLock>> Lock(const std::string& path) override {
-    return inner_.Lock(path);
-  }
 
   // The n-th write (from 1, counted over every file) fails with `number`.
   void FailWrite(int n, ErrorNumber number) {
@@ -138,7 +134,6 @@ class FaultyFiles final : public Files {
  private:
   std::optional<Status> OpenFault(const std::string& path) const;
 
-  Files& inner_;
   int writes_ = 0;
   int failWrite_ = 0;
   ErrorNumber writeError_ = ErrorNumber::kWriteFault;

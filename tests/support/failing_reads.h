@@ -10,32 +10,16 @@
 
 namespace testing_support {
 
-class FailingReads final : public platform::Files {
+class FailingReads final : public platform::FilesWrapper {
  public:
   FailingReads(platform::Files& inner, std::size_t goodBytes)
-      : inner_(inner), goodBytes_(goodBytes) {}
+      : FilesWrapper(inner), goodBytes_(goodBytes) {}
 
-  std::optional<std::string> Find(const std::string& path) override { return inner_.Find(path); }
   platform::Result<std::unique_ptr<platform::ReadableFile>> OpenForReading(
       const std::string& path) override {
-    SCRIV_ASSIGN(auto file, inner_.OpenForReading(path));
+    SCRIV_ASSIGN(auto file, target().OpenForReading(path));
     return std::unique_ptr<platform::ReadableFile>(
-        new Readable(std::move(file), goodBytes_, inner_.Find(path).value_or(path)));
-  }
-  platform::Result<std::unique_ptr<platform::WritableFile>> Create(
-      const std::string& path) override {
-    return inner_.Create(path);
-  }
-  platform::Result<std::unique_ptr<platform::WritableFile>> OpenForAppending(
-      const std::string& path) override {
-    return inner_.OpenForAppending(path);
-  }
-  platform::Result<std::unique_ptr<platform::ReplacementFile>> Replace(
-      const std::string& path) override {
-    return inner_.Replace(path);
-  }
-  platform::Result<std::unique_ptr<platform::FileLock>> Lock(const std::string& path) override {
-    return inner_.Lock(path);
+        new Readable(std::move(file), goodBytes_, target().Find(path).value_or(path)));
   }
 
  private:
@@ -56,7 +40,6 @@ class FailingReads final : public platform::Files {
     std::string name_;
   };
 
-  platform::Files& inner_;
   std::size_t goodBytes_;
 };
 

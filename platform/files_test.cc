@@ -1,0 +1,83 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+namespace {
+
+// Records every call and answers each with something only it gives.
+class RecordingFiles final : public Files {
+ public:
+  std::optional<std::string> Find(const std::string& path) override {
+    calls.push_back("Find " + path);
+    return "FOUND/" + path;
+  }
+  Result<std::unique_ptr<ReadableFile>> OpenForReading(const std::string& path) override {
+    calls.push_back("OpenForReading " + path);
+    return Status::Failure(ErrorNumber::kFileNotFound, path);
+  }
+  Result<std::unique_ptr<WritableFile>> Create(const std::string& path) override {
+    calls.push_back("Create " + path);
+    return Status::Failure(ErrorNumber::kPathNotFound, path);
+  }
+  Result<std::unique_ptr<WritableFile>> OpenForAppending(const std::string& path) override {
+    calls.push_back("OpenForAppending " + path);
+    return Status::Failure(ErrorNumber::kTooManyOpenFiles, path);
+  }
+  Result<std::unique_ptr<ReplacementFile>> Replace(const std::string& path) override {
+    calls.push_back("Replace " + path);
+    return Status::Failure(ErrorNumber::kAccessDenied, path);
+  }
+  Result<std::unique_ptr<FileLock>> Lock(const std::string& path) override {
+    calls.push_back("Lock " + path);
+    return Status::Failure(ErrorNumber::kWriteFault, path);
+  }
+
+  std::vector<std::string> calls;
+};
+
+// The report a call failed with; the target fails every call but Find.
+template <typename T>
+std::string Report(const Result<T>& result) {
+  return result.ok() ? "no failure" : result.status().ending().report;
+}
+
+TEST(FilesWrapper, EveryOperationReachesTheTargetAndBringsBackItsAnswer) {
+  struct Case {
+    const char* name;
+    std::function<std::string(Files&)> call;
+    std::string reached;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {"find", [](Files& f) { return f.Find("a.txt").value_or("none"); }, "Find a.txt",
+       "FOUND/a.txt"},
+      {"open for reading", [](Files& f) { return Report(f.OpenForReading("b.txt")); },
+       "OpenForReading b.txt", "Run-time error 2: file not found: b.txt"},
+      {"create", [](Files& f) { return Report(f.Create("c.txt")); }, "Create c.txt",
+       "Run-time error 3: path not found: c.txt"},
+      {"open for appending", [](Files& f) { return Report(f.OpenForAppending("d.txt")); },
+       "OpenForAppending d.txt", "Run-time error 4: too many open files: d.txt"},
+      {"replace", [](Files& f) { return Report(f.Replace("e.txt")); }, "Replace e.txt",
+       "Run-time error 5: file access denied: e.txt"},
+      {"lock", [](Files& f) { return Report(f.Lock("f.txt")); }, "Lock f.txt",
+       "Run-time error 101: disk write error: f.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingFiles target;
+    FilesWrapper wrapper(target);
+    EXPECT_EQ(&wrapper.target(), &target);
+    EXPECT_EQ(c.call(wrapper), c.answer);
+    EXPECT_EQ(target.calls, std::vector<std::string>{c.reached});
+  }
+}
+
+}  // namespace
+}  // namespace platform
