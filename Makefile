@@ -8,7 +8,7 @@ MAKEFLAGS += --no-print-directory
 # CMAKE_FLAGS=-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test test-tools unit asan check-bare-build fuzz bench format check-format demo clean
+.PHONY: all build run test test-tools unit asan check-bare-build check-layers fuzz bench format check-format demo clean
 
 all: build
 
@@ -25,9 +25,9 @@ demo:
 	@./scripts/make-demo demo
 
 # Every test: the test tools installed, a normal build, one with
-# AddressSanitizer and UndefinedBehaviorSanitizer, the formatting check, and
-# a fresh copy built and run with only a compiler and CMake.
-test: test-tools unit asan check-format check-bare-build
+# AddressSanitizer and UndefinedBehaviorSanitizer, the formatting and layer
+# checks, and a fresh copy built and run with only a compiler and CMake.
+test: test-tools unit asan check-format check-layers check-bare-build
 
 test-tools:
 	@./scripts/install-test-tools
@@ -44,6 +44,10 @@ asan:
 
 check-bare-build:
 	@./scripts/check-bare-build
+
+# Which folder includes which; fails on an include against the layers.
+check-layers:
+	@./scripts/check-layers
 
 # The fuzz targets, built with clang and run briefly.
 fuzz:

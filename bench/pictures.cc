@@ -33,23 +33,23 @@ std::size_t BytesSent(const std::function<void(terminal::CallerScreen&)>& draw) 
   return fake.screen.written.size();
 }
 
-double EncodingMs(const terminal::FixedPicture& picture) {
+double EncodingMs(const pictures::FixedPicture& picture) {
   auto start = std::chrono::steady_clock::now();
-  std::string bytes = terminal::EncodePicture(picture.picture, picture.options);
+  std::string bytes = pictures::EncodePicture(picture.picture, picture.options);
   auto end = std::chrono::steady_clock::now();
   return std::chrono::duration<double, std::milli>(end - start).count();
 }
 
 // The colours of the picture's cells, spaces by their background; only
 // colours of at least 16 cells other than black spaces, the six largest.
-std::vector<terminal::Colour> MainColours(const terminal::Picture& picture) {
-  std::vector<std::pair<int, terminal::Colour>> counted;
-  for (int row = 1; row <= terminal::Picture::kRows; ++row) {
-    for (int col = 1; col <= terminal::Picture::kCols; ++col) {
-      const terminal::Picture::Cell& cell = picture.At(row, col);
+std::vector<pictures::Colour> MainColours(const pictures::Picture& picture) {
+  std::vector<std::pair<int, pictures::Colour>> counted;
+  for (int row = 1; row <= pictures::Picture::kRows; ++row) {
+    for (int col = 1; col <= pictures::Picture::kCols; ++col) {
+      const pictures::Picture::Cell& cell = picture.At(row, col);
       if (cell.glyph == 0 || (cell.glyph == ' ' && cell.colour.bg == 0)) continue;
-      terminal::Colour colour =
-          cell.glyph == ' ' ? terminal::OnBackground(cell.colour.bg) : cell.colour;
+      pictures::Colour colour =
+          cell.glyph == ' ' ? pictures::OnBackground(cell.colour.bg) : cell.colour;
       auto it = std::find_if(counted.begin(), counted.end(),
                              [&](const auto& c) { return c.second == colour; });
       if (it == counted.end()) {
@@ -61,18 +61,18 @@ std::vector<terminal::Colour> MainColours(const terminal::Picture& picture) {
   }
   std::sort(counted.begin(), counted.end(),
             [](const auto& a, const auto& b) { return a.first > b.first; });
-  std::vector<terminal::Colour> colours;
+  std::vector<pictures::Colour> colours;
   for (const auto& [count, colour] : counted) {
     if (count >= 16 && colours.size() < 6) colours.push_back(colour);
   }
   return colours;
 }
 
-std::string Describe(const std::vector<std::vector<terminal::Colour>>& layers) {
+std::string Describe(const std::vector<std::vector<pictures::Colour>>& layers) {
   std::string out;
   for (const auto& layer : layers) {
     out += "{";
-    for (const terminal::Colour& c : layer) {
+    for (const pictures::Colour& c : layer) {
       out +=
           "(fg " + std::to_string(c.fg) + " bg " + std::to_string(c.bg) + (c.bold ? " bold)" : ")");
     }
@@ -82,11 +82,11 @@ std::string Describe(const std::vector<std::vector<terminal::Colour>>& layers) {
 }
 
 // Every ordered split of the main colours into layers (the rest last).
-void FindLayers(const terminal::FixedPicture& design) {
-  std::vector<terminal::Colour> colours = MainColours(design.picture);
+void FindLayers(const pictures::FixedPicture& design) {
+  std::vector<pictures::Colour> colours = MainColours(design.picture);
   const std::size_t n = colours.size();
-  terminal::EncodeOptions options = design.options;
-  std::size_t best = terminal::EncodePicture(design.picture, options).size();
+  pictures::EncodeOptions options = design.options;
+  std::size_t best = pictures::EncodePicture(design.picture, options).size();
   std::string bestLayers = Describe(options.layers) + " (as described)";
   std::vector<std::size_t> layerOf(n, 0);
   for (std::size_t layers = 1; layers <= n; ++layers) {
@@ -97,7 +97,7 @@ void FindLayers(const terminal::FixedPicture& design) {
         for (const auto& layer : options.layers) {
           if (layer.empty()) return;
         }
-        std::size_t bytes = terminal::EncodePicture(design.picture, options).size();
+        std::size_t bytes = pictures::EncodePicture(design.picture, options).size();
         if (bytes < best) {
           best = bytes;
           bestLayers = Describe(options.layers);
@@ -118,7 +118,7 @@ void FindLayers(const terminal::FixedPicture& design) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<terminal::FixedPicture> designs = screens::AnsiPictures();
+  std::vector<pictures::FixedPicture> designs = screens::AnsiPictures();
   designs.push_back(config_tool::MenuPicture());
   struct Row {
     const char* name;
@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
                 bytes <= row.target ? "" : "OVER TARGET");
   }
   if (argc > 1 && std::string(argv[1]) == "--layers") {
-    for (const terminal::FixedPicture& design : designs) FindLayers(design);
+    for (const pictures::FixedPicture& design : designs) FindLayers(design);
   }
   return 0;
 }

@@ -2,14 +2,14 @@
 
 #include <string>
 
-#include "shared/terminal/picture_palette.h"
+#include "tools/pictures/palette.h"
 
 namespace config_tool {
 namespace {
 
-using terminal::Colour;
-using terminal::Picture;
-using namespace terminal::palette;  // holds nothing but the shared colours and glyphs
+using pictures::Colour;
+using pictures::Picture;
+using namespace pictures::palette;  // holds nothing but the shared colours and glyphs
 
 constexpr Colour kDarkMagenta{5, 0, false};
 constexpr Colour kBrightGreen{2, 0, true};
@@ -74,11 +74,11 @@ Picture Menu() {
 
 }  // namespace
 
-terminal::FixedPicture MenuPicture() {
+pictures::FixedPicture MenuPicture() {
   // The layers are the cheapest drawing order found.
   return {"MenuScreen",
           Menu(),
-          {.moves = terminal::Moves::kCursorRight | terminal::Moves::kCursorLeft,
+          {.moves = pictures::Moves::kCursorRight | pictures::Moves::kCursorLeft,
            .endRow = 25,
            .layers = {{kBrightYellow, kYellowOnMagenta, kBrightGreen},
                       {kBrightMagenta},

@@ -1,12 +1,12 @@
 // The configuration menu as a cell description: frame, brick rows, the
 // three panels with their labels, the colour samples and the example label.
-// The build encodes it (see shared/terminal/picture.h).
+// The build encodes it (see tools/pictures/picture.h).
 #pragma once
 
-#include "shared/terminal/picture.h"
+#include "tools/pictures/picture.h"
 
 namespace config_tool {
 
-terminal::FixedPicture MenuPicture();
+pictures::FixedPicture MenuPicture();
 
 }  // namespace config_tool

@@ -1,14 +1,14 @@
 #include "door/screens/ansi_pictures.h"
 
-#include "shared/terminal/picture_palette.h"
+#include "tools/pictures/palette.h"
 
 namespace screens {
 namespace {
 
-using terminal::Colour;
-using terminal::OnBackground;
-using terminal::Picture;
-using namespace terminal::palette;  // holds nothing but the shared colours and glyphs
+using pictures::Colour;
+using pictures::OnBackground;
+using pictures::Picture;
+using namespace pictures::palette;  // holds nothing but the shared colours and glyphs
 
 constexpr Colour kBrightWhite{7, 0, true};
 constexpr Colour kDarkBlue{4, 0, false};
@@ -81,11 +81,11 @@ Picture InputScreen(bool blue) {
 
 }  // namespace
 
-std::vector<terminal::FixedPicture> AnsiPictures() {
+std::vector<pictures::FixedPicture> AnsiPictures() {
   // The cursor ends below each picture: the door asks its next question on
   // row 24 under the wall frame and on row 8 under the input screen. The
   // layers are the cheapest drawing orders found for each picture.
-  std::vector<terminal::FixedPicture> pictures;
+  std::vector<pictures::FixedPicture> pictures;
   pictures.push_back(
       {"WallFrame",
        WallFrame(false),

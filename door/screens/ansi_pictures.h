@@ -1,15 +1,15 @@
 // The door's four ANSI pictures as cell descriptions: the wall frame and the
 // input screen, each in the normal (magenta and yellow) and the second
-// (blue) variant. The build encodes them (see shared/terminal/picture.h).
+// (blue) variant. The build encodes them (see tools/pictures/picture.h).
 #pragma once
 
 #include <vector>
 
-#include "shared/terminal/picture.h"
+#include "tools/pictures/picture.h"
 
 namespace screens {
 
 // WallFrame, WallFrameNorm, InputScreen, InputScreenNorm.
-std::vector<terminal::FixedPicture> AnsiPictures();
+std::vector<pictures::FixedPicture> AnsiPictures();
 
 }  // namespace screens

@@ -5,11 +5,13 @@
 #include <cstdlib>
 
 #include "platform/posix/posix_platform.h"
-#include "platform/posix/sysop_pty.h"
 #include "platform/posix/system.h"
+#include "tests/support/sysop_pty.h"
 
 namespace platform::posix {
 namespace {
+
+using testing_support::SysopPty;
 
 TEST(PosixConsole, TranslatesCodePage437OnAUtf8Terminal) {
   setenv("LC_ALL", "C.UTF-8", 1);

@@ -99,7 +99,7 @@ class PosixKeyboard final : public Keyboard {
         auto ready = WaitForFd(fd_, POLLIN, kEscapeSettleMs);
         if (!ready.ok()) return ready.status();
         if (*ready != 0) ReadMore();
-        if (pending_.size() == before) return TakeKey(0x1b, 0, 1);  // the Escape key
+        if (pending_.size() == before) return TakeKey(kEsc, 0, 1);  // the Escape key
         return Status::Ok();
       }
     }

@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "platform/posix/posix_platform.h"
-#include "platform/posix/sysop_pty.h"
+#include "tests/support/sysop_pty.h"
 
 namespace platform::posix {
 namespace {
+
+using testing_support::SysopPty;
 
 TEST(PosixKeyboard, TerminalKeysArriveAsThePcKeyboardDeliversThem) {
   SysopPty pty;

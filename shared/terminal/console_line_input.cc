@@ -13,8 +13,6 @@ using platform::kDelete;
 using platform::kEsc;
 constexpr uint8_t kEnter = 0x0d;
 constexpr uint8_t kCtrlS = 0x13;
-constexpr uint8_t kLeftArrow = 75;
-constexpr uint8_t kRightArrow = 77;
 
 enum class Edit { kNone, kAdd, kRemoveOne, kRemoveAll, kRecallOne, kRecallAll, kEnd };
 
@@ -109,8 +107,8 @@ Edit EditFor(uint8_t key) {
 // The arrows move over the line as Ctrl-S and Ctrl-D do; other keys with a
 // scan code have no part in a line.
 Edit EditForScanCode(uint8_t scanCode) {
-  if (scanCode == kLeftArrow) return Edit::kRemoveOne;
-  if (scanCode == kRightArrow) return Edit::kRecallOne;
+  if (scanCode == platform::kLeft) return Edit::kRemoveOne;
+  if (scanCode == platform::kRight) return Edit::kRecallOne;
   return Edit::kNone;
 }
 

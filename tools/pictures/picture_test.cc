@@ -1,4 +1,4 @@
-#include "shared/terminal/picture.h"
+#include "tools/pictures/picture.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include "tests/support/ansi_picture_check.h"
 #include "tests/support/vterm_screen.h"
 
-namespace terminal {
+namespace pictures {
 namespace {
 
 using testing_support::CheckAnsiPicture;
@@ -166,4 +166,4 @@ TEST(EncodePicture, RandomPicturesLookTheSameOnBothConsoles) {
 }
 
 }  // namespace
-}  // namespace terminal
+}  // namespace pictures

@@ -1,10 +1,10 @@
-#include "shared/terminal/picture.h"
+#include "tools/pictures/picture.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <limits>
 
-namespace terminal {
+namespace pictures {
 
 Picture& Picture::Fill(int row, int fromCol, int toCol, uint8_t glyph, Colour colour) {
   if (row < 1 || row > kRows) return *this;
@@ -38,7 +38,17 @@ struct Attrs {
   uint8_t bg;
 };
 
-int Digits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
+constexpr int Digits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
+
+// What each step of the drawing costs, in bytes sent.
+constexpr int32_t kGlyphCost = 1;
+// "ESC [ row ; col H".
+constexpr int32_t PlacementCost(int row, int col) { return 4 + Digits(row) + Digits(col); }
+// "ESC [ n C": one digit for a jump of up to kLongestShortJump columns,
+// two for a longer one (a row has fewer than 100 columns).
+constexpr int kLongestShortJump = 9;
+constexpr int32_t kShortJumpCost = 4;
+constexpr int32_t kLongJumpCost = 5;
 
 void AppendNumber(std::string& out, int n) {
   if (n >= 100) out += static_cast<char>('0' + n / 100);
@@ -248,24 +258,25 @@ void Encoder::RunRow(int layer, int row, const Boundary& in, Boundary& out, RowT
     trace->placed.assign(static_cast<std::size_t>(Picture::kCols + 1) * n, 0);
     trace->floating.assign(static_cast<std::size_t>(Picture::kCols + 1) * n, 0);
   }
-  const int placeCostBase = 4 + Digits(row);
   for (int col = 1; col <= Picture::kCols; ++col) {
     const int index = (row - 1) * Picture::kCols + col - 1;
     const int cellLayer = layerOf_[static_cast<std::size_t>(index)];
     const bool must = cellLayer == layer;
     int32_t* here = &placed[static_cast<std::size_t>(col) * n];
     if (col > 1) std::fill(pending.begin(), pending.end(), kInf);
-    // Far jumps (10 columns or more) gain the column that is now 10 back.
-    if (canJump && col - 10 >= runStart) {
-      const int32_t* from = &placed[static_cast<std::size_t>(col - 10) * n];
+    // Long jumps gain the column that is now just beyond a short jump's
+    // reach.
+    constexpr int kLongReach = kLongestShortJump + 1;
+    if (canJump && col - kLongReach >= runStart) {
+      const int32_t* from = &placed[static_cast<std::size_t>(col - kLongReach) * n];
       for (std::size_t s = 0; s < n; ++s) {
         if (from[s] < farBest[s]) {
           farBest[s] = from[s];
-          farCol[s] = static_cast<uint8_t>(col - 10);
+          farCol[s] = static_cast<uint8_t>(col - kLongReach);
         }
       }
     }
-    const int32_t placeCost = placeCostBase + Digits(col);
+    const int32_t placeCost = PlacementCost(row, col);
     for (std::size_t s = 0; s < n; ++s) {
       int32_t best = arriving[s];
       uint8_t how = kByGlyph;
@@ -274,15 +285,15 @@ void Encoder::RunRow(int layer, int row, const Boundary& in, Boundary& out, RowT
         how = kByPlacement;
       }
       if (canJump) {
-        for (int back = 1; back <= 9 && col - back >= runStart; ++back) {
-          int32_t c = placed[static_cast<std::size_t>(col - back) * n + s] + 4;
+        for (int back = 1; back <= kLongestShortJump && col - back >= runStart; ++back) {
+          int32_t c = placed[static_cast<std::size_t>(col - back) * n + s] + kShortJumpCost;
           if (c < best) {
             best = c;
             how = static_cast<uint8_t>(back + 1);
           }
         }
-        if (farBest[s] + 5 < best) {
-          best = farBest[s] + 5;
+        if (farBest[s] + kLongJumpCost < best) {
+          best = farBest[s] + kLongJumpCost;
           how = static_cast<uint8_t>(col - farCol[s] + 1);
         }
       }
@@ -341,7 +352,7 @@ void Encoder::RunRow(int layer, int row, const Boundary& in, Boundary& out, RowT
             from = static_cast<uint16_t>(0x8000u | s);
           }
         }
-        next[t] = best + 1;
+        next[t] = best + kGlyphCost;
         nextFrom[t] = from;
       }
     }
@@ -485,4 +496,4 @@ std::string EncodePicture(const Picture& picture, const EncodeOptions& options) 
   return Encoder(picture, options).Run();
 }
 
-}  // namespace terminal
+}  // namespace pictures

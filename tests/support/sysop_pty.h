@@ -1,4 +1,4 @@
-// For the console and keyboard tests: a pty pair whose slave side plays the
+// For the POSIX console and keyboard tests: a pty pair whose slave side plays the
 // sysop's terminal, passing output bytes unchanged.
 #pragma once
 
@@ -9,7 +9,7 @@
 
 #include "tests/support/pty.h"
 
-namespace platform::posix {
+namespace testing_support {
 
 class SysopPty {
  public:
@@ -27,7 +27,7 @@ class SysopPty {
   }
 
  private:
-  testing_support::PtyPair pair_;
+  PtyPair pair_;
 };
 
-}  // namespace platform::posix
+}  // namespace testing_support

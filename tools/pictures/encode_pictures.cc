@@ -10,7 +10,7 @@
 
 #include "config_tool/menu_picture.h"
 #include "door/screens/ansi_pictures.h"
-#include "shared/terminal/picture.h"
+#include "tools/pictures/picture.h"
 
 namespace {
 
@@ -49,13 +49,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: encode_pictures <header to write>\n");
     return 2;
   }
-  std::vector<terminal::FixedPicture> pictures = screens::AnsiPictures();
+  std::vector<pictures::FixedPicture> pictures = screens::AnsiPictures();
   pictures.push_back(config_tool::MenuPicture());
   std::string header =
-      "// Written by tools/encode_pictures from the pictures' descriptions; do not edit.\n"
+      "// Written by tools/pictures/encode_pictures from the pictures' descriptions; do not edit.\n"
       "#pragma once\n\n#include <string_view>\n\nnamespace pictures {\n";
-  for (const terminal::FixedPicture& picture : pictures) {
-    std::string bytes = terminal::EncodePicture(picture.picture, picture.options);
+  for (const pictures::FixedPicture& picture : pictures) {
+    std::string bytes = pictures::EncodePicture(picture.picture, picture.options);
     header += "\n// " + std::to_string(bytes.size()) + " bytes\n";
     header += "inline constexpr std::string_view k" + std::string(picture.name) + "Bytes =\n";
     header += Literal(bytes) + ";\n";

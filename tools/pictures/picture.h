@@ -37,7 +37,7 @@
 #include <string_view>
 #include <vector>
 
-namespace terminal {
+namespace pictures {
 
 // A cell's attributes: colours 0-7 as in ANSI 30-37 and 40-47.
 struct Colour {
@@ -99,7 +99,7 @@ inline constexpr std::string_view kPictureEnd = "\x1b[0m";
 std::string EncodePicture(const Picture& picture, const EncodeOptions& options);
 
 // A picture as the programs use it. The build encodes every one of them
-// once (tools/encode_pictures) into a header of byte strings, so that the
+// once (tools/pictures/encode_pictures.cc) into a header of byte strings, so that the
 // programs carry the finished bytes and never run the encoder.
 struct FixedPicture {
   std::string_view name;  // the byte string's name in the header: k<name>Bytes
@@ -107,4 +107,4 @@ struct FixedPicture {
   EncodeOptions options;
 };
 
-}  // namespace terminal
+}  // namespace pictures

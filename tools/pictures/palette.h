@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "shared/terminal/picture.h"
+#include "tools/pictures/picture.h"
 
-namespace terminal::palette {
+namespace pictures::palette {
 
 inline constexpr Colour kBrightYellow{3, 0, true};
 inline constexpr Colour kBrightMagenta{5, 0, true};
@@ -24,4 +24,4 @@ inline constexpr uint8_t kRightHalf = 0xDE;
 inline constexpr std::string_view kShadesIn = "\xB0\xB1\xB2";   // light, medium, dark
 inline constexpr std::string_view kShadesOut = "\xB2\xB1\xB0";  // dark, medium, light
 
-}  // namespace terminal::palette
+}  // namespace pictures::palette
