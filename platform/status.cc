@@ -1,5 +1,7 @@
 #include "platform/status.h"
 
+#include <cassert>
+
 namespace platform {
 namespace {
 
@@ -33,6 +35,12 @@ std::string RunTimeErrorReport(ErrorNumber number, std::string_view file) {
     line += file;
   }
   return line;
+}
+
+Status NotOk(Status stop) {
+  assert(!stop.ok() && "a Result needs a value or an ending");
+  if (stop.ok()) return Ending{ExitCode::kInterrupted, "Internal error: a result without value"};
+  return stop;
 }
 
 }  // namespace platform

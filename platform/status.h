@@ -3,7 +3,6 @@
 // operations that either give a value or end the run.
 #pragma once
 
-#include <cassert>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -77,13 +76,18 @@ class [[nodiscard]] Status {
   std::optional<Ending> ending_;
 };
 
+// `stop`, which must not be ok: a Result built from an ok status would hold
+// neither a value nor an ending. Debug builds stop on one; elsewhere the
+// run ends as after Ctrl-C instead of going on without a value.
+Status NotOk(Status stop);
+
 // A value, or the end of the run. Built from a status, that status must
 // not be ok: a result always holds one or the other.
 template <typename T>
 class [[nodiscard]] Result {
  public:
   Result(T value) : v_(std::move(value)) {}                 // NOLINT: implicit on purpose
-  Result(Status stop) : v_(ValueOrEnd(std::move(stop))) {}  // NOLINT: must not be ok
+  Result(Status stop) : v_(NotOk(std::move(stop))) {}       // NOLINT: must not be ok
   Result(Ending ending) : v_(Status(std::move(ending))) {}  // NOLINT
 
   bool ok() const { return std::holds_alternative<T>(v_); }
@@ -96,15 +100,6 @@ class [[nodiscard]] Result {
   const T* operator->() const { return &value(); }
 
  private:
-  // An ok status here is a programming error: debug builds stop on it, and
-  // elsewhere the run ends as after Ctrl-C instead of going on without a
-  // value.
-  static Status ValueOrEnd(Status stop) {
-    assert(!stop.ok() && "a Result needs a value or an ending");
-    if (stop.ok()) return Ending{ExitCode::kInterrupted, "Internal error: a result without value"};
-    return stop;
-  }
-
   std::variant<T, Status> v_;
 };
 
