@@ -104,6 +104,27 @@ wall::PostingRules RulesOf(const SessionSettings& s) {
   return {s.userName, s.allowAnonymous, s.censorOn, s.useBuiltInScreens, s.normGraphics};
 }
 
+// What the caller sees and says: the opening screen, the wall, the posting
+// dialogue and, after a posting, the save and the closing screen.
+Status Converse(platform::Platform& platform, CallerScreen& screen, wall::WallStore& wall,
+                const SessionSettings& s) {
+  platform::Files& files = platform.files;
+  SCRIV_ASSIGN(TerminalMode mode, ChooseMode(screen, s));
+  screen.SetMode(mode);
+  SCRIV_TRY(SendOpeningScreen(screen, files, s));
+  SCRIV_TRY(wall::DrawWall(screen, wall, {s.authorColour, s.messageColour}));
+
+  SCRIV_ASSIGN(std::optional<wall::Posting> posting,
+               wall::RunPostingDialogue(screen, files, RulesOf(s)));
+  // After a no or a line with nothing in it the dialogue has said its
+  // farewell, and the run ends there.
+  if (!posting) return Status::End(ExitCode::kNormal);
+  SCRIV_TRY(
+      wall::SaveWallAndLog(files, platform.clock, wall, *posting, s.userName, s.allowAnonymous));
+  if (mode != TerminalMode::kPlain) CloseScreen(screen);
+  return Status::Ok();
+}
+
 // One run after the options: the story of a caller's visit.
 Status Visit(platform::Platform& platform, LocalConsole& local, PortDriver& port,
              SessionSettings& s, bool mirror) {
@@ -140,20 +161,11 @@ Status Visit(platform::Platform& platform, LocalConsole& local, PortDriver& port
   SCRIV_TRY(wall::LoadWall(files, wall));
 
   CallerScreen screen(local, port, s.localMode, mirror);
-  SCRIV_ASSIGN(TerminalMode mode, ChooseMode(screen, s));
-  screen.SetMode(mode);
-  SCRIV_TRY(SendOpeningScreen(screen, files, s));
-  SCRIV_TRY(wall::DrawWall(screen, wall, {s.authorColour, s.messageColour}));
-
-  SCRIV_ASSIGN(std::optional<wall::Posting> posting,
-               wall::RunPostingDialogue(screen, files, RulesOf(s)));
-  // After a no or a line with nothing in it the dialogue has said its
-  // farewell, and the run ends there.
-  if (!posting) return Status::End(ExitCode::kNormal);
-  SCRIV_TRY(
-      wall::SaveWallAndLog(files, platform.clock, wall, *posting, s.userName, s.allowAnonymous));
-  if (mode != TerminalMode::kPlain) CloseScreen(screen);
-  return Status::Ok();
+  Status status = Converse(platform, screen, wall, s);
+  // However the conversation ended (a farewell, a reproach, an error, the
+  // sysop's Ctrl-C), the caller's terminal is not left coloured.
+  screen.ResetAttributes();
+  return status;
 }
 
 // The one way out: the report of a run-time error, everything written out.

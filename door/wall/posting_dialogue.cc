@@ -41,9 +41,9 @@ Result<bool> AskToWrite(CallerScreen& screen) {
                             "Do ya wanna put something on the wall? (y/n) :");
       screen.SendText("\x1b[24;51H");
     }
-    SCRIV_ASSIGN(uint8_t key, screen.GetKey());
-    if (key == 'N' || key == 'n') return false;
-    if (key == 'Y' || key == 'y') return true;
+    SCRIV_ASSIGN(terminal::Key key, screen.GetKey());
+    if (key.byte == 'N' || key.byte == 'n') return false;
+    if (key.byte == 'Y' || key.byte == 'y') return true;
   }
 }
 
@@ -128,8 +128,8 @@ Result<LineString> AskAnonymous(CallerScreen& screen, const LineString& userName
     PutAnonymousQuestion(screen);
     uint8_t answer = 0;
     do {
-      SCRIV_ASSIGN(uint8_t key, screen.GetKey());
-      answer = static_cast<uint8_t>(platform::UpperCase(static_cast<char>(key)));
+      SCRIV_ASSIGN(terminal::Key key, screen.GetKey());
+      answer = static_cast<uint8_t>(platform::UpperCase(static_cast<char>(key.byte)));
       // A plain terminal's line ends (the LF after a CR) are no answer.
     } while (plain && answer < 0x20);
     bool valid = answer == 'Y' || answer == 'N';

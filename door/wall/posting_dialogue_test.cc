@@ -136,6 +136,32 @@ TEST_F(PostingDialogueTest, AnsiPostingAfterAnInvalidAnswer) {
   EXPECT_EQ(Log(), "Joe Caller on 03/07/2026 at 09:05:02 entered:\r\nab~c\r\r\n");
 }
 
+// A cursor or function key is one key that is no answer, whichever
+// keyboard it comes from; its scan code is never taken for a letter.
+TEST_F(PostingDialogueTest, AKeyWithoutACharacterIsOneInvalidAnswer) {
+  struct Case {
+    const char* name;
+    std::string localKeys;
+    std::string callerBytes;
+    int questions;
+  } cases[] = {
+      {"the caller's Up arrow", "", "\x1b[An", 2},
+      {"the caller's F1 and Home", "", "\x1bOP\x1b[1~n", 3},
+      {"a local Alt-2, scan code 'y'", std::string("\0y", 2), "n", 2},
+      {"a local Shift-F6, scan code 'Y'", std::string("\0Y", 2), "n", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake.channels.line.sent.clear();
+    fake.keyboard.Type(c.localKeys);
+    EXPECT_EQ(Dialogue(kAnsi, c.callerBytes), 0);
+    std::string asked;
+    for (int i = 0; i < c.questions; ++i) asked += kQuestion;
+    EXPECT_EQ(Caller(), asked + kFarewell + kClear);
+  }
+  EXPECT_EQ(WallFile(), "<none>");
+}
+
 TEST_F(PostingDialogueTest, DeclineEndsInEveryModeWithTheSameTexts) {
   for (TerminalMode mode : {kAnsi, kRip, kPlain}) {
     SCOPED_TRACE(static_cast<int>(mode));

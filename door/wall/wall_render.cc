@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "shared/terminal/colour_tables.h"
+#include "shared/terminal/rip_text.h"
 #include "shared/text/text_reader.h"
 
 namespace wall {
@@ -13,6 +14,16 @@ using terminal::CallerScreen;
 
 constexpr int kRipLeadInMs = 600;
 constexpr int kRipEntryMs = 300;
+
+// RIP_VIEWPORT commands: the graphics window's right edge at x 610, the
+// last black column of the wall's field, so that an entry too long for
+// the field is cut there (the origin stays at 0,0, so the positions hold);
+// then the whole screen again.
+constexpr char kRipWallViewport[] = "!|v0000GY9P";
+constexpr char kRipFullViewport[] = "!|v0000HR9P";
+
+// The ANSI wall frame's interior holds 65 characters from column 9.
+constexpr int kAnsiBoxWidth = 65;
 
 // RIPscrip text-at-position commands, one per entry: x 140, the author at
 // y 79 + 18 (k - 1), its message 9 pixels lower.
@@ -25,40 +36,45 @@ constexpr std::array<std::string_view, kEntries> kRipMessagePositions = {
     "!|@3W4Y", "!|@3W5G", "!|@3W5Y", "!|@3W6G", "!|@3W6Y",
 };
 
-// The text with a backslash before each backslash, vertical bar and
-// exclamation mark, so that a RIPscrip terminal draws them instead of
-// taking them for a command, a line continuation or a new command line.
-// At most `room` bytes: an escaped pair that does not fit whole is left
-// out, because a lone backslash at the end of the line would join the next
-// line to this text.
-LineString EscapeRipText(const LineString& text, std::size_t room) {
-  LineString escaped;
-  for (char c : text.view()) {
-    bool special = c == '\\' || c == '|' || c == '!';
-    if (escaped.size() + (special ? 2 : 1) > room) break;
-    if (special) escaped.Append('\\');
-    escaped.Append(c);
-  }
-  return escaped;
-}
-
 void SendRipLine(CallerScreen& screen, int colour, std::string_view position,
                  const LineString& text) {
   LineString colourCommand = terminal::RipColourTable(colour);
   std::size_t room = LineString::kCapacity - colourCommand.size() - position.size();
-  screen.SendJoinedLine(colourCommand, position, EscapeRipText(text, room));
+  screen.SendJoinedLine(colourCommand, position, terminal::RipTextParameter(text.view(), room));
 }
 
 platform::Status DrawRipWall(CallerScreen& screen, const WallStore& store,
                              const WallColours& colours) {
   SCRIV_TRY(screen.Pause(kRipLeadInMs));
+  screen.SendLine(kRipWallViewport);
   for (std::size_t k = 0; k < kEntries; ++k) {
     const WallEntry& entry = store.entries[k];
     SendRipLine(screen, colours.author, kRipAuthorPositions[k], entry.author);
     SendRipLine(screen, colours.message, kRipMessagePositions[k], entry.message);
     SCRIV_TRY(screen.Pause(kRipEntryMs));
   }
+  screen.SendLine(kRipFullViewport);
   return platform::Status::Ok();
+}
+
+// An entry as a text terminal draws it in its place: a backspace that
+// would move the cursor in front of the entry's first column is left out,
+// and nothing is drawn past column `width` of the entry (no limit when
+// `width` is 0). Other bytes go as stored.
+LineString TextEntry(const LineString& text, int width) {
+  LineString out;
+  int column = 0;
+  for (char c : text.view()) {
+    if (c == '\b') {
+      if (column == 0) continue;
+      --column;
+    } else {
+      if (width > 0 && column == width) continue;
+      ++column;
+    }
+    out.Append(c);
+  }
+  return out;
 }
 
 // "ESC[row;9H": the cursor to column 9 of `row`.
@@ -68,17 +84,17 @@ void DrawAnsiWall(CallerScreen& screen, const WallStore& store, const WallColour
   int row = 2;
   for (const WallEntry& entry : store.entries) {
     screen.SendJoinedLine(AnsiPosition(row), terminal::AnsiColourTable(colours.author),
-                          entry.author);
+                          TextEntry(entry.author, kAnsiBoxWidth));
     screen.SendJoinedLine(AnsiPosition(row + 1), terminal::AnsiColourTable(colours.message),
-                          entry.message);
+                          TextEntry(entry.message, kAnsiBoxWidth));
     row += 2;
   }
 }
 
 void DrawPlainWall(CallerScreen& screen, const WallStore& store) {
   for (const WallEntry& entry : store.entries) {
-    screen.SendLine(entry.author);
-    screen.SendLine(entry.message);
+    screen.SendLine(TextEntry(entry.author, 0));
+    screen.SendLine(TextEntry(entry.message, 0));
   }
 }
 

@@ -20,6 +20,10 @@ constexpr TerminalMode kPlain = TerminalMode::kPlain;
 
 constexpr char kEsc[] = "\x1b";
 constexpr char kCrLf[] = "\r\n";
+// The RIP wall's graphics window: cut at the field's right edge, then the
+// whole screen again.
+const std::string kRipClip = "!|v0000GY9P\r\n";
+const std::string kRipUnclip = "!|v0000HR9P\r\n";
 
 void ExpectStartsWith(const std::string& actual, const std::string& head) {
   EXPECT_EQ(actual.substr(0, head.size()), head);
@@ -104,9 +108,9 @@ TEST_F(WallRenderTest, EmptyEntriesAreDrawnLikeAnyOther) {
   fake.channels.line.sent.clear();
   ASSERT_TRUE(Draw(kRip).ok());
   std::string rip = Caller();
-  ExpectStartsWith(rip, "!|c0E!|@3W27\r\n!|c0A!|@3W2G\r\n");
-  ExpectEndsWith(rip, "!|c0E!|@3W6P\r\n!|c0A!|@3W6Y\r\n");
-  EXPECT_EQ(rip.size(), 20u * 14u);
+  ExpectStartsWith(rip, kRipClip + "!|c0E!|@3W27\r\n!|c0A!|@3W2G\r\n");
+  ExpectEndsWith(rip, "!|c0E!|@3W6P\r\n!|c0A!|@3W6Y\r\n" + kRipUnclip);
+  EXPECT_EQ(rip.size(), 20u * 14u + 2u * 13u);
 }
 
 TEST_F(WallRenderTest, PlainTextIsTwentyLinesWithoutPositionsOrColours) {
@@ -134,15 +138,16 @@ TEST_F(WallRenderTest, RipEntriesAtTheirPositionsWithPacing) {
                             "!|@3W4P", "!|@3W57", "!|@3W5P", "!|@3W67", "!|@3W6P"};
   const char* messageAt[] = {"!|@3W2G", "!|@3W2Y", "!|@3W3G", "!|@3W3Y", "!|@3W4G",
                              "!|@3W4Y", "!|@3W5G", "!|@3W5Y", "!|@3W6G", "!|@3W6Y"};
-  std::string expected;
+  std::string expected = kRipClip;
   std::vector<std::pair<std::size_t, int>> pauses = {{0, 600}};
   for (std::size_t k = 0; k < kEntries; ++k) {
     expected += std::string("!|c0E") + authorAt[k] + store.entries[k].author.str() + kCrLf;
     expected += std::string("!|c0A") + messageAt[k] + store.entries[k].message.str() + kCrLf;
     pauses.emplace_back(expected.size(), 300);
   }
+  expected += kRipUnclip;
   std::string caller = Caller();
-  ExpectStartsWith(caller, "!|c0E!|@3W27Zero Cool\r\n");
+  ExpectStartsWith(caller, kRipClip + "!|c0E!|@3W27Zero Cool\r\n");
   EXPECT_EQ(caller, expected);
   EXPECT_EQ(fake.screen.written, expected);
   EXPECT_EQ(fake.channels.line.pauses, pauses);
@@ -167,8 +172,8 @@ TEST_F(WallRenderTest, LocalRipRunPausesOnTheClockAndSendsNothingToTheCaller) {
     ASSERT_GE(sleeps[i].first, message.size());
     EXPECT_EQ(screen.substr(sleeps[i].first - message.size(), message.size()), message) << i;
   }
-  EXPECT_EQ(sleeps.back().first, screen.size());
-  ExpectStartsWith(screen, "!|c0E!|@3W27Author 1\r\n");
+  EXPECT_EQ(sleeps.back().first + kRipUnclip.size(), screen.size());
+  ExpectStartsWith(screen, kRipClip + "!|c0E!|@3W27Author 1\r\n");
   EXPECT_EQ(Caller(), "");
   EXPECT_TRUE(fake.channels.line.pauses.empty());
 }
@@ -200,14 +205,20 @@ struct EscapeCase {
   const char* rip;
 };
 
-TEST_F(WallRenderTest, RipEscapesBackslashBarAndBangOnlyInRip) {
+// In RIP mode the text is escaped, and no two dollar signs share a text
+// parameter: the terminal would expand or act on "$NAME$" (a text variable).
+TEST_F(WallRenderTest, RipTextIsDrawnAsItStandsOnlyInRip) {
   const EscapeCase cases[] = {
       {"a|b", "a\\|b"},
       {"\\", "\\\\"},
       {"Hi!", "Hi\\!"},
       {"!|1K|*", "\\!\\|1K\\|*"},
       {"C:\\DOS\\", "C:\\\\DOS\\\\"},
-      {"plain <text> $VAR$ ^", "plain <text> $VAR$ ^"},
+      {"plain <text> ^", "plain <text> ^"},
+      {"cost $5", "cost $5"},
+      {"gotcha $RESET$ and $USER$", "gotcha $|TRESET$|T and $|TUSER$"},
+      {"$$", "$|T$"},
+      {"$DATE$|$TIME$", "$|TDATE$|T\\|$|TTIME$"},
       {"", ""},
   };
   for (const EscapeCase& c : cases) {
@@ -219,7 +230,7 @@ TEST_F(WallRenderTest, RipEscapesBackslashBarAndBangOnlyInRip) {
       ASSERT_TRUE(Draw(mode).ok());
       std::string expected;
       if (mode == kRip) {
-        expected = std::string("!|c0E!|@3W27") + c.rip + kCrLf + "!|c0A!|@3W2G" + c.rip + kCrLf;
+        expected = kRipClip + "!|c0E!|@3W27" + c.rip + kCrLf + "!|c0A!|@3W2G" + c.rip + kCrLf;
       } else if (mode == kAnsi) {
         expected = std::string("\x1b[2;9H\x1b[1;33m") + c.stored + kCrLf + "\x1b[3;9H\x1b[1;32m" +
                    c.stored + kCrLf;
@@ -251,13 +262,20 @@ TEST_F(WallRenderTest, LongRipTextIsCutAtTheLineLimitWithoutSplittingAnEscape) {
       // left out, so the line does not end in a continuation backslash.
       {std::string(242, 'a') + "!b", std::string(242, 'a')},
       {std::string(241, 'a') + "!b", std::string(241, 'a') + "\\!"},
+      // A dollar sign that another follows takes three bytes with its "|T".
+      {std::string(255, '$'),
+       [] {
+         std::string s;
+         for (int i = 0; i < 81; ++i) s += "$|T";
+         return s;
+       }()},
   };
   for (const Case& c : cases) {
     store.entries[0] = {c.stored, ""};
     fake.channels.line.sent.clear();
     ASSERT_TRUE(Draw(kRip).ok());
     std::string expected = "!|c0E!|@3W27" + c.sent + kCrLf;
-    ExpectStartsWith(Caller(), expected);
+    ExpectStartsWith(Caller(), kRipClip + expected);
     EXPECT_LE(expected.size(), 255u + 2u);
   }
 }
@@ -277,14 +295,50 @@ TEST_F(WallRenderTest, ColourNumbersOutsideTheTablesGiveNoColourCommand) {
                      "\x1b[4;9HAuthor 2\r\n");
     fake.channels.line.sent.clear();
     ASSERT_TRUE(Draw(kRip).ok());
-    ExpectStartsWith(Caller(), "!|@3W27Author 1\r\n!|@3W2GMessage 1\r\n!|@3W2PAuthor 2\r\n");
+    ExpectStartsWith(Caller(),
+                     kRipClip + "!|@3W27Author 1\r\n!|@3W2GMessage 1\r\n!|@3W2PAuthor 2\r\n");
   }
   // The table's edges are ordinary colours.
   colours.author = 1;
   colours.message = 15;
   fake.channels.line.sent.clear();
   ASSERT_TRUE(Draw(kRip).ok());
-  ExpectStartsWith(Caller(), "!|c01!|@3W27Author 1\r\n!|c0F!|@3W2GMessage 1\r\n");
+  ExpectStartsWith(Caller(), kRipClip + "!|c01!|@3W27Author 1\r\n!|c0F!|@3W2GMessage 1\r\n");
+}
+
+// A text terminal draws an entry where it stands: the ANSI frame holds 65
+// characters from column 9, and no backspace moves the cursor in front of
+// the entry's first column. The stored entry is not changed.
+TEST_F(WallRenderTest, TextEntriesStayInTheirPlace) {
+  struct Case {
+    const char* name;
+    std::string stored;
+    std::string ansi;
+    std::string plain;
+  } cases[] = {
+      {"65 characters fill the box", std::string(65, 'w'), std::string(65, 'w'),
+       std::string(65, 'w')},
+      {"more are cut in ANSI only", std::string(70, 'w') + "!", std::string(65, 'w'),
+       std::string(70, 'w') + "!"},
+      {"a 255-byte line", std::string(255, 'x'), std::string(65, 'x'), std::string(255, 'x')},
+      {"backspaces at the start are left out", "\b\bab", "ab", "ab"},
+      {"a backspace inside the entry stays", "ab\bc", "ab\bc", "ab\bc"},
+      {"backspaces beyond the entry's start are left out", "ab\b\b\b\bc", "ab\b\bc", "ab\b\bc"},
+      {"a backspace makes room at the box's edge", std::string(65, 'w') + "\bz",
+       std::string(65, 'w') + "\bz", std::string(65, 'w') + "\bz"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    store.entries[0] = {c.stored, c.stored};
+    fake.channels.line.sent.clear();
+    ASSERT_TRUE(Draw(kAnsi).ok());
+    ExpectStartsWith(Caller(), "\x1b[2;9H\x1b[1;33m" + c.ansi + kCrLf + "\x1b[3;9H\x1b[1;32m" +
+                                   c.ansi + kCrLf + "\x1b[4;9H");
+    fake.channels.line.sent.clear();
+    ASSERT_TRUE(Draw(kPlain).ok());
+    ExpectStartsWith(Caller(), c.plain + kCrLf + c.plain + kCrLf + kCrLf);
+    EXPECT_EQ(store.entries[0].message.str(), c.stored);
+  }
 }
 
 TEST_F(WallRenderTest, PrepareRipTextSendsTheFontStyle) {

@@ -11,6 +11,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/status.h"
@@ -22,6 +24,20 @@
 namespace terminal {
 
 using text::LineString;
+
+// One key: its character byte, or for a cursor or function key (which has
+// no character) byte 0 and the key's PC scan code.
+struct Key {
+  uint8_t byte = 0;
+  uint8_t scanCode = 0;
+
+  bool operator==(const Key&) const = default;
+};
+
+// How long the rest of a caller's key sequence may take after its ESC. An
+// ESC that nothing follows within this time is the Escape key; one whose
+// sequence breaks off is dropped with it.
+inline constexpr int kCallerSequenceWaitMs = 500;
 
 class CallerScreen {
  public:
@@ -60,12 +76,14 @@ class CallerScreen {
 
   // The next key for the door's questions and for line input: from the
   // local keyboard, or in a remote session from the caller (a key already
-  // waiting at the local keyboard is taken first). Cursor and function keys
-  // of the local keyboard come as 0 and then their scan code, on two calls.
-  // The caller's "#" bytes are dropped (a "#" typed locally is returned).
-  // Nothing is echoed. Everything queued is written out before the wait; a
-  // hang-up or Ctrl-C ends the run through the returned status.
-  platform::Result<uint8_t> GetKey();
+  // waiting at the local keyboard is taken first). The local keyboard's
+  // 0 and scan code, and the caller's key sequences (ESC [ ... and ESC O ...
+  // up to their final byte, which may arrive in pieces), are one key each;
+  // a caller's sequence that names no key is dropped. The caller's "#"
+  // bytes are dropped (a "#" typed locally is a key); no other byte is
+  // translated. Nothing is echoed. Everything queued is written out before
+  // the wait; a hang-up or Ctrl-C ends the run through the returned status.
+  platform::Result<Key> GetKey();
   // One line typed by the caller, with echo and editing in the run's mode;
   // see line_input.h.
   platform::Result<LineString> ReadLine();
@@ -76,10 +94,22 @@ class CallerScreen {
   // Writes out the local console and the caller's output.
   platform::Status Flush() { return port_.FossilFlushOutput(); }
 
+  // Ends whatever text attributes the last attribute setting sent left
+  // on (ESC[0m), unless it was a reset: the caller's terminal is never left
+  // coloured when the run ends.
+  void ResetAttributes();
+
   LocalConsole& local() { return local_; }
   PortDriver& port() { return port_; }
 
  private:
+  platform::Result<Key> LocalKey();
+  platform::Result<Key> CallerKey();
+  platform::Result<uint8_t> CallerByte();
+  platform::Result<std::optional<uint8_t>> CallerByteWithin(int ms);
+  // Follows the attribute settings (ESC [ ... m) in what is sent.
+  void WatchAttributes(std::string_view bytes);
+
   // The local copy of what the caller gets.
   void Mirror(std::string_view bytes);
   void ToCaller(std::string_view bytes);
@@ -89,6 +119,14 @@ class CallerScreen {
   bool localMode_;
   bool mirror_;
   TerminalMode mode_ = TerminalMode::kAnsi;
+  // The caller's bytes read but not yet taken as keys.
+  std::string callerBytes_;
+  // The attribute watch: where in an escape sequence the output stands,
+  // the parameters of the sequence so far, and whether the last attribute
+  // setting left attributes on.
+  enum class Escape : uint8_t { kNone, kEsc, kCsi } escape_ = Escape::kNone;
+  bool sgrSetsAttributes_ = false;
+  bool attributesOn_ = false;
 };
 
 }  // namespace terminal

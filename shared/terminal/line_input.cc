@@ -2,6 +2,7 @@
 
 #include "platform/control_bytes.h"
 #include "shared/terminal/console_line_input.h"
+#include "shared/terminal/rip_text.h"
 
 namespace terminal {
 namespace {
@@ -28,29 +29,53 @@ void AppendBase36(std::string& out, unsigned value) {
 
 LineString OneByte(uint8_t byte) { return LineString(std::string(1, static_cast<char>(byte))); }
 
+// BS, the Backspace of the PC keyboard; DEL, the Backspace of many
+// terminals; and the Left arrow: each takes back the last key.
+bool ErasesKey(const Key& key) {
+  return key.byte == kBackspace || key.byte == kDelete || key.scanCode == platform::kLeft;
+}
+
+// The input field's cell of a slot: 8 pixels wide, from the slot's y to
+// just above the field's lower edge, taller than any glyph of the font.
+constexpr unsigned kCellHeight = 18;
+
+void AppendPoint(std::string& out, unsigned x, unsigned y) {
+  AppendBase36(out, x);
+  AppendBase36(out, y);
+}
+
 }  // namespace
 
 std::string RipSlotCommand(unsigned slot) {
   std::string command = "!|@";
-  AppendBase36(command, kSlotX0 + kSlotWidth * (slot - 1));
-  AppendBase36(command, kSlotY);
+  AppendPoint(command, kSlotX0 + kSlotWidth * (slot - 1), kSlotY);
+  return command;
+}
+
+std::string RipEraseCommand(unsigned slot) {
+  unsigned x = kSlotX0 + kSlotWidth * (slot - 1);
+  std::string command = "!|S0100|B";
+  AppendPoint(command, x, kSlotY);
+  AppendPoint(command, x + kSlotWidth - 1, kSlotY + kCellHeight - 1);
   return command;
 }
 
 platform::Result<LineString> ReadLineAnsi(CallerScreen& screen) {
   LineString line;
   for (;;) {
-    SCRIV_ASSIGN(uint8_t key, screen.GetKey());
-    if (key == kEsc) return LineString();
-    if (key == kBackspace) {
+    SCRIV_ASSIGN(Key key, screen.GetKey());
+    if (key.byte == kEsc) return LineString();
+    if (ErasesKey(key)) {
+      if (line.empty()) continue;
       line.PopBack();
       screen.SendText("\x1b[1D \x1b[1D");
       continue;
     }
-    if (key != kCr && line.size() >= kKeyRoom) continue;
-    line.Append(static_cast<char>(key));
-    screen.SendText(OneByte(key));
-    if (key == kCr) break;
+    if (key.scanCode != 0) continue;
+    if (key.byte != kCr && line.size() >= kKeyRoom) continue;
+    line.Append(static_cast<char>(key.byte));
+    screen.SendText(OneByte(key.byte));
+    if (key.byte == kCr) break;
   }
   screen.EndTypedLine();
   return line;
@@ -66,22 +91,18 @@ platform::Result<LineString> ReadLineRip(CallerScreen& screen) {
   unsigned slot = kFirstKeySlot;
   LineString line;
   for (;;) {
-    SCRIV_ASSIGN(uint8_t key, screen.GetKey());
-    if (key == kEsc) return LineString();
-    if (key == kBackspace) {
-      unsigned erased = 1;
-      if (!line.empty()) {
-        line.PopBack();
-        erased = --slot;
-      }
-      screen.SendLine("!|c00");
-      screen.SendLine(RipSlotCommand(erased) + "\xdb\xdb");
-      screen.SendLine("!|c0F");
+    SCRIV_ASSIGN(Key key, screen.GetKey());
+    if (key.byte == kEsc) return LineString();
+    if (ErasesKey(key)) {
+      if (line.empty()) continue;
+      line.PopBack();
+      screen.SendLine(RipEraseCommand(--slot));
       continue;
     }
-    screen.SendLine(RipSlotCommand(slot) + static_cast<char>(key));
-    line.Append(static_cast<char>(key));
-    if (key == kCr || slot == kLastSlot) return line;
+    if (key.scanCode != 0) continue;
+    screen.SendLine(RipSlotCommand(slot) + RipTextParameter(OneByte(key.byte).view(), 2).str());
+    line.Append(static_cast<char>(key.byte));
+    if (key.byte == kCr || slot == kLastSlot) return line;
     ++slot;
   }
 }
@@ -89,26 +110,26 @@ platform::Result<LineString> ReadLineRip(CallerScreen& screen) {
 platform::Result<LineString> ReadLinePlain(CallerScreen& screen) {
   LineString line;
   for (;;) {
-    SCRIV_ASSIGN(uint8_t key, screen.GetKey());
-    if (key == kEsc) {
+    SCRIV_ASSIGN(Key key, screen.GetKey());
+    if (key.byte == kEsc) {
       screen.SendLine("");
       return LineString();
     }
-    if (key == kCr) {
-      line.Append(static_cast<char>(key));
+    if (key.byte == kCr) {
+      line.Append(static_cast<char>(key.byte));
       screen.SendLine("");
       return line;
     }
-    if (key == kBackspace || key == kDelete) {
+    if (ErasesKey(key)) {
       if (!line.empty()) {
         line.PopBack();
         screen.SendText("\b \b");
       }
       continue;
     }
-    if (key < 0x20 || line.size() >= kKeyRoom) continue;
-    line.Append(static_cast<char>(key));
-    screen.SendText(OneByte(key));
+    if (key.byte < 0x20 || line.size() >= kKeyRoom) continue;
+    line.Append(static_cast<char>(key.byte));
+    screen.SendText(OneByte(key.byte));
   }
 }
 

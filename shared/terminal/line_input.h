@@ -2,10 +2,13 @@
 // terminal echoes (ANSI sessions), drawn key by key as RIPscrip text in the
 // input field of the RIP input scene, or as plain text.
 //
-// Each returns the keys typed, a backspace removing the last one, ending
-// with the CR of the Enter key when Enter ended the line, or the empty line
-// when the caller pressed ESC. CallerScreen::ReadLine reads with the one of
-// the run's mode.
+// Each returns the keys typed, ending with the CR of the Enter key when
+// Enter ended the line, or the empty line when the caller pressed ESC.
+// Backspace (BS), DEL and the Left arrow each take back the last key and
+// erase it on the screen; on an empty line they do nothing. Other cursor
+// and function keys are ignored (see CallerScreen::GetKey for how a
+// caller's key sequences become keys). CallerScreen::ReadLine reads with
+// the one of the run's mode.
 #pragma once
 
 #include <string>
@@ -18,20 +21,21 @@ namespace terminal {
 
 using text::LineString;
 
-// Echoes every key as typed; a backspace sends "ESC[1D ESC[1D"; nothing
-// more after ESC. After Enter the caller and the local console get a
+// Echoes every key as typed; an erase sends "ESC[1D ESC[1D"; nothing more
+// after ESC. After Enter the caller and the local console get a
 // further CR LF. The line holds at most 255 bytes, the CR included: once
 // only the CR fits, keys other than backspace, ESC and Enter are ignored.
 platform::Result<LineString> ReadLineAnsi(CallerScreen& screen);
 
 // Remote session: draws each key as a RIPscrip text command in its slot,
-// from slot 2 to slot 58, and ends by itself when slot 58 is filled (57
-// keys, no CR); nothing more after ESC. Local session: the console's own
-// line input, returned without its line end.
+// from slot 2 to slot 58 (escaped as any RIPscrip text), and ends by itself
+// when slot 58 is filled (57 keys, no CR); an erase covers the slot's cell
+// with a black bar; nothing more after ESC. Local session: the console's
+// own line input, returned without its line end.
 platform::Result<LineString> ReadLineRip(CallerScreen& screen);
 
-// For plain-text callers: printable keys are echoed, a backspace (BS or
-// DEL) erases with BS, blank, BS, Enter and ESC send CR LF; no escape
+// For plain-text callers: printable keys are echoed, an erase is BS,
+// blank, BS; Enter and ESC send CR LF; no escape
 // sequence is ever sent. Other control bytes are ignored. At most 255
 // bytes, the CR included.
 platform::Result<LineString> ReadLinePlain(CallerScreen& screen);
@@ -39,5 +43,10 @@ platform::Result<LineString> ReadLinePlain(CallerScreen& screen);
 // The RIPscrip command that draws text at slot `slot` (1 to 58) of the
 // input field: "!|@", x and y as two base-36 digits each.
 std::string RipSlotCommand(unsigned slot);
+
+// The RIPscrip commands that erase slot `slot`: a solid black bar (fill
+// style solid, colour 0; RIP_BAR) over the slot's cell, 8 pixels wide and
+// 18 high from the slot's y.
+std::string RipEraseCommand(unsigned slot);
 
 }  // namespace terminal

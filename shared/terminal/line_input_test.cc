@@ -38,8 +38,7 @@ LineRun ReadWith(Reader read, bool localMode, const std::string& keys) {
 std::string Rip(const std::string& command) { return command + "\r\n"; }
 
 const std::string kErase = "\x1b[1D \x1b[1D";
-const std::string kEraseRipStart = Rip("!|c00");
-const std::string kEraseRipEnd = Rip("!|c0F");
+const std::string kLeft = "\x1b[D";
 
 struct Case {
   const char* name;
@@ -68,8 +67,15 @@ TEST(ReadLineAnsi, EchoAndEditing) {
   const Case cases[] = {
       {"enter ends with the CR echoed, then CR LF", false, "hi\r", "hi\r", "hi\r\r\n", ""},
       {"backspace removes the last key", false, "ab\bc\r", "ac\r", "ab" + kErase + "c\r\r\n", ""},
-      {"backspace on an empty line still erases", false, "\bx\r", "x\r", kErase + "x\r\r\n", ""},
+      {"DEL and Left erase like backspace", false, "abc\x7f" + kLeft + "d\r", "ad\r",
+       "abc" + kErase + kErase + "d\r\r\n", ""},
+      {"erasing on an empty line sends nothing", false, "\b\x7f" + kLeft + "x\r", "x\r", "x\r\r\n",
+       ""},
+      {"other cursor and function keys are ignored", false, "a\x1b[A\x1b[C\x1bOP\x1b[3~\x1b[5~b\r",
+       "ab\r", "ab\r\r\n", ""},
+      {"a sequence that names no key is ignored", false, "a\x1b[12;40Rb\r", "ab\r", "ab\r\r\n", ""},
       {"ESC after text: empty, nothing more", false, "ab\x1bzz", "", "ab", ""},
+      {"ESC before another key still cancels", false, "ab\x1bx\r", "", "ab", ""},
       {"ESC first", false, "\x1b", "", "", ""},
       {"control bytes are kept and echoed", false, std::string("a\0\x07\r", 4),
        std::string("a\0\x07\r", 4), std::string("a\0\x07\r\r\n", 6), ""},
@@ -111,18 +117,24 @@ TEST(ReadLineRip, SlotsAndErase) {
   const std::string start = Rip("!|W00");
   const Case cases[] = {
       {"first key x", false, "x\r", "x\r", start + Rip("!|@2K3Wx") + Rip("!|@2S3W\r"), ""},
-      {"a, b, backspace, c, enter", false, "ab\bc\r", "ac\r",
-       start + Rip("!|@2K3Wa") + Rip("!|@2S3Wb") + kEraseRipStart + Rip("!|@2S3W\xdb\xdb") +
-           kEraseRipEnd + Rip("!|@2S3Wc") + Rip("!|@303W\r"),
+      {"a, b, backspace, c, enter: a black bar over b's cell", false, "ab\bc\r", "ac\r",
+       start + Rip("!|@2K3Wa") + Rip("!|@2S3Wb") + Rip("!|S0100|B2S3W2Z4D") + Rip("!|@2S3Wc") +
+           Rip("!|@303W\r"),
        ""},
-      {"backspace first erases slot 1, next key still in slot 2", false, "\bq\r", "q\r",
-       start + kEraseRipStart + Rip("!|@2C3W\xdb\xdb") + kEraseRipEnd + Rip("!|@2K3Wq") +
-           Rip("!|@2S3W\r"),
+      {"DEL and Left erase like backspace", false, "abc\x7f" + kLeft + "d\r", "ad\r",
+       start + Rip("!|@2K3Wa") + Rip("!|@2S3Wb") + Rip("!|@303Wc") + Rip("!|S0100|B303W374D") +
+           Rip("!|S0100|B2S3W2Z4D") + Rip("!|@2S3Wd") + Rip("!|@303W\r"),
        ""},
+      {"erasing on an empty line sends nothing, next key in slot 2", false,
+       "\b\x7f" + kLeft + "q\r", "q\r", start + Rip("!|@2K3Wq") + Rip("!|@2S3W\r"), ""},
+      {"other keys without a character are ignored", false, "\x1b[A\x1bOBq\x1b[6~\r", "q\r",
+       start + Rip("!|@2K3Wq") + Rip("!|@2S3W\r"), ""},
       {"enter first", false, "\r", "\r", start + Rip("!|@2K3W\r"), ""},
       {"ESC after text: nothing more", false, "a\x1b", "", start + Rip("!|@2K3Wa"), ""},
-      {"bytes go into the command unescaped", false, "|\\\r", "|\\\r",
-       start + Rip("!|@2K3W|") + Rip("!|@2S3W\\") + Rip("!|@303W\r"), ""},
+      {"the echo is escaped as RIPscrip text; the line is as typed", false, "|\\!$\r", "|\\!$\r",
+       start + Rip("!|@2K3W\\|") + Rip("!|@2S3W\\\\") + Rip("!|@303W\\!") + Rip("!|@383W$") +
+           Rip("!|@3G3W\r"),
+       ""},
       {"local session: console line input, no RIP", true, "ab\bc\r", "ac", "", "ab\b \bc\r\n"},
       {"local session: ESC clears the line, Enter ends it", true,
        "ab\x1b"

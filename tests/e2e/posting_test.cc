@@ -100,10 +100,11 @@ TEST_F(PostingRun, NothingSaidEndings) {
     auto run = Local({}, keys);
     EXPECT_EQ(run.exitCode, 0);
     const std::string notice =
-        "\x1b[2J\x1b[12;18H\x1b[0;1;33;40mNothing said! Aborting Update! Shame on you!";
+        "\x1b[2J\x1b[12;18H\x1b[0;1;33;40mNothing said! Aborting Update! Shame on you!"
+        "\x1b[0m";
     ASSERT_GE(run.out.size(), notice.size());
     EXPECT_EQ(run.out.substr(run.out.size() - notice.size()), notice)
-        << "no closing screen after the notice";
+        << "no closing screen after the notice, only the attributes reset";
     EXPECT_FALSE(dir.Exists("Scrivlet.idx"));
     EXPECT_FALSE(dir.Exists("Scrivlet.Log"));
   }
@@ -283,8 +284,8 @@ TEST_F(StdioCaller, RipCallerPostsThroughTheInputSlots) {
   auto run = Call({"/D"}, "xYo\bk!\r");
   EXPECT_EQ(run.exitCode, 0);
   const std::string typed =
-      "!|W00\r\n!|@2K3Wo\r\n!|c00\r\n!|@2K3W\xdb\xdb\r\n!|c0F\r\n!|@2K3Wk\r\n"
-      "!|@2S3W!\r\n!|@303W\r\r\n!|*\r\n\x1b[2J\x1b[12;31H\x1b[0;1;33;40mUpdating Scrivlet!"
+      "!|W00\r\n!|@2K3Wo\r\n!|S0100|B2K3W2R4D\r\n!|@2K3Wk\r\n"
+      "!|@2S3W\\!\r\n!|@303W\r\r\n!|*\r\n\x1b[2J\x1b[12;31H\x1b[0;1;33;40mUpdating Scrivlet!"
       "\x1b[2J\x1b[0m";
   ASSERT_GE(run.out.size(), typed.size());
   EXPECT_EQ(run.out.substr(run.out.size() - typed.size()), typed);

@@ -123,18 +123,20 @@ TEST_F(RemoteWall, RipCallerGetsTheSceneTheFontAndTheEscapedEntries) {
   online.input = "N";
   online.keepInputOpen = true;
   RunResult run = Caller("RIP", {"/D"}, online);
-  std::vector<std::string> lines = FirstLines(run.out, 34);
-  ASSERT_EQ(lines.size(), 34u);
+  std::vector<std::string> lines = FirstLines(run.out, 36);
+  ASSERT_EQ(lines.size(), 36u);
   EXPECT_EQ(lines[0].rfind("!|1K|*|1\x1b"
                            "0000$SBAROFF$",
                            0),
             0u);
   EXPECT_EQ(lines[12], "!|#|#|#");
   EXPECT_EQ(lines[13], "!|Y02000400");
-  EXPECT_EQ(lines[14], "!|c0E!|@3W27Author 1");
-  EXPECT_EQ(lines[15], "!|c0A!|@3W2GMessage number 1");
-  EXPECT_EQ(lines[27], "!|c0A!|@3W5Ga\\|b\\\\c\\!");
-  EXPECT_EQ(lines[33], "!|c0A!|@3W6YMessage number 10");
+  EXPECT_EQ(lines[14], "!|v0000GY9P") << "the entries are cut at the field's right edge";
+  EXPECT_EQ(lines[15], "!|c0E!|@3W27Author 1");
+  EXPECT_EQ(lines[16], "!|c0A!|@3W2GMessage number 1");
+  EXPECT_EQ(lines[28], "!|c0A!|@3W5Ga\\|b\\\\c\\!");
+  EXPECT_EQ(lines[34], "!|c0A!|@3W6YMessage number 10");
+  EXPECT_EQ(lines[35], "!|v0000HR9P");
 }
 
 #ifdef SCRIV_HAVE_VTERM
@@ -145,6 +147,35 @@ std::string UpToTheEndOfTheWall(const std::string& out) {
   if (last == std::string::npos) return out;
   std::size_t end = out.find("\r\n", last);
   return end == std::string::npos ? out : out.substr(0, end + 2);
+}
+
+// A sysop-edited wall with lines longer than the frame and backspaces
+// before an entry's start: the frame and the other entries stay as they
+// are in a rendering of the output.
+TEST_F(WallScreen, EntriesStayInsideTheFrameInTheRendering) {
+  auto frameRows = [](testing_support::VtermScreen& vt) {
+    std::vector<std::string> rows;
+    for (int row = 1; row <= 23; ++row) rows.push_back(vt.Text(row, 1, 8) + vt.Text(row, 74, 7));
+    return rows;
+  };
+  dir.Write("Scrivlet.idx", "");
+  RunResult plain = Door({"/L"});
+  testing_support::VtermScreen frame;
+  frame.Feed(UpToTheEndOfTheWall(plain.out));
+
+  const std::string longAuthor = std::string(64, 'A') + "Z" + std::string(180, 'W');
+  dir.Write("Scrivlet.idx", longAuthor + "\r\n\b\b\b\bhello\r\nNext\r\nab\b\b\b\b\b\bX\r\n");
+  RunResult run = Door({"/L"});
+  ASSERT_NE(run.exitCode, -1) << "killed after the timeout";
+  testing_support::VtermScreen vt;
+  vt.Feed(UpToTheEndOfTheWall(run.out));
+  EXPECT_EQ(frameRows(vt), frameRows(frame));
+  EXPECT_EQ(vt.Text(2, 9, 65), std::string(64, 'A') + "Z");
+  EXPECT_EQ(vt.Text(3, 9, 6), "hello ");
+  EXPECT_EQ(vt.Text(4, 9, 5), "Next ");
+  EXPECT_EQ(vt.Text(5, 9, 3), "Xb ");
+  EXPECT_EQ(vt.Text(6, 9, 3), "   ");
+  EXPECT_EQ(dir.Read("Scrivlet.idx").substr(0, longAuthor.size()), longAuthor) << "not changed";
 }
 
 // The built-in frame, and a sysop screen of dots that the wall is written
