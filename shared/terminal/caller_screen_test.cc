@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "tests/support/remote_caller.h"
 
 namespace terminal {
@@ -19,6 +22,44 @@ TEST_F(OutputTest, RemoteTextReachesBothCopies) {
   screen().SendText("");
   EXPECT_EQ(fake.screen.written, "abcd\r\n\r\n");
   EXPECT_EQ(Caller(), "abcd\r\n\r\n");
+}
+
+// ResetAttributes sends ESC[0m only when the last attribute setting sent
+// left an attribute on, however the texts were cut.
+TEST_F(OutputTest, ResetAttributesOnlyWhenTheyAreLeftOn) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> texts;
+    bool reset;
+  } cases[] = {
+      {"nothing sent", {}, false},
+      {"text without attributes", {"hello\x1b[2J\x1b[12;18H"}, false},
+      {"bold yellow", {"\x1b[1;33;40mhi"}, true},
+      {"reset, then set", {"\x1b[0;1;33;40mhi"}, true},
+      {"set, then reset", {"\x1b[1;33m", "x\x1b[0m"}, false},
+      {"a bare ESC[m resets", {"\x1b[35m\x1b[m"}, false},
+      {"all-zero parameters reset", {"\x1b[45m\x1b[00;0m"}, false},
+      {"a setting cut across texts", {"\x1b[", "1;3", "3m"}, true},
+      {"a reset cut across texts", {"\x1b[1m\x1b", "[0", "m"}, false},
+      {"a cursor move is no setting", {"\x1b[1m\x1b[0m\x1b[10;1H"}, false},
+      {"RIPscrip commands set nothing",
+       {"!|c0E!|@3W27Author",
+        "!|1\x1b"
+        "0000$RIPVER$"},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::RemoteCaller session;
+    std::string sent;
+    for (const std::string& text : c.texts) {
+      session.screen().SendText(text);
+      sent += text;
+    }
+    session.screen().ResetAttributes();
+    session.screen().ResetAttributes();
+    EXPECT_EQ(session.Received(), c.reset ? sent + "\x1b[0m" : sent) << "once at most";
+  }
 }
 
 TEST_F(OutputTest, LocalModeSendsNothingToTheCaller) {

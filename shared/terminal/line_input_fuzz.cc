@@ -1,0 +1,34 @@
+// Any bytes from a caller, in every mode: each line read keeps its bounds,
+// holds no ESC, BS or DEL (those are edits), and input ends only with the
+// caller's hang-up once the bytes run out.
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "platform/fake/fake_platform.h"
+#include "shared/terminal/caller_screen.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using terminal::TerminalMode;
+  for (TerminalMode mode : {TerminalMode::kRip, TerminalMode::kAnsi, TerminalMode::kPlain}) {
+    platform::fake::FakePlatform fake;
+    terminal::LocalConsole local(fake.screen, fake.keyboard, fake.clock);
+    terminal::PortDriver port(local, fake.channels);
+    if (!port.FossilInit(1)) std::abort();
+    terminal::CallerScreen screen(local, port, false, true);
+    screen.SetMode(mode);
+    fake.channels.line.input.assign(data, data + size);
+    for (int lines = 0;; ++lines) {
+      auto line = screen.ReadLine();
+      if (!line.ok()) break;
+      if (lines > static_cast<int>(size)) std::abort();  // lines without bytes
+      std::size_t limit = mode == TerminalMode::kRip ? 57 : 255;
+      if (line->size() > limit) std::abort();
+      for (std::size_t i = 0; i < line->size(); ++i) {
+        uint8_t c = (*line)[i];
+        if (c == 0x1b || c == 0x08 || c == 0x7f) std::abort();
+      }
+    }
+  }
+  return 0;
+}
