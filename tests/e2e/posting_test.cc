@@ -130,7 +130,8 @@ TEST_F(PostingRun, CensorWithAWordList) {
 TEST_F(PostingRun, CensorWithoutAWordListIsRunTimeError2) {
   auto run = Local({"/C"}, "ydamn\r");
   EXPECT_EQ(run.exitCode, 2);
-  EXPECT_NE(run.out.find("Run-time error 2: "), std::string::npos);
+  // The typed line was yellow: the attributes are reset before the report.
+  EXPECT_NE(run.out.find("damn\r\r\n\x1b[0mRun-time error 2: "), std::string::npos);
   EXPECT_NE(run.out.find("BadWords.txt"), std::string::npos);
   EXPECT_EQ(run.out.find("Updating Scrivlet!"), std::string::npos);
   EXPECT_FALSE(dir.Exists("Scrivlet.idx"));
