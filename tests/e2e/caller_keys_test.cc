@@ -2,7 +2,6 @@
 // socket: cursor keys as escape sequences whose bytes may arrive apart,
 // DEL for Backspace, and a lone ESC that still cancels once nothing
 // follows it; and a caller's terminal is never left coloured.
-#include <cctype>
 #include <chrono>
 #include <thread>
 
@@ -80,15 +79,7 @@ TEST_P(CallerKeys, OverAPtyAndOverStandardIo) {
   }
 }
 
-std::string TypingName(const testing::TestParamInfo<Typing>& info) {
-  std::string name;
-  for (const char* p = info.param.name; *p != '\0'; ++p) {
-    if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
-  }
-  return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(RemoteCaller, CallerKeys, testing::ValuesIn(kTypings), TypingName);
+INSTANTIATE_TEST_SUITE_P(RemoteCaller, CallerKeys, testing::ValuesIn(kTypings), ParamName<Typing>);
 
 }  // namespace
 }  // namespace remote_door

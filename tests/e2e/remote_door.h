@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cctype>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -36,6 +37,17 @@ constexpr int kLimitMs = 10000;
 enum class Channel { kPty, kSocket };
 
 inline const char* NameOf(Channel channel) { return channel == Channel::kPty ? "pty" : "socket"; }
+
+// A GoogleTest name for a parameter whose `name` describes it: its letters
+// and digits.
+template <typename Param>
+std::string ParamName(const testing::TestParamInfo<Param>& info) {
+  std::string name;
+  for (const char* p = info.param.name; *p != '\0'; ++p) {
+    if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+  }
+  return name;
+}
 
 // Every file of a folder with its contents.
 inline std::map<std::string, std::string> Snapshot(const testing_support::TempDir& dir) {

@@ -5,7 +5,6 @@
 #include <termios.h>
 
 #include <algorithm>
-#include <cctype>
 
 #include "tests/e2e/remote_door.h"
 
@@ -132,15 +131,7 @@ TEST_P(EachMode, OverAPtyAndOverStandardIo) {
   EXPECT_EQ(stdio.errors, c.echoed.empty() ? "" : c.echoed + kDetected);
 }
 
-std::string CaseName(const testing::TestParamInfo<Case>& info) {
-  std::string name;
-  for (const char* p = info.param.name; *p != '\0'; ++p) {
-    if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
-  }
-  return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(RemoteSession, EachMode, testing::ValuesIn(kCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(RemoteSession, EachMode, testing::ValuesIn(kCases), ParamName<Case>);
 
 TEST(RemoteSession, BuiltInScreensReachTheCallerAsTheyReachTheConsole) {
   for (const char* name : {"ANSI, probe unanswered", "RIP under option D", "ANSI under option D"}) {
