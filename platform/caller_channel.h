@@ -39,12 +39,14 @@ class CallerChannel {
 // Which channel the door talks to the caller on.
 struct ChannelSpec {
   enum class Kind {
-    kNone,    // no caller: everything sent is dropped
-    kDevice,  // a serial device, pty or FIFO at `path`
-    kStdio,   // standard input and output
+    kNone,        // no caller: everything sent is dropped
+    kDevice,      // a serial device, pty or FIFO at `path`
+    kStdio,       // standard input and output
+    kDescriptor,  // a descriptor the BBS left open for the line, `fd`
   };
   Kind kind = Kind::kNone;
   std::string path;
+  int fd = -1;
 };
 
 class ChannelOpener {

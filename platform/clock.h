@@ -1,6 +1,8 @@
 // Local date and time, and plain waits.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/status.h"
 
 namespace platform {
@@ -21,6 +23,9 @@ class Clock {
   // Waits `ms` milliseconds of real time. Ends the run early (exit 255, or
   // 0 for SIGHUP) when a terminating signal arrives.
   virtual Status Sleep(int ms) = 0;
+  // Milliseconds from a fixed point in the past, never set back: for
+  // deadlines.
+  virtual int64_t MonotonicMs() = 0;
 };
 
 }  // namespace platform

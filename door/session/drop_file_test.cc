@@ -66,27 +66,30 @@ void ExpectInfo(const std::string& contents, const Expected& want, unsigned port
   EXPECT_EQ(info.ripCapable, want.ripCapable);
 }
 
+// COM0 to COM4, with or without the colon (WWIV writes none), in any case,
+// trailing blanks allowed; anything else names no port.
 TEST(ReadDropFile, PortLine) {
+  constexpr unsigned kNone = 9;
   struct Case {
     std::string line;
-    unsigned portNumber;
-    bool localMode;
+    unsigned portNumber;  // kNone: no port named
   } cases[] = {
-      {"COM0:", 0, true},   {"COM1:", 1, false}, {"COM2:", 2, false},  {"COM3:", 3, false},
-      {"COM4:", 4, false},  {"com2:", 0, false}, {"COM5:", 0, false},  {"COM2: ", 0, false},
-      {" COM2:", 0, false}, {"COM2", 0, false},  {"COM2:x", 0, false}, {"", 0, false},
-      {"COM9:", 0, false},  {"Com1:", 0, false}, {"COM0", 0, false},   {"COM", 0, false},
+      {"COM0:", 0},      {"COM1:", 1},      {"COM2:", 2},      {"COM3:", 3},     {"COM4:", 4},
+      {"COM1", 1},       {"COM0", 0},       {"com2:", 2},      {"Com1:", 1},     {"com0", 0},
+      {"COM2: ", 2},     {"COM3\t", 3},     {"COM4:  ", 4},    {"COM5:", kNone}, {"COM9:", kNone},
+      {" COM2:", kNone}, {"COM2:x", kNone}, {"COM2::", kNone}, {"", kNone},      {"COM", kNone},
+      {"COM:", kNone},   {"COM12:", kNone}, {"LPT1:", kNone},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("line 1 \"" + c.line + "\"");
-    ExpectInfo(DoorSys(c.line, "Ann Ly", "GR"), {c.portNumber, c.localMode, "Ann Ly", true, false});
+    platform::fake::MemFiles files;
+    files.Put("/bbs/DOOR.SYS", DoorSys(c.line, "Ann Ly", "GR"));
+    auto read = ReadDropFile(files, "/bbs/DOOR.SYS");
+    ASSERT_TRUE(read.ok());
+    EXPECT_EQ(read->portNumber.value_or(kNone), c.portNumber);
+    EXPECT_EQ(read->localMode, c.portNumber == 0);
+    EXPECT_EQ(read->portLine.str(), c.line) << "kept for the sysop's message";
   }
-}
-
-TEST(ReadDropFile, PortNumberIsKeptWhenLineOneNamesNoPort) {
-  ExpectInfo(DoorSys("COM5:", "Ann", "GR"), {3, false, "Ann", true, false}, 3);
-  ExpectInfo(DoorSys("COM0:", "Ann", "GR"), {0, true, "Ann", true, false}, 3);
-  ExpectInfo("", {2, false, "", false, false}, 2);
 }
 
 TEST(ReadDropFile, GraphicsLine) {
@@ -180,6 +183,151 @@ TEST(ReadDropFile, FileNameIsMatchedWithoutCase) {
   auto info = ReadDropFile(files, "/bbs/DOOR.SYS");
   ASSERT_TRUE(info.ok());
   EXPECT_EQ(info->userName.str(), "Ann Ly");
+}
+
+}  // namespace
+}  // namespace session
+
+namespace session {
+namespace {
+
+// A DOOR.SYS with the given seconds (line 18) and minutes (line 19) left.
+std::string WithTimeLeft(const std::string& seconds, const std::string& minutes) {
+  std::string text;
+  for (int line = 1; line <= 52; ++line) {
+    text += line == 1    ? "COM1:"
+            : line == 10 ? "Ann Ly"
+            : line == 18 ? seconds
+            : line == 19 ? minutes
+            : line == 20 ? "GR"
+                         : "1";
+    text += "\r\n";
+  }
+  return text;
+}
+
+TEST(ReadDropFile, TimeLeftFromDoorSys) {
+  constexpr long kNoLimit = -1;
+  struct Case {
+    std::string seconds;
+    std::string minutes;
+    long secondsLeft;
+  } cases[] = {
+      {"1800", "30", 1800},    {"", "30", 1800},
+      {"95", "", 95},          {"95", "x", 95},
+      {" 600 ", "", 600},      {"0", "0", kNoLimit},
+      {"", "", kNoLimit},      {"abc", "-5", kNoLimit},
+      {"7200", "0", kNoLimit}, {"", "1234567890", kNoLimit},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("seconds \"" + c.seconds + "\", minutes \"" + c.minutes + "\"");
+    platform::fake::MemFiles files;
+    files.Put("/bbs/DOOR.SYS", WithTimeLeft(c.seconds, c.minutes));
+    auto read = ReadDropFile(files, "/bbs/DOOR.SYS");
+    ASSERT_TRUE(read.ok());
+    EXPECT_EQ(read->secondsLeft.value_or(kNoLimit), c.secondsLeft);
+  }
+}
+
+// DOOR32.SYS's eleven lines, each given or the usual value.
+std::string Door32(std::vector<std::string> lines, const std::string& end = "\n") {
+  const std::vector<std::string> usual = {"2",   "5",   "38400", "Test BBS v1", "42", "Ann Real",
+                                          "Ann", "100", "45",    "1",           "3"};
+  std::string text;
+  for (std::size_t i = 0; i < usual.size(); ++i) {
+    text += (i < lines.size() && lines[i] != "*") ? lines[i] : usual[i];
+    text += end;
+  }
+  return text;
+}
+
+TEST(ReadDropFile, Door32Sys) {
+  struct Case {
+    const char* name;
+    std::string contents;
+    bool local;
+    int descriptor;  // -1: none
+    bool telnet;
+    std::string userName;
+    bool ansi;
+    bool rip;
+    long secondsLeft;  // -1: no limit
+  } cases[] = {
+      {"telnet socket", Door32({}), false, 5, true, "Ann", true, false, 2700},
+      {"serial line", Door32({"1", "7"}), false, 7, false, "Ann", true, false, 2700},
+      {"local: the handle is not read", Door32({"0", "none"}), true, -1, false, "Ann", true, false,
+       2700},
+      {"no handle: the real name", Door32({"*", "*", "*", "*", "*", "*", ""}), false, 5, true,
+       "Ann Real", true, false, 2700},
+      {"a blank handle: the real name", Door32({"*", "*", "*", "*", "*", "*", "  "}), false, 5,
+       true, "Ann Real", true, false, 2700},
+      {"ASCII", Door32({"*", "*", "*", "*", "*", "*", "*", "*", "*", "0"}), false, 5, true, "Ann",
+       false, false, 2700},
+      {"Avatar is ANSI", Door32({"*", "*", "*", "*", "*", "*", "*", "*", "*", "2"}), false, 5, true,
+       "Ann", true, false, 2700},
+      {"RIP", Door32({"*", "*", "*", "*", "*", "*", "*", "*", "*", "3"}), false, 5, true, "Ann",
+       true, true, 2700},
+      {"Max graphics", Door32({"*", "*", "*", "*", "*", "*", "*", "*", "*", "4"}), false, 5, true,
+       "Ann", true, true, 2700},
+      {"no minutes, no emulation", Door32({"*", "*", "*", "*", "*", "*", "*", "*", "", ""}), false,
+       5, true, "Ann", false, false, -1},
+      {"CR LF ends", Door32({}, "\r\n"), false, 5, true, "Ann", true, false, 2700},
+      {"blanks around numbers", Door32({" 2 ", "5\t"}), false, 5, true, "Ann", true, false, 2700},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::fake::MemFiles files;
+    files.Put("/bbs/node3/door32.sys", c.contents);
+    auto read = ReadDropFile(files, "/bbs/node3/DOOR32.SYS");
+    ASSERT_TRUE(read.ok()) << read.status().ending().report;
+    EXPECT_EQ(read->localMode, c.local);
+    EXPECT_EQ(read->portNumber, std::optional<unsigned>(c.local ? 0u : 1u));
+    EXPECT_EQ(read->descriptor.value_or(-1), c.descriptor);
+    EXPECT_EQ(read->telnet, c.telnet);
+    EXPECT_EQ(read->userName.str(), c.userName);
+    EXPECT_EQ(read->ansiCapable, c.ansi);
+    EXPECT_EQ(read->ripCapable, c.rip);
+    EXPECT_EQ(read->secondsLeft.value_or(-1), c.secondsLeft);
+  }
+}
+
+TEST(ReadDropFile, MalformedDoor32SysIsRunTimeError106NamingTheLine) {
+  struct Case {
+    std::string contents;
+    std::string line;  // what the report names
+  } cases[] = {
+      {"", "line 1"},
+      {"telnet\n5\n", "line 1"},
+      {"3\n5\n", "line 1"},
+      {"-1\n5\n", "line 1"},
+      {"2\n", "line 2"},
+      {"2\nsocket\n", "line 2"},
+      {"1\n12345678901\n", "line 2"},
+      {Door32({"*", "*", "*", "*", "*", "*", "*", "*", "lots"}), "line 9"},
+      {Door32({"*", "*", "*", "*", "*", "*", "*", "*", "*", "5"}), "line 10"},
+      {Door32({"*", "*", "*", "*", "*", "*", "*", "*", "*", "ANSI"}), "line 10"},
+      {std::string("2\n\x1a") + "5\n", "line 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.contents);
+    platform::fake::MemFiles files;
+    files.Put("/bbs/DOOR32.SYS", c.contents);
+    platform::Status status = ReadDropFile(files, "/bbs/DOOR32.SYS").status();
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(platform::ToInt(status.ending().exitCode), 106);
+    EXPECT_EQ(status.ending().report.rfind("Run-time error 106: ", 0), 0u);
+    EXPECT_NE(status.ending().report.find("/bbs/DOOR32.SYS (" + c.line + ","), std::string::npos)
+        << status.ending().report;
+  }
+}
+
+TEST(IsDoor32Name, ByTheFileNameInAnyCase) {
+  EXPECT_TRUE(IsDoor32Name("/bbs/node1/door32.sys"));
+  EXPECT_TRUE(IsDoor32Name("DOOR32.SYS"));
+  EXPECT_TRUE(IsDoor32Name("temp/3/Door32.Sys"));
+  EXPECT_FALSE(IsDoor32Name("/bbs/door32.sys/DOOR.SYS"));
+  EXPECT_FALSE(IsDoor32Name("/bbs/mydoor32.sys"));
+  EXPECT_FALSE(IsDoor32Name("/bbs/DOOR.SYS"));
 }
 
 }  // namespace

@@ -3,6 +3,21 @@
 #include "platform/ascii.h"
 
 namespace session {
+namespace {
+
+// 0 to kLongestIdleMinutes, in decimal digits only.
+std::optional<long> Minutes(const std::string& text) {
+  if (text.empty() || text.size() > 4) return std::nullopt;
+  long value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (value > kLongestIdleMinutes) return std::nullopt;
+  return value;
+}
+
+}  // namespace
 
 Options ReadOptions(const std::vector<std::string>& parameters, SessionSettings& settings) {
   Options options;
@@ -32,6 +47,16 @@ Options ReadOptions(const std::vector<std::string>& parameters, SessionSettings&
         break;
       case 'P':
         options.portPath = parameter.substr(2);
+        break;
+      case 'F':
+        options.dropFile = parameter.substr(2);
+        break;
+      case 'I':
+        if (std::optional<long> minutes = Minutes(parameter.substr(2))) {
+          settings.idleMinutes = static_cast<int>(*minutes);
+        } else {
+          options.badIdleValue = parameter;
+        }
         break;
       default:
         break;

@@ -4,6 +4,7 @@
 // one-character parameters select nothing.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,16 @@ struct Options {
   // The /P option's value: the caller's device or FIFO, or "-" for
   // standard input and output. Empty when not given.
   std::string portPath;
+  // The /F option's value: this run's drop file, or the folder that holds
+  // it, in place of the configuration's folder. Empty when not given.
+  std::string dropFile;
+  // The /I option's value when it is not a number of minutes from 0 to
+  // kLongestIdleMinutes (the run keeps the default and says so).
+  std::optional<std::string> badIdleValue;
 };
+
+// The most minutes /I accepts: a day.
+constexpr long kLongestIdleMinutes = 24 * 60;
 
 // Applies the options to `settings` (its flags only) and returns the rest.
 Options ReadOptions(const std::vector<std::string>& parameters, SessionSettings& settings);

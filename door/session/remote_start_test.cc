@@ -54,8 +54,10 @@ TEST_F(RemoteStart, PortAndLineFollowDoorSys) {
       {"COM2:", {"/P/dev/pts/9"}, platform::ChannelSpec::Kind::kDevice, "/dev/pts/9"},
       {"COM3:", {"-p-"}, platform::ChannelSpec::Kind::kStdio, ""},
       {"COM0:", {"/P/dev/pts/9"}, platform::ChannelSpec::Kind::kNone, ""},
-      // No port named: the start value 0, which opens no line.
-      {"com2:", {}, platform::ChannelSpec::Kind::kNone, ""},
+      // WWIV's line 1: no colon; any case and trailing blanks.
+      {"COM2", {}, platform::ChannelSpec::Kind::kDevice, "/dev/ttyS1"},
+      {"com3: ", {}, platform::ChannelSpec::Kind::kDevice, "/dev/ttyS2"},
+      {"COM0", {"/P-"}, platform::ChannelSpec::Kind::kNone, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.port);
@@ -67,6 +69,23 @@ TEST_F(RemoteStart, PortAndLineFollowDoorSys) {
     EXPECT_EQ(fake.channels.opened[0].kind, c.kind);
     EXPECT_EQ(fake.channels.opened[0].path, c.path);
     EXPECT_EQ(fake.channels.line.lineSettings, std::vector<uint8_t>{0xe3});
+  }
+}
+
+// A line 1 that names no port: the sysop is told what was read, nothing is
+// sent, and the run ends with exit code 1.
+TEST_F(RemoteStart, LineOneNamingNoPortIsReported) {
+  for (std::string port : {"COM5:", "", "ttyS0"}) {
+    SCOPED_TRACE(port);
+    fake.errors.written.clear();
+    fake.channels.opened.clear();
+    Caller(port, "Ann Ly", "GR");
+    EXPECT_EQ(Run({"/P-"}), 1);
+    // Standard output is the caller's: the message goes to standard error.
+    EXPECT_EQ(fake.errors.written, "DOOR.SYS line 1 is \"" + port +
+                                       "\", which names no port (COM0 to COM4): nothing was "
+                                       "sent.\r\n");
+    EXPECT_TRUE(fake.channels.opened.empty());
   }
 }
 

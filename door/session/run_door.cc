@@ -49,14 +49,37 @@ void TakeConfiguration(const config_file::Configuration& config, SessionSettings
   s.messageColour = config.messageColour;
 }
 
-// The caller as the drop file names them. A drop file that names no port
-// leaves the port as it is; one that names COM0: makes the session local.
+// The caller as the drop file names them; a COM0 (or DOOR32.SYS type 0)
+// file makes the session local.
 void TakeCaller(const DropFileInfo& caller, SessionSettings& s) {
   s.userName = caller.userName;
   s.portNumber = caller.portNumber.value_or(s.portNumber);
   s.localMode = caller.localMode;
   s.ansiCapable = caller.ansiCapable;
   s.ripCapable = caller.ripCapable;
+  s.descriptor = caller.descriptor;
+  s.secondsLeft = caller.secondsLeft;
+}
+
+// The drop file of this run: in the folder or at the path that /F names,
+// else in the configuration's folder; DOOR.SYS first, then DOOR32.SYS.
+std::optional<std::string> FindDropFile(platform::Files& files, const Options& options,
+                                        const SessionSettings& s) {
+  // The configuration's folder as DOS wrote it, with its separator.
+  std::string folder = options.dropFile.empty()
+                           ? config_file::HostPath(text::Join(s.doorSysDir, "\\", ""))
+                           : options.dropFile + "/";
+  for (const char* name : {"DOOR.SYS", "DOOR32.SYS"}) {
+    if (std::optional<std::string> found = files.Find(folder + name)) return found;
+  }
+  if (!options.dropFile.empty()) return files.Find(options.dropFile);
+  return std::nullopt;
+}
+
+// The sysop's message for a DOOR.SYS whose line 1 names no port.
+LineString NoPortMessage(const DropFileInfo& caller) {
+  return text::Join("DOOR.SYS line 1 is \"", caller.portLine,
+                    "\", which names no port (COM0 to COM4): nothing was sent.");
 }
 
 // RIP for a remote, graphics-capable caller whose drop file says RIP under
@@ -127,7 +150,7 @@ Status Converse(platform::Platform& platform, CallerScreen& screen, wall::WallSt
 
 // One run after the options: the story of a caller's visit.
 Status Visit(platform::Platform& platform, LocalConsole& local, PortDriver& port,
-             SessionSettings& s, bool mirror) {
+             const Options& options, SessionSettings& s, bool mirror) {
   platform::Files& files = platform.files;
   const bool startedLocal = s.localMode;
   if (startedLocal) {
@@ -139,18 +162,24 @@ Status Visit(platform::Platform& platform, LocalConsole& local, PortDriver& port
                config_file::ReadConfiguration(files));
   if (!config) return EndWith(local, "Config file not found, run SCRIVCFG.EXE");
   TakeConfiguration(*config, s);
-  const std::string doorSys = config_file::HostPath(s.doorSysPath);
-  if (!startedLocal && !files.Find(doorSys)) {
-    return EndWith(local, "DOOR.SYS not found. Run SCRIVCFG.EXE");
+  std::optional<std::string> dropFile;
+  if (!startedLocal) {
+    dropFile = FindDropFile(files, options, s);
+    if (!dropFile) {
+      if (options.dropFile.empty()) return EndWith(local, "DOOR.SYS not found. Run SCRIVCFG.EXE");
+      return EndWith(local, text::Join("No DOOR.SYS or DOOR32.SYS at ", options.dropFile, ""));
+    }
   }
 
   if (!startedLocal) {
-    SCRIV_ASSIGN(DropFileInfo caller, ReadDropFile(files, doorSys));
+    SCRIV_ASSIGN(DropFileInfo caller, ReadDropFile(files, *dropFile));
+    if (!caller.portNumber) return EndWith(local, NoPortMessage(caller), ExitCode::kNoDriver);
     TakeCaller(caller, s);
     SCRIV_ASSIGN(bool banned, CheckBanList(files, s.userName));
     // A banned caller is sent back to the BBS without a word.
     if (banned) return Status::End(ExitCode::kNormal);
     // The line is opened even for a COM0: session, which then sends nothing.
+    if (s.descriptor) port.SetDescriptor(*s.descriptor);
     if (!port.FossilInit(s.portNumber)) {
       return EndWith(local, "\r\n\x04 Fossil driver is not loaded.", ExitCode::kNoDriver);
     }
@@ -161,6 +190,11 @@ Status Visit(platform::Platform& platform, LocalConsole& local, PortDriver& port
   SCRIV_TRY(wall::LoadWall(files, wall));
 
   CallerScreen screen(local, port, s.localMode, mirror);
+  if (!s.localMode) {
+    std::optional<int64_t> timeLeftMs;
+    if (s.secondsLeft) timeLeftMs = static_cast<int64_t>(*s.secondsLeft) * 1000;
+    screen.SetLimits({timeLeftMs, static_cast<int64_t>(s.idleMinutes) * 60 * 1000});
+  }
   Status status = Converse(platform, screen, wall, s);
   // However the conversation ended (a farewell, a reproach, an error, the
   // sysop's Ctrl-C), the caller's terminal is not left coloured.
@@ -189,6 +223,8 @@ void ShowHelp(LocalConsole& console) {
       "    /C Turns censoring on.",
       "    /L Run in Local mode.",
       "    /N Use NORM graphics.",
+      "    /F<path> The drop file (DOOR.SYS, DOOR32.SYS) or its folder.",
+      "    /I<minutes> Ends the call after that long without a key (0: never; 5).",
   };
   for (const char* line : kLines) {
     if (line != kLines[0]) console.LocalWriteLine("");
@@ -219,7 +255,11 @@ ExitCode RunDoor(platform::Platform& platform, const std::vector<std::string>& p
     return Finish(local, port, Status::Ok());
   }
   local.keyboard().Start();
-  return Finish(local, port, Visit(platform, local, port, settings, !stdioCaller));
+  if (options.badIdleValue) {
+    local.LocalWriteLine(text::Join("Ignored ", *options.badIdleValue,
+                                    ": /I takes minutes from 0 to 1440 (0: no idle limit)."));
+  }
+  return Finish(local, port, Visit(platform, local, port, options, settings, !stdioCaller));
 }
 
 }  // namespace session

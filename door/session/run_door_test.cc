@@ -16,7 +16,9 @@ constexpr char kHelp[] =
     "    /A Allow users to post anonymously.\r\n\r\n"
     "    /C Turns censoring on.\r\n\r\n"
     "    /L Run in Local mode.\r\n\r\n"
-    "    /N Use NORM graphics.\r\n";
+    "    /N Use NORM graphics.\r\n\r\n"
+    "    /F<path> The drop file (DOOR.SYS, DOOR32.SYS) or its folder.\r\n\r\n"
+    "    /I<minutes> Ends the call after that long without a key (0: never; 5).\r\n";
 
 class RunDoorTest : public testing::Test {
  protected:

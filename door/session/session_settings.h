@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "shared/text/line_string.h"
 
@@ -25,6 +26,13 @@ struct SessionSettings {
   LineString doorSysPath;
   int16_t authorColour = 0;
   int16_t messageColour = 0;
+  // From the drop file: DOOR32.SYS's descriptor of the caller's line, and
+  // the caller's time left this call.
+  std::optional<int> descriptor;
+  std::optional<long> secondsLeft;
+  // Option I: minutes without a key from the caller before the session
+  // ends; 0 turns the limit off.
+  int idleMinutes = 5;
 };
 
 }  // namespace session

@@ -9,7 +9,7 @@ namespace {
 
 class FakeCallerChannel final : public CallerChannel {
  public:
-  explicit FakeCallerChannel(FakeLine& line) : line_(line) {}
+  FakeCallerChannel(FakeLine& line, FakeClock* clock) : line_(line), clock_(clock) {}
   ~FakeCallerChannel() override { (void)Flush(); }
 
   void SetLine(uint8_t settings) override { line_.lineSettings.push_back(settings); }
@@ -25,8 +25,12 @@ class FakeCallerChannel final : public CallerChannel {
   bool DataReady() override { return !line_.input.empty(); }
   Result<std::optional<uint8_t>> Receive(int timeoutMs) override {
     SCRIV_TRY(Flush());
+    line_.receiveLimits.push_back(timeoutMs);
     if (line_.input.empty()) {
-      if (timeoutMs >= 0) return std::optional<uint8_t>();
+      if (timeoutMs >= 0) {
+        if (clock_ != nullptr) clock_->monotonicMs += timeoutMs;
+        return std::optional<uint8_t>();
+      }
       line_.hungUp = true;
       return Status::Hangup();
     }
@@ -37,11 +41,13 @@ class FakeCallerChannel final : public CallerChannel {
   Status Pause(int ms) override {
     SCRIV_TRY(Flush());
     line_.pauses.emplace_back(line_.sent.size(), ms);
+    if (clock_ != nullptr) clock_->monotonicMs += ms;
     return Status::Ok();
   }
 
  private:
   FakeLine& line_;
+  FakeClock* clock_;
 };
 
 class MemReadable final : public ReadableFile {
@@ -148,6 +154,7 @@ Result<uint8_t> FakeKeyboard::ReadKey() {
 
 Status FakeClock::Sleep(int ms) {
   sleeps.push_back(ms);
+  monotonicMs += ms;
   if (onSleep) onSleep(ms);
   if (interruptWith) return *interruptWith;
   return Status::Ok();
@@ -156,7 +163,7 @@ Status FakeClock::Sleep(int ms) {
 std::unique_ptr<CallerChannel> FakeChannelOpener::Open(const ChannelSpec& wanted) {
   opened.push_back(wanted);
   if (!present) return nullptr;
-  return std::make_unique<FakeCallerChannel>(line);
+  return std::make_unique<FakeCallerChannel>(line, clock);
 }
 
 std::string MemFiles::Resolve(const std::string& path) const {

@@ -45,8 +45,11 @@ class FakeClock final : public Clock {
  public:
   LocalTime Now() override { return now; }
   Status Sleep(int ms) override;
+  int64_t MonotonicMs() override { return monotonicMs; }
 
   LocalTime now{2026, 3, 7, 9, 5, 2};
+  // Moved on by every sleep, and by the fake line's receives that time out.
+  int64_t monotonicMs = 0;
   std::vector<int> sleeps;
   // Called for every sleep, so that a test can see where in the output it came.
   std::function<void(int)> onSleep;
@@ -73,6 +76,8 @@ struct FakeLine {
   int flushes = 0;
   // A receive with no limit on an empty input hangs up (the caller left).
   bool hungUp = false;
+  // Each receive's limit in ms (-1 for none), in order.
+  std::vector<int> receiveLimits;
 };
 
 class FakeChannelOpener final : public ChannelOpener {
@@ -82,6 +87,9 @@ class FakeChannelOpener final : public ChannelOpener {
   FakeLine line;
   std::vector<ChannelSpec> opened;
   bool present = true;  // false: every open fails
+  // When set, the channels' pauses, and their receives with a limit that
+  // find no input, move it on by the time they would have taken.
+  FakeClock* clock = nullptr;
 };
 
 // Files kept in memory. Names are matched without regard to case, as on the
@@ -152,6 +160,8 @@ struct FakePlatform {
   MemFiles files;
   FakeChannelOpener channels;
   Platform platform{screen, errors, keyboard, noKeyboard, clock, speaker, files, channels};
+
+  FakePlatform() { channels.clock = &clock; }
 };
 
 }  // namespace platform::fake

@@ -230,6 +230,15 @@ class PosixChannelOpener final : public ChannelOpener {
         channel->MakeInputRaw();
         return channel;
       }
+      case ChannelSpec::Kind::kDescriptor: {
+        // The BBS's own line (a serial port or a socket), already set up:
+        // used as standard input and output are, both ways on one
+        // descriptor, which must be open for reading and writing.
+        if (wanted.fd < 0 || !Opened(wanted.fd, O_RDWR)) return nullptr;
+        auto channel = std::make_unique<FdChannel>(wanted.fd, wanted.fd, false);
+        channel->MakeInputRaw();
+        return channel;
+      }
       case ChannelSpec::Kind::kDevice: {
         // Non-blocking: opening a modem line must not wait for carrier.
         int fd = open(wanted.path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);

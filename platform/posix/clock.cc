@@ -21,6 +21,12 @@ class PosixClock final : public Clock {
     auto woke = WaitForFd(-1, 0, ms);
     return woke.status();
   }
+
+  int64_t MonotonicMs() override {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+  }
 };
 
 }  // namespace

@@ -39,6 +39,20 @@ struct Key {
 // sequence breaks off is dropped with it.
 inline constexpr int kCallerSequenceWaitMs = 500;
 
+// How long a remote session waits for its caller's keys: the caller's time
+// left this call (from when the limits are set), and the longest time
+// without a byte from the caller. nullopt or 0: no limit.
+struct CallerLimits {
+  std::optional<int64_t> timeLeftMs;
+  int64_t idleMs = 0;
+};
+
+// The idle warning comes this long before the idle end (or halfway, for
+// limits shorter than twice this).
+inline constexpr int64_t kIdleWarningMs = 60 * 1000;
+
+inline constexpr char kTimeUpNotice[] = "Your time is up. Back to the BBS!";
+
 class CallerScreen {
  public:
   // `localMode`: nothing is sent to the caller. `mirror`: the caller's
@@ -94,6 +108,14 @@ class CallerScreen {
   // Writes out the local console and the caller's output.
   platform::Status Flush() { return port_.FossilFlushOutput(); }
 
+  // Sets the limits on the waits for the caller's keys (GetKey), counted
+  // from now. When the time left runs out, the caller gets kTimeUpNotice
+  // and the run ends (exit 0). After the idle time without a byte from the
+  // caller, the run ends as on a hang-up; a bell and a notice warn first.
+  // Pauses and output are never cut short by them, so a posting whose save
+  // has begun completes.
+  void SetLimits(const CallerLimits& limits);
+
   // Ends whatever text attributes the last attribute setting sent left
   // on (ESC[0m), unless it was a reset: the caller's terminal is never left
   // coloured when the run ends.
@@ -107,6 +129,11 @@ class CallerScreen {
   platform::Result<Key> CallerKey();
   platform::Result<uint8_t> CallerByte();
   platform::Result<std::optional<uint8_t>> CallerByteWithin(int ms);
+  // One byte from the caller, waiting at most `ms` (for ever when nullopt)
+  // and keeping the limits.
+  platform::Result<std::optional<uint8_t>> ReceiveWithinLimits(std::optional<int> ms);
+  void WarnIdle();
+  platform::Status EndForTime();
   // Follows the attribute settings (ESC [ ... m) in what is sent.
   void WatchAttributes(std::string_view bytes);
 
@@ -127,6 +154,11 @@ class CallerScreen {
   enum class Escape : uint8_t { kNone, kEsc, kCsi } escape_ = Escape::kNone;
   bool sgrSetsAttributes_ = false;
   bool attributesOn_ = false;
+  // The limits as deadlines on the clock's monotonic milliseconds.
+  std::optional<int64_t> timeUpAt_;
+  int64_t idleMs_ = 0;
+  int64_t idleEndAt_ = 0;
+  bool idleWarned_ = false;
 };
 
 }  // namespace terminal

@@ -1,4 +1,8 @@
-// Key reading for the caller screen.
+// Key reading for the caller screen, and the limits on its waits.
+#include <algorithm>
+#include <limits>
+#include <string>
+
 #include "platform/control_bytes.h"
 #include "platform/key_decoder.h"
 #include "shared/terminal/caller_screen.h"
@@ -61,16 +65,89 @@ platform::Result<Key> CallerScreen::CallerKey() {
 
 platform::Result<uint8_t> CallerScreen::CallerByte() {
   for (;;) {
-    SCRIV_ASSIGN(uint8_t byte, port_.FossilReceiveChar());
-    if (byte != kDroppedByte) return byte;
+    SCRIV_ASSIGN(std::optional<uint8_t> byte, ReceiveWithinLimits(std::nullopt));
+    if (byte && *byte != kDroppedByte) return *byte;
   }
 }
 
 platform::Result<std::optional<uint8_t>> CallerScreen::CallerByteWithin(int ms) {
   for (;;) {
-    SCRIV_ASSIGN(std::optional<uint8_t> byte, port_.ReceiveCharWithin(ms));
+    SCRIV_ASSIGN(std::optional<uint8_t> byte, ReceiveWithinLimits(ms));
     if (!byte || *byte != kDroppedByte) return byte;
   }
+}
+
+void CallerScreen::SetLimits(const CallerLimits& limits) {
+  int64_t now = local_.clock().MonotonicMs();
+  timeUpAt_.reset();
+  if (limits.timeLeftMs && *limits.timeLeftMs > 0) timeUpAt_ = now + *limits.timeLeftMs;
+  idleMs_ = std::max<int64_t>(limits.idleMs, 0);
+  idleEndAt_ = now + idleMs_;
+  idleWarned_ = false;
+}
+
+platform::Result<std::optional<uint8_t>> CallerScreen::ReceiveWithinLimits(std::optional<int> ms) {
+  platform::Clock& clock = local_.clock();
+  const int64_t start = clock.MonotonicMs();
+  const int64_t warningMs = std::min(kIdleWarningMs, idleMs_ / 2);
+  for (;;) {
+    int64_t now = clock.MonotonicMs();
+    if (timeUpAt_ && now >= *timeUpAt_) return EndForTime();
+    std::optional<int64_t> until;
+    if (ms) until = start + *ms;
+    if (idleMs_ > 0) {
+      if (now >= idleEndAt_) return platform::Status::Hangup();
+      int64_t warnAt = idleEndAt_ - warningMs;
+      if (!idleWarned_ && now >= warnAt) {
+        WarnIdle();
+        idleWarned_ = true;
+      }
+      int64_t next = idleWarned_ ? idleEndAt_ : warnAt;
+      until = until ? std::min(*until, next) : next;
+    }
+    if (timeUpAt_) until = until ? std::min(*until, *timeUpAt_) : *timeUpAt_;
+    if (ms && now >= start + *ms) return std::optional<uint8_t>();
+
+    std::optional<uint8_t> byte;
+    if (until) {
+      int64_t wait = std::clamp<int64_t>(*until - now, 0, std::numeric_limits<int>::max());
+      SCRIV_ASSIGN(byte, port_.ReceiveCharWithin(static_cast<int>(wait)));
+    } else {
+      SCRIV_ASSIGN(byte, port_.FossilReceiveChar());
+    }
+    if (byte) {
+      // Any byte from the caller shows someone is there.
+      idleEndAt_ = clock.MonotonicMs() + idleMs_;
+      idleWarned_ = false;
+      return byte;
+    }
+  }
+}
+
+void CallerScreen::WarnIdle() {
+  int64_t seconds = (idleEndAt_ - local_.clock().MonotonicMs() + 999) / 1000;
+  LineString notice =
+      "Still there? This door closes in " + std::to_string(seconds) + " seconds without a key.";
+  if (mode_ == TerminalMode::kPlain) {
+    SendText("\a\r\n");
+    SendLine(notice);
+    return;
+  }
+  // On the free bottom row, the cursor put back where the caller types.
+  SendText("\x1b[s\x1b[25;1H\a");
+  SendText(notice);
+  SendText("\x1b[u");
+}
+
+platform::Status CallerScreen::EndForTime() {
+  if (mode_ == TerminalMode::kPlain) {
+    SendLine("");
+    SendLine(kTimeUpNotice);
+  } else {
+    SendText("\x1b[25;1H\x1b[K");
+    SendText(kTimeUpNotice);
+  }
+  return platform::Status::End(platform::ExitCode::kNormal);
 }
 
 }  // namespace terminal

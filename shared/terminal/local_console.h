@@ -40,6 +40,7 @@ class LocalConsole {
   platform::Status Wait(int ms);
 
   platform::Keyboard& keyboard() { return keyboard_; }
+  platform::Clock& clock() { return clock_; }
 
  private:
   platform::Console& console_;

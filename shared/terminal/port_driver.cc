@@ -36,11 +36,12 @@ uint8_t LineSettingsByte(uint16_t rate, uint8_t dataBits, char parity, uint8_t s
   return byte;
 }
 
-platform::ChannelSpec ChannelFor(unsigned portNumber, const std::string& portPath) {
+platform::ChannelSpec ChannelFor(unsigned portNumber, const std::string& portPath, int descriptor) {
   using Kind = platform::ChannelSpec::Kind;
   if (portNumber == 0) return {Kind::kNone, ""};
   if (portPath == "-") return {Kind::kStdio, ""};
   if (!portPath.empty()) return {Kind::kDevice, portPath};
+  if (descriptor >= 0) return {Kind::kDescriptor, "", descriptor};
   return {Kind::kDevice, "/dev/ttyS" + std::to_string(portNumber - 1)};
 }
 
@@ -51,7 +52,7 @@ PortDriver::~PortDriver() { local_.Flush(); }
 
 bool PortDriver::FossilInit(unsigned portNumber) {
   if (portNumber > 4) return false;
-  channel_ = channels_.Open(ChannelFor(portNumber, portPath_));
+  channel_ = channels_.Open(ChannelFor(portNumber, portPath_, descriptor_));
   return channel_ != nullptr;
 }
 

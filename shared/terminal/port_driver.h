@@ -5,7 +5,8 @@
 // Which channel a port number opens: port 0 (COM0:, a local session) opens
 // none, so nothing is ever sent; ports 1 to 4 open the serial devices
 // /dev/ttyS0 to /dev/ttyS3, or the device, FIFO or pty that the door's /P
-// option names, or standard input and output for "/P-".
+// option names, or standard input and output for "/P-", or the descriptor
+// that a DOOR32.SYS names.
 //
 // Output to the caller is buffered by the channel and written out, with the
 // local console's, before every wait and at exit. Waits end early with the
@@ -28,8 +29,10 @@ namespace terminal {
 uint8_t LineSettingsByte(uint16_t rate, uint8_t dataBits, char parity, uint8_t stopBits);
 
 // The channel that port `portNumber` opens with the /P option's `portPath`
-// (empty when the option is not given).
-platform::ChannelSpec ChannelFor(unsigned portNumber, const std::string& portPath);
+// (empty when the option is not given) and the descriptor a DOOR32.SYS
+// names (-1 for none); /P wins over the descriptor.
+platform::ChannelSpec ChannelFor(unsigned portNumber, const std::string& portPath,
+                                 int descriptor = -1);
 
 class PortDriver {
  public:
@@ -41,6 +44,8 @@ class PortDriver {
 
   // The /P option's value; empty for the serial devices.
   void SetPortPath(std::string path) { portPath_ = std::move(path); }
+  // The descriptor of the caller's line that a DOOR32.SYS names.
+  void SetDescriptor(int fd) { descriptor_ = fd; }
 
   // Opens the channel of `portNumber` (0 to 4). False when it cannot be
   // opened: the session then reports the missing driver. Until a port is
@@ -70,6 +75,7 @@ class PortDriver {
   LocalConsole& local_;
   platform::ChannelOpener& channels_;
   std::string portPath_;
+  int descriptor_ = -1;
   std::unique_ptr<platform::CallerChannel> channel_;
 };
 

@@ -28,9 +28,11 @@ TEST_F(DoorProcess, HelpScreen) {
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.out.rfind("SCRIVLET", 0), 0u);
   EXPECT_NE(run.out.find("\r\n\r\n    /? Displays this screen (Duh!)\r\n\r\n"), std::string::npos);
-  const std::string last =
-      "/C Turns censoring on.\r\n\r\n    /L Run in Local mode.\r\n\r\n"
-      "    /N Use NORM graphics.\r\n";
+  // The original lines as they were, then the options added since.
+  EXPECT_NE(run.out.find("/C Turns censoring on.\r\n\r\n    /L Run in Local mode.\r\n\r\n"
+                         "    /N Use NORM graphics.\r\n\r\n    /F"),
+            std::string::npos);
+  const std::string last = "(0: never; 5).\r\n";
   ASSERT_GE(run.out.size(), last.size());
   EXPECT_EQ(run.out.substr(run.out.size() - last.size()), last);
   EXPECT_EQ(run.err, "");
