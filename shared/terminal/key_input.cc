@@ -95,7 +95,8 @@ platform::Result<std::optional<uint8_t>> CallerScreen::ReceiveWithinLimits(std::
     if (timeUpAt_ && now >= *timeUpAt_) return EndForTime();
     std::optional<int64_t> until;
     if (ms) until = start + *ms;
-    if (idleMs_ > 0) {
+    // A byte already waiting shows the caller is there, whatever the time.
+    if (idleMs_ > 0 && !port_.FossilDataReady()) {
       if (now >= idleEndAt_) return platform::Status::Hangup();
       int64_t warnAt = idleEndAt_ - warningMs;
       if (!idleWarned_ && now >= warnAt) {

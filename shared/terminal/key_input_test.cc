@@ -99,3 +99,112 @@ TEST_F(GetKeyTest, CtrlCAtTheKeyboardEndsWith255) {
 
 }  // namespace
 }  // namespace terminal
+
+namespace terminal {
+namespace {
+
+constexpr char kWarning[] = "Still there? This door closes in 60 seconds without a key.";
+
+class CallerLimitsTest : public testing::Test, public testing_support::RemoteCaller {
+ protected:
+  // Reads keys until the run ends; the keys and the exit code.
+  std::string KeysUntilEnd(int* exitCode) {
+    std::string keys;
+    for (;;) {
+      auto key = screen().GetKey();
+      if (!key.ok()) {
+        *exitCode = platform::ToInt(key.status().ending().exitCode);
+        return keys;
+      }
+      keys += static_cast<char>(key->byte);
+    }
+  }
+};
+
+TEST_F(CallerLimitsTest, TimeLeftEndsTheWaitWithTheNotice) {
+  struct Case {
+    const char* name;
+    TerminalMode mode;
+    std::string notice;
+  } cases[] = {
+      {"ANSI", TerminalMode::kAnsi, std::string("\x1b[25;1H\x1b[K") + kTimeUpNotice},
+      {"RIP", TerminalMode::kRip, std::string("\x1b[25;1H\x1b[K") + kTimeUpNotice},
+      {"plain", TerminalMode::kPlain, std::string("\r\n") + kTimeUpNotice + "\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake.channels.line = {};
+    fake.clock.monotonicMs = 1000;
+    screen().SetMode(c.mode);
+    screen().SetLimits({90 * 1000, 0});
+    CallerTypes("ab");
+    int exitCode = -1;
+    EXPECT_EQ(KeysUntilEnd(&exitCode), "ab") << "keys before the end are read";
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(Received(), c.notice);
+    EXPECT_EQ(fake.clock.monotonicMs, 1000 + 90 * 1000) << "the wait lasted the time left";
+  }
+}
+
+TEST_F(CallerLimitsTest, IdleCallerIsWarnedThenEndsAsOnAHangUp) {
+  screen().SetLimits({std::nullopt, 5 * 60 * 1000});
+  int exitCode = -1;
+  EXPECT_EQ(KeysUntilEnd(&exitCode), "");
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_EQ(Received(), std::string("\x1b[s\x1b[25;1H\a") + kWarning + "\x1b[u");
+  // The warning at 4 minutes, the end at 5; no waiting without a limit.
+  EXPECT_EQ(fake.channels.line.receiveLimits, (std::vector<int>{4 * 60 * 1000, 60 * 1000}));
+  EXPECT_EQ(fake.channels.line.hungUp, false) << "the end came from the limit";
+}
+
+TEST_F(CallerLimitsTest, ShortIdleLimitWarnsHalfwayAndPlainTextOnItsOwnLine) {
+  screen().SetMode(TerminalMode::kPlain);
+  screen().SetLimits({std::nullopt, 60 * 1000});
+  int exitCode = -1;
+  KeysUntilEnd(&exitCode);
+  EXPECT_EQ(Received(), "\a\r\nStill there? This door closes in 30 seconds without a key.\r\n");
+  EXPECT_EQ(fake.channels.line.receiveLimits, (std::vector<int>{30 * 1000, 30 * 1000}));
+}
+
+TEST_F(CallerLimitsTest, TheEarlierLimitEndsTheWait) {
+  screen().SetLimits({2 * 60 * 1000, 5 * 60 * 1000});
+  int exitCode = -1;
+  KeysUntilEnd(&exitCode);
+  EXPECT_EQ(Received(), std::string("\x1b[25;1H\x1b[K") + kTimeUpNotice);
+  EXPECT_EQ(fake.channels.line.receiveLimits, std::vector<int>{2 * 60 * 1000});
+}
+
+TEST_F(CallerLimitsTest, EveryByteFromTheCallerStartsTheIdleTimeAgain) {
+  screen().SetLimits({std::nullopt, 5 * 60 * 1000});
+  CallerTypes("a");
+  ASSERT_TRUE(screen().GetKey().ok());
+  fake.clock.monotonicMs += 4 * 60 * 1000 + 30 * 1000;  // past the warning
+  CallerTypes("b");
+  auto b = screen().GetKey();
+  ASSERT_TRUE(b.ok());
+  EXPECT_EQ(b->byte, 'b');
+  EXPECT_EQ(Received(), "") << "no warning while a key waits";
+  int exitCode = -1;
+  KeysUntilEnd(&exitCode);
+  EXPECT_EQ(Received(), std::string("\x1b[s\x1b[25;1H\a") + kWarning + "\x1b[u");
+  std::vector<int> limits = fake.channels.line.receiveLimits;
+  ASSERT_GE(limits.size(), 2u);
+  EXPECT_EQ(std::vector<int>(limits.end() - 2, limits.end()),
+            (std::vector<int>{4 * 60 * 1000, 60 * 1000}))
+      << "counted from b";
+}
+
+TEST_F(CallerLimitsTest, PausesAreNotLimitedAndNoLimitsMeanNoTimeOut) {
+  screen().SetLimits({1, 1});
+  EXPECT_TRUE(screen().Pause(300).ok()) << "a pause is never cut short";
+  EXPECT_EQ(Received(), "");
+
+  // Without limits a wait for the caller has no time-out at all.
+  screen().SetLimits({});
+  CallerTypes("k");
+  ASSERT_TRUE(screen().GetKey().ok());
+  EXPECT_EQ(fake.channels.line.receiveLimits, std::vector<int>{-1});
+}
+
+}  // namespace
+}  // namespace terminal
