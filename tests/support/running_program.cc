@@ -29,6 +29,8 @@ RunningProgram::RunningProgram(const std::string& program, const std::vector<std
     dup2(options.stdinFd >= 0 ? options.stdinFd : in[0], 0);
     dup2(options.stdoutFd >= 0 ? options.stdoutFd : out[1], 1);
     dup2(err[1], 2);
+    // dup2 leaves the new descriptor open across exec.
+    for (auto [from, to] : options.inherited) dup2(from, to);
     // A session of its own, as a door started by BBS software is: no
     // controlling terminal, so that only the caller's line can hang up.
     setsid();

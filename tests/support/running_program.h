@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace testing_support {
@@ -19,6 +20,9 @@ struct StartOptions {
   int stdinFd = -1;              // given standard input; -1: a pipe from the test
   int stdoutFd = -1;             // given standard output; -1: collected
   std::vector<std::string> env;  // extra NAME=value entries
+  // Descriptors the program inherits: (the test's descriptor, the number
+  // it has in the program), as BBS software leaves a caller's line open.
+  std::vector<std::pair<int, int>> inherited;
 };
 
 class RunningProgram {
