@@ -1,5 +1,6 @@
-// Any bytes as DOOR.SYS: the reader never fails on content, and what it
-// gives is always in range.
+// Any bytes as DOOR.SYS and as DOOR32.SYS: the DOOR.SYS reader never fails
+// on content, the DOOR32.SYS reader fails only with run-time error 106, and
+// what either gives is always in range.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -7,15 +8,34 @@
 #include "door/session/drop_file.h"
 #include "platform/fake/fake_platform.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  platform::fake::MemFiles files;
-  files.Put("/bbs/DOOR.SYS", std::string(reinterpret_cast<const char*>(data), size));
-  auto read = session::ReadDropFile(files, "/bbs/door.sys");
-  if (!read.ok()) std::abort();
-  const session::DropFileInfo& info = *read;
+namespace {
+
+void CheckInfo(const session::DropFileInfo& info) {
   if (info.portNumber.value_or(0) > 4) std::abort();
   if (info.ripCapable && !info.ansiCapable) std::abort();
-  if (info.localMode && info.portNumber != 0u) std::abort();
+  if (info.localMode != (info.portNumber == 0u)) std::abort();
+  if (info.descriptor && (*info.descriptor < 0 || info.localMode)) std::abort();
+  if (info.secondsLeft && *info.secondsLeft <= 0) std::abort();
   if (info.userName.size() > text::LineString::kCapacity) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string bytes(reinterpret_cast<const char*>(data), size);
+  platform::fake::MemFiles files;
+  files.Put("/bbs/DOOR.SYS", bytes);
+  files.Put("/bbs/door32.sys", bytes);
+
+  auto doorSys = session::ReadDropFile(files, "/bbs/door.sys");
+  if (!doorSys.ok()) std::abort();
+  CheckInfo(*doorSys);
+
+  auto door32 = session::ReadDropFile(files, "/bbs/DOOR32.SYS");
+  if (door32.ok()) {
+    CheckInfo(*door32);
+  } else if (platform::ToInt(door32.status().ending().exitCode) != 106) {
+    std::abort();
+  }
   return 0;
 }
