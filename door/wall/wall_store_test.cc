@@ -56,6 +56,8 @@ TEST_F(WallStoreTest, LoadEdgeCases) {
        "m2\r\n",
        1, "a2", ""},
       {"a CR inside the newest message ends it", "a\r\nmsg\r   \r\n", 0, "a", "msg"},
+      // Only the door writes the wall: an LF on its own is a byte of a line.
+      {"a lone LF stays inside its line", "a\nb\r\nm\n\r\n", 0, "a\nb", "m\n"},
       {"lines after the 20th are ignored",
        [] {
          std::string s;
