@@ -19,6 +19,9 @@ struct StartOptions {
   int stdinFd = -1;              // given standard input; -1: a pipe from the test
   int stdoutFd = -1;             // given standard output; -1: collected
   std::vector<std::string> env;  // extra NAME=value entries
+  // The given standard input (a pty slave) becomes the controlling
+  // terminal of the program's session, as forkpty makes it.
+  bool controllingTerminal = false;
 };
 
 class RunningProgram {
