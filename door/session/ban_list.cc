@@ -12,7 +12,8 @@ constexpr char kOpenedName[] = "Badusers.dat";
 
 platform::Result<bool> CheckBanList(platform::Files& files, const text::LineString& userName) {
   if (!files.Find(kTestedName)) return false;
-  SCRIV_ASSIGN(text::TextReader reader, text::TextReader::Open(files, kOpenedName));
+  SCRIV_ASSIGN(text::TextReader reader,
+               text::TextReader::Open(files, kOpenedName, text::TextReader::LineEnds::kCrOrLf));
   while (!reader.AtEnd()) {
     // Whole lines, byte for byte: no trimming, case counts.
     if (reader.ReadLine() == userName) return true;

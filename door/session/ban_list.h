@@ -1,5 +1,6 @@
 // "Badusers.dat": callers whose names are listed are sent back to the BBS
-// before anything reaches them.
+// before anything reaches them. One name a line; CR LF, CR or a lone LF ends
+// a line, since sysops write the list with any editor.
 #pragma once
 
 #include "platform/files.h"

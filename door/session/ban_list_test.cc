@@ -46,7 +46,7 @@ TEST(CheckBanList, WholeLinesMatchExactly) {
        "Joe\x1a"
        "\r\n",
        "Joe", true},
-      {"LF alone is part of the line", "Joe\nAnn\r\n", "Joe", false},
+      {"LF before CR LF makes an empty line", "Joe\n\r\nAnn\r\n", "", true},
       {"LF after CR is dropped", "Ann\r\nJoe\r\n", "Joe", true},
       {"long listed name cut at 255", std::string(300, 'x') + "\r\n", std::string(255, 'x'), true},
       {"high bytes compared as bytes", "J\x94rg\r\n", "J\x94rg", true},
@@ -56,6 +56,31 @@ TEST(CheckBanList, WholeLinesMatchExactly) {
     MemFiles files;
     files.Put("Badusers.dat", c.list);
     EXPECT_EQ(Banned(files, c.user), c.banned);
+  }
+}
+
+// Lists written on DOS, by old Macintosh editors or by Linux ones. A
+// CR LF is one line end: no empty line, so an empty name is not banned.
+TEST(CheckBanList, EveryLineEndEndsAName) {
+  struct Case {
+    const char* name;
+    std::string list;
+  } cases[] = {
+      {"CR LF", "Ann\r\nKarl Kroot\r\nZed\r\n"},
+      {"CR", "Ann\rKarl Kroot\rZed\r"},
+      {"LF", "Ann\nKarl Kroot\nZed\n"},
+      {"LF, none after the last name", "Ann\nKarl Kroot\nZed"},
+      {"mixed", "Ann\nKarl Kroot\r\nZed\r"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemFiles files;
+    files.Put("Badusers.dat", c.list);
+    EXPECT_TRUE(Banned(files, "Ann"));
+    EXPECT_TRUE(Banned(files, "Karl Kroot"));
+    EXPECT_TRUE(Banned(files, "Zed"));
+    EXPECT_FALSE(Banned(files, "Karl"));
+    EXPECT_FALSE(Banned(files, ""));
   }
 }
 

@@ -75,7 +75,9 @@ class WorkingText {
 }  // namespace
 
 platform::Result<BadWordTable> ReadBadWords(platform::Files& files) {
-  SCRIV_ASSIGN(text::TextReader reader, text::TextReader::Open(files, kBadWordsFileName));
+  SCRIV_ASSIGN(
+      text::TextReader reader,
+      text::TextReader::Open(files, kBadWordsFileName, text::TextReader::LineEnds::kCrOrLf));
   BadWordTable words;
   while (words.size() < kBadWordCount && !reader.AtEnd()) {
     LineString word = reader.ReadLine();

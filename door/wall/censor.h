@@ -19,7 +19,9 @@ inline constexpr char kBeepText[] = "<BEEP>";
 inline constexpr std::size_t kBadWordLength = 10;
 inline constexpr std::size_t kBadWordCount = 50;
 
-// The words of the list: the first 10 bytes of each of its first 50 lines.
+// The words of the list: the first 10 bytes of each of its first 50 lines
+// (CR LF, CR or a lone LF ends a line, since sysops write the list with any
+// editor).
 using BadWordTable = std::vector<LineString>;
 
 // Reads the list; a missing file ends the run with run-time error 2.

@@ -37,6 +37,9 @@ TEST(CensorLine, Table) {
       {"Ctrl-Z ends the list", "CAT\x1a\r\nDOG\r\n", "cat dog", "<BEEP> dog"},
       {"CR alone ends a line, LF after CR is skipped", "CAT\rDOG\r\nEEL", "cat dog eel",
        "<BEEP> <BEEP> <BEEP>"},
+      {"LF alone ends a line", "CAT\nDOG\n", "cat dog", "<BEEP> <BEEP>"},
+      {"mixed line ends", "CAT\nDOG\r\nEEL\rFOX", "cat dog eel fox", "<BEEP> <BEEP> <BEEP> <BEEP>"},
+      {"LF-ended empty line counts, words after it too", "X\n\nZ\n", "xyz", "<BEEP>y<BEEP>"},
       {"a word longer than the text", "LONGER\r\n", "long", "long"},
       {"case kept outside the matches", "B\r\n", "aBc AbC", "a<BEEP>c A<BEEP>C"},
       {"a match across the edge of an inserted BEEP", "X\r\nP>Y\r\n", "xy", "<BEE<BEEP>"},
@@ -84,9 +87,12 @@ TEST(CensorLine, GrowingTextIsCutAt255Bytes) {
 }
 
 TEST(CensorLine, LinesAfterThe50thAreIgnored) {
-  std::string list;
-  for (int i = 0; i < 49; ++i) list += "\r\n";
-  EXPECT_EQ(Censor(list + "FIFTY\r\nLATER\r\n", "fifty later"), "<BEEP> later");
+  for (std::string end : {"\r\n", "\r", "\n"}) {
+    SCOPED_TRACE(testing::PrintToString(end));
+    std::string list;
+    for (int i = 0; i < 49; ++i) list += end;
+    EXPECT_EQ(Censor(list + "FIFTY" + end + "LATER" + end, "fifty later"), "<BEEP> later");
+  }
 }
 
 TEST(CensorLine, MissingListIsRunTimeError2) {

@@ -119,7 +119,8 @@ platform::Status DrawWall(CallerScreen& screen, const WallStore& store,
 
 platform::Status SendDisplayFile(platform::Files& files, CallerScreen& screen,
                                  const std::string& name) {
-  SCRIV_ASSIGN(text::TextReader reader, text::TextReader::Open(files, name));
+  SCRIV_ASSIGN(text::TextReader reader,
+               text::TextReader::Open(files, name, text::TextReader::LineEnds::kCrOrLf));
   while (!reader.AtEnd()) {
     LineString line = reader.ReadLine();
     // A line cut short by a read failure is not sent: the run ends with

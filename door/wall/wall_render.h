@@ -30,8 +30,9 @@ platform::Status DrawWall(terminal::CallerScreen& screen, const WallStore& store
                           const WallColours& colours);
 
 // Sends the file `name` line by line, each line with CR LF, as the text
-// reading rule reads it (a CR ends a line, Ctrl-Z ends the file, lines are
-// cut at 255 bytes). A missing file ends the run with run-time error 2,
+// reading rule reads it (CR, CR LF or a lone LF ends a line, since sysops
+// draw these files with any editor; Ctrl-Z ends the file, lines are cut at
+// 255 bytes). A missing file ends the run with run-time error 2,
 // another failure with its own number; lines sent before stay sent.
 platform::Status SendDisplayFile(platform::Files& files, terminal::CallerScreen& screen,
                                  const std::string& name);

@@ -361,14 +361,21 @@ struct DisplayFileCase {
 };
 
 std::vector<DisplayFileCase> DisplayFileCases() {
-  std::string lfLines;
-  for (int i = 0; i < 30; ++i) lfLines += "0123456789\n";
+  std::string lfLines, crLfLines;
+  for (int i = 0; i < 30; ++i) {
+    lfLines += "0123456789\n";
+    crLfLines += "0123456789\r\n";
+  }
   std::string longLine(300, 'x');
   return {
       {"CR LF lines", "one\r\ntwo\r\n", "one\r\ntwo\r\n"},
       {"CR alone ends a line", "one\rtwo\r", "one\r\ntwo\r\n"},
-      {"LF alone is no line end", "one\ntwo\n", "one\ntwo\n\r\n"},
-      {"LF-only file is one line of 255 bytes", lfLines, lfLines.substr(0, 255) + "\r\n"},
+      {"LF alone ends a line", "one\ntwo\n", "one\r\ntwo\r\n"},
+      {"LF-ended file of 330 bytes is sent whole, line by line", lfLines, crLfLines},
+      {"mixed line ends", "one\ntwo\r\nthree\rfour", "one\r\ntwo\r\nthree\r\nfour\r\n"},
+      {"LF before CR LF makes an empty line", "a\n\r\nb", "a\r\n\r\nb\r\n"},
+      {"300-byte LF-ended line is cut, the next line whole", longLine + "\nnext\n",
+       longLine.substr(0, 255) + "\r\nnext\r\n"},
       {"last line without a line end", "one\r\ntwo", "one\r\ntwo\r\n"},
       {"Ctrl-Z ends the file", "one\r\n\x1atrailing record\r\n", "one\r\n"},
       {"Ctrl-Z inside a line", "one\x1amore\r\n", "one\r\n"},
@@ -377,7 +384,7 @@ std::vector<DisplayFileCase> DisplayFileCases() {
       {"empty file", "", ""},
       {"Ctrl-Z first", "\x1a\r\nmore", ""},
       {"empty lines", "\r\n\r\n", "\r\n\r\n"},
-      {"only one LF goes with the CR", "a\r\n\nb\r\n", "a\r\n\nb\r\n"},
+      {"only one LF goes with the CR, the next is a line end", "a\r\n\nb\r\n", "a\r\n\r\nb\r\n"},
       {"CR CR", "a\r\rb", "a\r\n\r\nb\r\n"},
       {"codes and other bytes pass unchanged",
        Bytes("\x1b[2J\x1b[1;33mHi|\\!\r\n!|c0E\xfe\x01\x00z"),

@@ -56,6 +56,8 @@ TEST_F(WallStoreTest, LoadEdgeCases) {
        "m2\r\n",
        1, "a2", ""},
       {"a CR inside the newest message ends it", "a\r\nmsg\r   \r\n", 0, "a", "msg"},
+      // Only the door writes the wall: an LF on its own is a byte of a line.
+      {"a lone LF stays inside its line", "a\nb\r\nm\n\r\n", 0, "a\nb", "m\n"},
       {"lines after the 20th are ignored",
        [] {
          std::string s;
@@ -170,6 +172,10 @@ class ConcurrentSaves : public testing::Test {
   static int SaveIn(const std::string& folder, const std::string& who, long sizeLimit = -1) {
     pid_t pid = fork();
     if (pid == 0) {
+      // No controlling terminal: a PosixPlatform built in a test run as a
+      // background job must not take the terminal's foreground, and _exit
+      // would not give it back.
+      setsid();
       if (chdir(folder.c_str()) != 0) _exit(90);
       if (sizeLimit >= 0) {
         rlimit limit{static_cast<rlim_t>(sizeLimit), static_cast<rlim_t>(sizeLimit)};

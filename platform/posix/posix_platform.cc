@@ -8,7 +8,8 @@
 namespace platform::posix {
 
 PosixPlatform::PosixPlatform()
-    : screen_(NewPosixConsole(STDOUT_FILENO)),
+    : foreground_(std::make_unique<ForegroundGuard>()),
+      screen_(NewPosixConsole(STDOUT_FILENO)),
       errors_(NewPosixConsole(STDERR_FILENO)),
       keyboard_(NewPosixKeyboard(STDIN_FILENO)),
       noKeyboard_(NewNoKeyboard()),

@@ -16,8 +16,12 @@ std::unique_ptr<Speaker> NewPosixSpeaker(int consoleFd);
 std::unique_ptr<Files> NewPosixFiles();
 std::unique_ptr<ChannelOpener> NewPosixChannelOpener();
 
+class ForegroundGuard;
+
 // Owns one of each service, wired to standard input, output and error.
-// Installs the signal handlers when built.
+// Installs the signal handlers when built. Holds the foreground of its
+// controlling terminal from before the first service is built until after
+// the last one has put the terminal's modes back.
 class PosixPlatform {
  public:
   PosixPlatform();
@@ -25,6 +29,7 @@ class PosixPlatform {
   Platform& platform() { return *platform_; }
 
  private:
+  std::unique_ptr<ForegroundGuard> foreground_;  // first built, last destroyed
   std::unique_ptr<Console> screen_;
   std::unique_ptr<Console> errors_;
   std::unique_ptr<Keyboard> keyboard_;

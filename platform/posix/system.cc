@@ -43,11 +43,27 @@ long long NowMs() {
 // Guards that still hold a terminal's saved settings, restored at exit.
 constexpr int kMaxGuards = 4;
 std::array<TerminalModeGuard*, kMaxGuards> gGuards{};
+// The guard that took a terminal's foreground, given back at exit.
+ForegroundGuard* gForeground = nullptr;
 
 void RestoreAllAtExit() {
   for (TerminalModeGuard* guard : gGuards) {
     if (guard != nullptr) guard->Restore();
   }
+  // After the modes: a group in the background could not put them back.
+  if (gForeground != nullptr) gForeground->Restore();
+}
+
+// Makes `group` the foreground group of terminal `fd`. SIGTTOU is blocked
+// meanwhile: a group in the background that calls this is otherwise stopped.
+bool SetForegroundGroup(int fd, pid_t group) {
+  sigset_t ttou, saved;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &ttou, &saved);
+  bool done = tcsetpgrp(fd, group) == 0;
+  sigprocmask(SIG_SETMASK, &saved, nullptr);
+  return done;
 }
 
 bool FolderOfMissing(const std::string& file) {
@@ -160,6 +176,33 @@ void TerminalModeGuard::Restore() {
   if (!active_) return;
   active_ = false;
   tcsetattr(fd_, TCSANOW, &saved_);
+}
+
+ForegroundGuard::ForegroundGuard() {
+  pid_t own = getpgrp();
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    // Fails on anything but the controlling terminal.
+    pid_t holder = tcgetpgrp(fd);
+    if (holder < 0) continue;
+    if (holder != own && SetForegroundGroup(fd, own)) {
+      fd_ = fd;
+      previous_ = holder;
+      gForeground = this;
+    }
+    return;
+  }
+}
+
+ForegroundGuard::~ForegroundGuard() {
+  Restore();
+  if (gForeground == this) gForeground = nullptr;
+}
+
+void ForegroundGuard::Restore() {
+  if (fd_ < 0) return;
+  int fd = fd_;
+  fd_ = -1;
+  if (tcgetpgrp(fd) == getpgrp()) SetForegroundGroup(fd, previous_);
 }
 
 bool Utf8Locale() {

@@ -2,6 +2,7 @@
 // every blocking call goes through, errno mapping and raw terminal modes.
 #pragma once
 
+#include <sys/types.h>
 #include <termios.h>
 
 #include <optional>
@@ -51,6 +52,28 @@ class TerminalModeGuard {
   int fd_;
   termios saved_{};
   bool active_ = false;
+};
+
+// Brings this process's group into the foreground of its controlling
+// terminal (the first of descriptors 0, 1 and 2 that is one) when it is in
+// the background there, as a wrapper that does not exec the program leaves
+// it (`timeout` without --foreground): there its first change of terminal
+// modes would stop it with SIGTTOU. When restored or destroyed, and at exit
+// after every TerminalModeGuard, the terminal goes back to the group that
+// had it, unless another group has taken it meanwhile. Restoring twice is
+// harmless; a terminal that has gone away is tolerated.
+class ForegroundGuard {
+ public:
+  ForegroundGuard();
+  ~ForegroundGuard();
+  ForegroundGuard(const ForegroundGuard&) = delete;
+  ForegroundGuard& operator=(const ForegroundGuard&) = delete;
+
+  void Restore();
+
+ private:
+  int fd_ = -1;
+  pid_t previous_ = -1;
 };
 
 // True when the locale the environment names uses UTF-8.

@@ -14,7 +14,8 @@ std::string HostPath(const LineString& dosPath) {
 
 platform::Result<std::optional<Configuration>> ReadConfiguration(platform::Files& files) {
   if (!files.Find(kTestedName)) return std::optional<Configuration>();
-  SCRIV_ASSIGN(text::TextReader reader, text::TextReader::Open(files, kOpenedName));
+  SCRIV_ASSIGN(text::TextReader reader,
+               text::TextReader::Open(files, kOpenedName, text::TextReader::LineEnds::kCrOrLf));
   Configuration config;
   config.doorSysDir = reader.ReadLine();
   config.authorColour = reader.ReadNumber();

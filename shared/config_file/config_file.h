@@ -1,6 +1,8 @@
 // The configuration file "Scrivlet.cfg" that the configuration tool writes
-// and the door reads at every start: three CR LF lines, the folder where the
-// BBS writes DOOR.SYS and the colours of the wall's author and message lines.
+// and the door reads at every start: three lines, the folder where the BBS
+// writes DOOR.SYS and the colours of the wall's author and message lines.
+// The tool ends them in CR LF; read back, CR or a lone LF ends a line too,
+// for a file edited by hand.
 #pragma once
 
 #include <cstdint>

@@ -47,6 +47,16 @@ TEST_F(ConfigFileTest, ReadsTheThreeLines) {
       {"numbers outside 1 to 15 kept", "\r\n-5\r\n99\r\n", "", "\\DOOR.SYS", -5, 99},
       {"line 1 cut at 255", std::string(300, 'p') + "\r\n1\r\n2\r\n", std::string(255, 'p'),
        std::string(255, 'p'), 1, 2},
+      // Edited by hand with a Linux or an old Macintosh editor.
+      {"LF line ends", "/srv/bbs/node1\n12\n9\n", "/srv/bbs/node1", "/srv/bbs/node1\\DOOR.SYS", 12,
+       9},
+      {"CR line ends", "/srv/bbs/node1\r12\r9\r", "/srv/bbs/node1", "/srv/bbs/node1\\DOOR.SYS", 12,
+       9},
+      {"mixed line ends", "d\n12\r\n9\r", "d", "d\\DOOR.SYS", 12, 9},
+      {"LF: text after the number is skipped with its line", "d\n 12 and text\n3\n", "d",
+       "d\\DOOR.SYS", 12, 3},
+      {"LF: empty line 2 then 10", "d\n\n10\n", "d", "d\\DOOR.SYS", 10, 0},
+      {"LF: only line 1", "d\n", "d", "d\\DOOR.SYS", 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -56,8 +56,29 @@ TEST(TextReader, LinesFollowTheReadingRule) {
 }
 
 TEST(TextReader, LoneLfEndsLinesWhenAsked) {
-  EXPECT_EQ(AllLines(ReaderOf("ab\ncd\r\nef\rgh", TextReader::LineEnds::kCrOrLf)),
-            (std::vector<std::string>{"ab", "cd", "ef", "gh"}));
+  struct Case {
+    const char* name;
+    std::string contents;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"mixed line ends", "ab\ncd\r\nef\rgh", {"ab", "cd", "ef", "gh"}},
+      {"LF lines", "ab\ncd\n", {"ab", "cd"}},
+      {"CR LF is one line end", "ab\r\ncd\r\n", {"ab", "cd"}},
+      {"LF CR is two", "ab\n\rcd", {"ab", "", "cd"}},
+      {"CR LF LF: the second LF ends an empty line", "a\r\n\nb", {"a", "", "b"}},
+      {"empty LF lines count", "\n\nx\n", {"", "", "x"}},
+      {"long line cut at 255, rest skipped up to its LF",
+       std::string(300, 'x') + "\nnext",
+       {std::string(255, 'x'), "next"}},
+      {"Ctrl-Z still ends the file",
+       "ab\n\x1a"
+       "cd\n",
+       {"ab"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(AllLines(ReaderOf(c.contents, TextReader::LineEnds::kCrOrLf)), c.lines);
+  }
 }
 
 TEST(TextReader, ReadAtTheEndGivesAnEmptyLine) {
@@ -110,6 +131,18 @@ TEST(TextReader, SkipLineTakesTheLineEnd) {
   EXPECT_EQ(reader.ReadNumber(), 12);
   reader.SkipLine();
   EXPECT_EQ(reader.ReadLine().str(), "next");
+}
+
+TEST(TextReader, SkipLineTakesALoneLfWhenAsked) {
+  TextReader lf = ReaderOf("12 rest\nnext\n", TextReader::LineEnds::kCrOrLf);
+  EXPECT_EQ(lf.ReadNumber(), 12);
+  lf.SkipLine();
+  EXPECT_EQ(lf.ReadLine().str(), "next");
+  // Under CR alone the LF is part of the line, and the skip runs to the end.
+  TextReader cr = ReaderOf("12 rest\nnext\n");
+  EXPECT_EQ(cr.ReadNumber(), 12);
+  cr.SkipLine();
+  EXPECT_TRUE(cr.AtEnd());
 }
 
 // A read failure ends the file and is kept as the reader's status.

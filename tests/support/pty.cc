@@ -100,6 +100,8 @@ PtyPair::PtyPair() : CallerEnd(-1) {
 
 PtyPair::~PtyPair() { CloseSlave(); }
 
+int PtyPair::ForegroundGroup() const { return tcgetpgrp(fd_); }
+
 void PtyPair::CloseSlave() {
   if (slave_ >= 0) close(slave_);
   slave_ = -1;

@@ -55,6 +55,10 @@ class PtyPair final : public CallerEnd {
   int slaveFd() const { return slave_; }
   // Closes the test's copy of the slave (the door's stays open).
   void CloseSlave();
+  // The foreground process group of the pty's terminal, as tcgetpgrp on
+  // the master gives it; it means something once the slave is the
+  // controlling terminal of a session.
+  int ForegroundGroup() const;
 
  private:
   int slave_ = -1;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -32,8 +33,10 @@ RunningProgram::RunningProgram(const std::string& program, const std::vector<std
     // dup2 leaves the new descriptor open across exec.
     for (auto [from, to] : options.inherited) dup2(from, to);
     // A session of its own, as a door started by BBS software is: no
-    // controlling terminal, so that only the caller's line can hang up.
+    // controlling terminal unless asked, so that only the caller's line can
+    // hang up.
     setsid();
+    if (options.controllingTerminal) ioctl(0, TIOCSCTTY, 0);
     signal(SIGPIPE, SIG_DFL);
     ExecProgram(program, args, options.folder, options.env);
   }

@@ -23,6 +23,9 @@ struct StartOptions {
   // Descriptors the program inherits: (the test's descriptor, the number
   // it has in the program), as BBS software leaves a caller's line open.
   std::vector<std::pair<int, int>> inherited;
+  // The given standard input (a pty slave) becomes the controlling
+  // terminal of the program's session, as forkpty makes it.
+  bool controllingTerminal = false;
 };
 
 class RunningProgram {
