@@ -60,5 +60,31 @@ TEST(ReadOptions, PortPathIsTheRestOfTheParameter) {
   EXPECT_EQ(ReadOptions({"/A"}, settings).portPath, "");
 }
 
+TEST(ReadOptions, DropFileIsTheRestOfTheParameter) {
+  SessionSettings settings;
+  EXPECT_EQ(ReadOptions({"/F/bbs/node3"}, settings).dropFile, "/bbs/node3");
+  EXPECT_EQ(ReadOptions({"-fdoor32.sys"}, settings).dropFile, "door32.sys");
+  EXPECT_EQ(ReadOptions({"/A"}, settings).dropFile, "");
+}
+
+TEST(ReadOptions, IdleMinutes) {
+  struct Case {
+    std::string parameter;
+    int minutes;  // what the setting holds afterwards (default 5)
+    bool bad;
+  } cases[] = {
+      {"/I10", 10, false},  {"-i0", 0, false},   {"/I1440", 1440, false}, {"/I1441", 5, true},
+      {"/I", 5, true},      {"/Iten", 5, true},  {"/I-1", 5, true},       {"/I 3", 5, true},
+      {"/I99999", 5, true}, {"/I007", 7, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.parameter);
+    SessionSettings settings;
+    Options options = ReadOptions({c.parameter}, settings);
+    EXPECT_EQ(settings.idleMinutes, c.minutes);
+    EXPECT_EQ(options.badIdleValue.has_value(), c.bad);
+  }
+}
+
 }  // namespace
 }  // namespace session

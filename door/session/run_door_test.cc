@@ -41,6 +41,14 @@ TEST_F(RunDoorTest, HelpAfterLocalOption) {
   EXPECT_EQ(fake.screen.written, kHelp);
 }
 
+TEST_F(RunDoorTest, BadIdleValueIsReportedAndTheRunGoesOn) {
+  EXPECT_EQ(Run({"/L", "/Isoon"}), 0);
+  EXPECT_EQ(fake.screen.written.rfind(
+                "Ignored /Isoon: /I takes minutes from 0 to 1440 (0: no idle limit).\r\n", 0),
+            0u);
+  EXPECT_NE(fake.screen.written.find("Config file not found"), std::string::npos);
+}
+
 TEST_F(RunDoorTest, MissingConfigurationEndsWithItsMessage) {
   for (auto parameters : {std::vector<std::string>{"/L"}, std::vector<std::string>{}}) {
     fake.screen.written.clear();
