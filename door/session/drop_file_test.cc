@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/fake/fake_platform.h"
+#include "tests/support/drop_files.h"
 #include "tests/support/failing_reads.h"
 
 namespace session {
@@ -193,17 +194,8 @@ namespace {
 
 // A DOOR.SYS with the given seconds (line 18) and minutes (line 19) left.
 std::string WithTimeLeft(const std::string& seconds, const std::string& minutes) {
-  std::string text;
-  for (int line = 1; line <= 52; ++line) {
-    text += line == 1    ? "COM1:"
-            : line == 10 ? "Ann Ly"
-            : line == 18 ? seconds
-            : line == 19 ? minutes
-            : line == 20 ? "GR"
-                         : "1";
-    text += "\r\n";
-  }
-  return text;
+  return testing_support::DoorSysWith(
+      {{1, "COM1:"}, {10, "Ann Ly"}, {18, seconds}, {19, minutes}, {20, "GR"}}, "1");
 }
 
 TEST(ReadDropFile, TimeLeftFromDoorSys) {

@@ -11,7 +11,8 @@ class GetKeyTest : public testing::Test, public testing_support::RemoteCaller {
   // Calls GetKey until it ends the run; the keys it returned (a key without
   // a character as "{scan code}"), and how.
   std::string KeysUntilEnd(bool localMode, int* exitCode) {
-    UseLocalMode(localMode);
+    // A new screen only when the session changes: the screen keeps limits.
+    if (screen().localMode() != localMode) UseLocalMode(localMode);
     std::string keys;
     for (;;) {
       auto key = screen().GetKey();
@@ -105,20 +106,10 @@ namespace {
 
 constexpr char kWarning[] = "Still there? This door closes in 60 seconds without a key.";
 
-class CallerLimitsTest : public testing::Test, public testing_support::RemoteCaller {
+// The limits' waits, on keys read as GetKeyTest reads them.
+class CallerLimitsTest : public GetKeyTest {
  protected:
-  // Reads keys until the run ends; the keys and the exit code.
-  std::string KeysUntilEnd(int* exitCode) {
-    std::string keys;
-    for (;;) {
-      auto key = screen().GetKey();
-      if (!key.ok()) {
-        *exitCode = platform::ToInt(key.status().ending().exitCode);
-        return keys;
-      }
-      keys += static_cast<char>(key->byte);
-    }
-  }
+  std::string KeysUntilEnd(int* exitCode) { return GetKeyTest::KeysUntilEnd(false, exitCode); }
 };
 
 TEST_F(CallerLimitsTest, TimeLeftEndsTheWaitWithTheNotice) {

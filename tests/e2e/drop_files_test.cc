@@ -2,6 +2,8 @@
 // nodes in one door folder, each with its own drop file named by /F, all on
 // one wall; DOOR32.SYS with the caller's line left open as a socket or a
 // serial line; WWIV's port line; and the caller's time left and idle limit.
+#include "tests/support/drop_files.h"
+
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -215,17 +217,8 @@ TEST(DoorSysPortLine, AsThePackagesWriteIt) {
 
 // A DOOR.SYS whose lines 18 and 19 give the time left.
 std::string DoorSysWithTimeLeft(const std::string& seconds, const std::string& minutes) {
-  std::string text;
-  for (int line = 1; line <= 52; ++line) {
-    text += line == 1    ? "COM1:"
-            : line == 10 ? "Tim"
-            : line == 18 ? seconds
-            : line == 19 ? minutes
-            : line == 20 ? "GR"
-                         : "";
-    text += "\r\n";
-  }
-  return text;
+  return testing_support::DoorSysWith(
+      {{1, "COM1:"}, {10, "Tim"}, {18, seconds}, {19, minutes}, {20, "GR"}});
 }
 
 TEST(CallerTime, TimeLeftRunningOutEndsTheCallWithANotice) {
