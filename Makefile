@@ -8,12 +8,12 @@ MAKEFLAGS += --no-print-directory
 # CMAKE_FLAGS=-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test test-tools unit asan check-bare-build check-layers fuzz bench format check-format demo clean
+.PHONY: all build build-deps run test test-tools unit asan check-bare-build check-layers fuzz bench format check-format demo clean
 
 all: build
 
 # The two programs, which need only a C++ compiler and CMake; no test.
-build:
+build: build-deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DSCRIV_TESTS=OFF $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD) -j$(JOBS) --target scrivlet scrivcfg
 
@@ -32,12 +32,16 @@ test: test-tools unit asan check-format check-layers check-bare-build
 test-tools:
 	@./scripts/install-test-tools
 
-unit:
+# The libraries the programs are built with (libtelnet), when missing.
+build-deps:
+	@./scripts/install-build-deps
+
+unit: build-deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DSCRIV_TESTS=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD) -j$(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 
-asan:
+asan: build-deps
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DSCRIV_SANITIZE=ON -DSCRIV_TESTS=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(ASAN_BUILD) -j$(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS)
@@ -50,7 +54,7 @@ check-layers:
 	@./scripts/check-layers
 
 # The fuzz targets, built with clang and run briefly.
-fuzz:
+fuzz: build-deps
 	@./scripts/run-fuzz $(FUZZ_BUILD)
 
 bench: build

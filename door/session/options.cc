@@ -48,6 +48,9 @@ Options ReadOptions(const std::vector<std::string>& parameters, SessionSettings&
       case 'P':
         options.portPath = parameter.substr(2);
         break;
+      case 'T':
+        settings.telnetListener = true;
+        break;
       case 'F':
         options.dropFile = parameter.substr(2);
         break;

@@ -58,6 +58,7 @@ void TakeCaller(const DropFileInfo& caller, SessionSettings& s) {
   s.ansiCapable = caller.ansiCapable;
   s.ripCapable = caller.ripCapable;
   s.descriptor = caller.descriptor;
+  s.telnetLine = caller.telnet;
   s.secondsLeft = caller.secondsLeft;
 }
 
@@ -180,6 +181,11 @@ Status Visit(platform::Platform& platform, LocalConsole& local, PortDriver& port
     if (banned) return Status::End(ExitCode::kNormal);
     // The line is opened even for a COM0: session, which then sends nothing.
     if (s.descriptor) port.SetDescriptor(*s.descriptor);
+    if (s.telnetListener) {
+      port.SetTelnet(platform::TelnetStart::kNegotiate);
+    } else if (s.telnetLine) {
+      port.SetTelnet(platform::TelnetStart::kFilterOnly);
+    }
     if (!port.FossilInit(s.portNumber)) {
       return EndWith(local, "\r\n\x04 Fossil driver is not loaded.", ExitCode::kNoDriver);
     }
@@ -225,6 +231,7 @@ void ShowHelp(LocalConsole& console) {
       "    /N Use NORM graphics.",
       "    /F<path> The drop file (DOOR.SYS, DOOR32.SYS) or its folder.",
       "    /I<minutes> Ends the call after that long without a key (0: never; 5).",
+      "    /T The caller is a telnet client on a bare TCP listener.",
   };
   for (const char* line : kLines) {
     if (line != kLines[0]) console.LocalWriteLine("");

@@ -30,6 +30,11 @@ struct SessionSettings {
   // the caller's time left this call.
   std::optional<int> descriptor;
   std::optional<long> secondsLeft;
+  // Option T: the line is a bare telnet connection, whose client the door
+  // negotiates with. DOOR32.SYS comm type 2: a telnet connection the BBS
+  // has negotiated already.
+  bool telnetListener = false;
+  bool telnetLine = false;
   // Option I: minutes without a key from the caller before the session
   // ends; 0 turns the limit off.
   int idleMinutes = 5;

@@ -53,7 +53,10 @@ PortDriver::~PortDriver() { local_.Flush(); }
 bool PortDriver::FossilInit(unsigned portNumber) {
   if (portNumber > 4) return false;
   channel_ = channels_.Open(ChannelFor(portNumber, portPath_, descriptor_));
-  return channel_ != nullptr;
+  if (!channel_) return false;
+  if (telnet_ && portNumber != 0)
+    channel_ = platform::NewTelnetChannel(std::move(channel_), *telnet_);
+  return true;
 }
 
 void PortDriver::FossilSetLine(uint16_t rate, uint8_t dataBits, char parity, uint8_t stopBits) {

@@ -20,6 +20,7 @@
 
 #include "platform/caller_channel.h"
 #include "platform/status.h"
+#include "platform/telnet_channel.h"
 #include "shared/terminal/local_console.h"
 
 namespace terminal {
@@ -46,6 +47,8 @@ class PortDriver {
   void SetPortPath(std::string path) { portPath_ = std::move(path); }
   // The descriptor of the caller's line that a DOOR32.SYS names.
   void SetDescriptor(int fd) { descriptor_ = fd; }
+  // Speak telnet on the line (see platform/telnet_channel.h).
+  void SetTelnet(platform::TelnetStart start) { telnet_ = start; }
 
   // Opens the channel of `portNumber` (0 to 4). False when it cannot be
   // opened: the session then reports the missing driver. Until a port is
@@ -76,6 +79,7 @@ class PortDriver {
   platform::ChannelOpener& channels_;
   std::string portPath_;
   int descriptor_ = -1;
+  std::optional<platform::TelnetStart> telnet_;
   std::unique_ptr<platform::CallerChannel> channel_;
 };
 

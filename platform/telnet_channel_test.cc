@@ -1,0 +1,115 @@
+#include "platform/telnet_channel.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/fake/fake_platform.h"
+
+namespace platform {
+namespace {
+
+// IAC and the commands the cases use.
+#define IAC "\xff"
+#define WILL "\xfb"
+#define WONT "\xfc"
+#define DO "\xfd"
+#define DONT "\xfe"
+#define SB "\xfa"
+#define SE "\xf0"
+
+// A literal's bytes, NUL bytes included.
+template <std::size_t N>
+std::string Bytes(const char (&literal)[N]) {
+  return std::string(literal, N - 1);
+}
+
+struct Talked {
+  std::string received;  // what the door read, up to the timed-out receive
+  std::string sent;      // what went out on the line
+};
+
+// The door's side of a telnet line whose client sent `fromClient`; the door
+// sends `fromDoor` once it has read everything.
+Talked Talk(TelnetStart start, const std::string& fromClient, const std::string& fromDoor = "") {
+  fake::FakeChannelOpener opener;
+  opener.line.input.assign(fromClient.begin(), fromClient.end());
+  auto channel = NewTelnetChannel(opener.Open({ChannelSpec::Kind::kStdio, ""}), start);
+  Talked run;
+  for (;;) {
+    auto byte = channel->Receive(0);
+    if (!byte.ok() || !*byte) break;
+    run.received += static_cast<char>(**byte);
+  }
+  for (char c : fromDoor) channel->Send(static_cast<uint8_t>(c));
+  (void)channel->Flush();
+  run.sent = opener.line.sent;
+  return run;
+}
+
+TEST(TelnetChannel, TheDoorReadsTheCallersBytesAlone) {
+  struct Case {
+    const char* name;
+    std::string fromClient;
+    std::string received;
+  } cases[] = {
+      {"plain bytes", "abc", "abc"},
+      {"IAC IAC is the byte FF", "a" IAC IAC "b",
+       "a\xff"
+       "b"},
+      {"a client's offers at once",
+       IAC DO "\x26" IAC WILL "\x26" IAC DO "\x03" IAC WILL "\x18" IAC WILL "\x1f"
+              "y",
+       "y"},
+      {"a window size mid-line", Bytes("ab" IAC SB "\x1f\x00\x50\x00\x18" IAC SE "cd"), "abcd"},
+      {"a subnegotiation holding IAC IAC", Bytes("a" IAC SB "\x18\x00" IAC IAC "x" IAC SE "b"),
+       "ab"},
+      {"commands are dropped",
+       "a" IAC "\xf1" IAC "\xf6"
+       "b",
+       "ab"},
+      {"CR LF and CR NUL are one CR", Bytes("a\r\nb\r\0c\rd\r\r\n"), "a\rb\rc\rd\r\r"},
+      {"a lone LF stays", "a\nb", "a\nb"},
+      {"a broken sequence at the end", "ab" IAC, "ab"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Talk(TelnetStart::kFilterOnly, c.fromClient).received, c.received);
+  }
+}
+
+TEST(TelnetChannel, AnFfByteToTheCallerIsDoubled) {
+  EXPECT_EQ(Talk(TelnetStart::kFilterOnly, "",
+                 "a\xff"
+                 "b\r\n")
+                .sent,
+            "a" IAC IAC "b\r\n");
+}
+
+TEST(TelnetChannel, OffersAreRefusedButEchoAndGoAheadAreAgreed) {
+  Talked run =
+      Talk(TelnetStart::kFilterOnly, IAC DO "\x01" IAC DO "\x03" IAC WILL "\x1f" IAC DO "\x18");
+  EXPECT_EQ(run.received, "");
+  EXPECT_EQ(run.sent, IAC WILL "\x01" IAC WILL "\x03" IAC DONT "\x1f" IAC WONT "\x18");
+}
+
+TEST(TelnetChannel, ANegotiatingStartAsksAndServesEveryClient) {
+  const std::string asks = IAC WILL "\x01" IAC WILL "\x03" IAC DO "\x03";
+  struct Case {
+    const char* name;
+    std::string answers;
+  } cases[] = {
+      {"agrees", IAC DO "\x01" IAC DO "\x03" IAC WILL "\x03"},
+      {"refuses", IAC DONT "\x01" IAC DONT "\x03" IAC WONT "\x03"},
+      {"does not answer", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Talked run = Talk(TelnetStart::kNegotiate, c.answers + "hi", "ok");
+    EXPECT_EQ(run.received, "hi") << "keys typed during the negotiation are kept";
+    EXPECT_EQ(run.sent, asks + "ok");
+  }
+}
+
+}  // namespace
+}  // namespace platform
