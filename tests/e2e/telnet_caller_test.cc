@@ -1,0 +1,115 @@
+// Telnet callers: the built door behind a bare TCP listener with /T, played
+// by a real telnet client (inetutils telnet, default settings, in a pty),
+// and a telnet connection a BBS has negotiated already (DOOR32.SYS comm
+// type 2), whose client sends a window size in the middle of the line.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "tests/e2e/remote_door.h"
+
+namespace remote_door {
+namespace {
+
+using testing_support::RunningProgram;
+using testing_support::StartOptions;
+
+constexpr char kTelnetClient[] = "/usr/bin/inetutils-telnet";
+constexpr char kAnsiPrompt[] = "\x1b[4;8H\x1b[0;1;33;40m>";
+
+// A listening socket on loopback and the port it got.
+struct Listener {
+  Listener() {
+    fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), size) != 0 || listen(fd, 1) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+      ADD_FAILURE() << "no listening socket";
+    }
+    port = ntohs(address.sin_port);
+  }
+  ~Listener() { close(fd); }
+  int fd = -1;
+  int port = 0;
+};
+
+std::vector<std::string> WallOf(const testing_support::TempDir& dir) {
+  std::vector<std::string> lines;
+  std::string wall = dir.Read("Scrivlet.idx");
+  for (std::size_t at = 0, end; (end = wall.find("\r\n", at)) != std::string::npos; at = end + 2) {
+    lines.push_back(wall.substr(at, end - at));
+  }
+  return lines;
+}
+
+TEST(TelnetCaller, ARealClientPostsThroughABareListener) {
+  if (access(kTelnetClient, X_OK) != 0) GTEST_SKIP() << "inetutils-telnet is not installed";
+  RemoteDoor run;
+  run.Caller("COM1:", "Telnet Guest", "GR");
+  Listener listener;
+
+  // The caller's terminal, and the telnet client in it.
+  testing_support::PtyPair terminal;
+  StartOptions client;
+  client.stdinFd = client.stdoutFd = terminal.slaveFd();
+  client.controllingTerminal = true;
+  RunningProgram telnet(kTelnetClient, {"127.0.0.1", std::to_string(listener.port)}, client);
+  int connection = accept4(listener.fd, nullptr, nullptr, SOCK_CLOEXEC);
+  ASSERT_GE(connection, 0);
+
+  StartOptions door;
+  door.folder = run.dir.path();
+  door.stdinFd = door.stdoutFd = connection;
+  RunningProgram scrivlet(SCRIVLET_BIN, {"/D", "/T", "/P-"}, door);
+  close(connection);
+
+  ASSERT_TRUE(terminal.ReadUntil(kQuestion, kLimitMs)) << terminal.received();
+  terminal.Write("y");
+  ASSERT_TRUE(terminal.ReadUntil(kAnsiPrompt, kLimitMs));
+  terminal.Write("hello, telnet\r");
+  EXPECT_EQ(scrivlet.WaitForExit(kLimitMs), 0) << scrivlet.err();
+
+  std::vector<std::string> wall = WallOf(run.dir);
+  ASSERT_EQ(wall.size(), 20u);
+  EXPECT_EQ(wall[18], "Telnet Guest");
+  EXPECT_EQ(wall[19], "hello, telnet\r") << "exactly what was typed";
+  std::string log = run.dir.Read("Scrivlet.Log");
+  EXPECT_NE(log.find("entered:\r\nhello, telnet\r\r\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find('\xff'), std::string::npos) << "no telnet bytes in the log";
+  telnet.Signal(SIGTERM);
+}
+
+// Under a BBS the door only filters: a window size sent mid-line, IAC IAC
+// and CR NUL reach neither the wall nor the log as bytes.
+TEST(TelnetCaller, ANegotiatedConnectionFromTheBbsIsFiltered) {
+  RemoteDoor run;
+  run.dir.Write("node1/door32.sys", "2\n20\n38400\nBBS\n1\nReal Name\nNet Caller\n100\n30\n1\n1\n");
+  testing_support::SocketPair line;
+  StartOptions door;
+  door.folder = run.dir.path();
+  door.inherited = {{line.doorFd(), 20}};
+  RunningProgram scrivlet(SCRIVLET_BIN, {"/D"}, door);
+  line.CloseDoorEnd();
+  ASSERT_TRUE(line.ReadUntil(kQuestion, kLimitMs)) << scrivlet.err();
+  EXPECT_EQ(line.received().find('\xff'), std::string::npos) << "the door asks for nothing";
+  line.Write("y");
+  ASSERT_TRUE(line.ReadUntil(kAnsiPrompt, kLimitMs));
+  line.Write(
+      std::string("ab\xff\xfa\x1f\x00\x50\x00\x18\xff\xf0"
+                  "c\xff\xff\r\0",
+                  16));
+  EXPECT_EQ(scrivlet.WaitForExit(kLimitMs), 0) << scrivlet.err();
+  std::vector<std::string> wall = WallOf(run.dir);
+  ASSERT_EQ(wall.size(), 20u);
+  EXPECT_EQ(wall[18], "Net Caller");
+  EXPECT_EQ(wall[19], "abc\r ") << "the FF byte is cleaned away, a blank at the end";
+  std::string log = run.dir.Read("Scrivlet.Log");
+  EXPECT_NE(log.find("entered:\r\nabc\xff\r\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace remote_door
