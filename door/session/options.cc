@@ -54,6 +54,11 @@ Options ReadOptions(const std::vector<std::string>& parameters, SessionSettings&
       case 'F':
         options.dropFile = parameter.substr(2);
         break;
+      case 'U':
+        settings.utf8Caller = parameter.size() == 3 && platform::UpperCase(parameter[2]) == 'A'
+                                  ? Utf8Caller::kDetect
+                                  : Utf8Caller::kYes;
+        break;
       case 'I':
         if (std::optional<long> minutes = Minutes(parameter.substr(2))) {
           settings.idleMinutes = static_cast<int>(*minutes);

@@ -86,5 +86,24 @@ TEST(ReadOptions, IdleMinutes) {
   }
 }
 
+TEST(ReadOptions, Utf8Caller) {
+  struct Case {
+    std::vector<std::string> parameters;
+    Utf8Caller utf8;
+  } cases[] = {
+      {{"/A"}, Utf8Caller::kNo},         {{"/U"}, Utf8Caller::kYes},
+      {{"-u"}, Utf8Caller::kYes},        {{"xU"}, Utf8Caller::kYes},
+      {{"/UA"}, Utf8Caller::kDetect},    {{"-ua"}, Utf8Caller::kDetect},
+      {{"/Ux"}, Utf8Caller::kYes},       {{"/UAA"}, Utf8Caller::kYes},
+      {{"/UA", "/U"}, Utf8Caller::kYes}, {{"/U", "/UA"}, Utf8Caller::kDetect},
+      {{"U"}, Utf8Caller::kNo},
+  };
+  for (const Case& c : cases) {
+    SessionSettings settings;
+    ReadOptions(c.parameters, settings);
+    EXPECT_EQ(settings.utf8Caller, c.utf8) << testing::PrintToString(c.parameters);
+  }
+}
+
 }  // namespace
 }  // namespace session

@@ -9,6 +9,7 @@
 #include "door/session/options.h"
 #include "door/session/rip_probe.h"
 #include "door/session/session_settings.h"
+#include "door/session/utf8_probe.h"
 #include "door/wall/posting_dialogue.h"
 #include "door/wall/wall_render.h"
 #include "door/wall/wall_store.h"
@@ -81,6 +82,15 @@ std::optional<std::string> FindDropFile(platform::Files& files, const Options& o
 LineString NoPortMessage(const DropFileInfo& caller) {
   return text::Join("DOOR.SYS line 1 is \"", caller.portLine,
                     "\", which names no port (COM0 to COM4): nothing was sent.");
+}
+
+// Under "/UA", for an ANSI caller: the line speaks UTF-8 from here on when
+// the terminal says it does; keys typed during the question are kept.
+Status DetectUtf8(PortDriver& port, platform::Clock& clock) {
+  SCRIV_ASSIGN(Utf8ProbeResult probe, ProbeUtf8(port, clock));
+  port.GiveBack(std::move(probe.typed));
+  if (probe.utf8) port.UseUtf8();
+  return Status::Ok();
 }
 
 // RIP for a remote, graphics-capable caller whose drop file says RIP under
@@ -186,10 +196,14 @@ Status Visit(platform::Platform& platform, LocalConsole& local, PortDriver& port
     } else if (s.telnetLine) {
       port.SetTelnet(platform::TelnetStart::kFilterOnly);
     }
+    port.SetUtf8(s.utf8Caller == Utf8Caller::kYes);
     if (!port.FossilInit(s.portNumber)) {
       return EndWith(local, "\r\n\x04 Fossil driver is not loaded.", ExitCode::kNoDriver);
     }
     port.FossilSetLine(9600, 8, 'N', 1);
+    if (s.utf8Caller == Utf8Caller::kDetect && !s.localMode && s.ansiCapable) {
+      SCRIV_TRY(DetectUtf8(port, platform.clock));
+    }
   }
 
   wall::WallStore wall;
@@ -232,6 +246,7 @@ void ShowHelp(LocalConsole& console) {
       "    /F<path> The drop file (DOOR.SYS, DOOR32.SYS) or its folder.",
       "    /I<minutes> Ends the call after that long without a key (0: never; 5).",
       "    /T The caller is a telnet client on a bare TCP listener.",
+      "    /U The caller's terminal speaks UTF-8 (/UA: ask the terminal).",
   };
   for (const char* line : kLines) {
     if (line != kLines[0]) console.LocalWriteLine("");

@@ -19,7 +19,8 @@ constexpr char kHelp[] =
     "    /N Use NORM graphics.\r\n\r\n"
     "    /F<path> The drop file (DOOR.SYS, DOOR32.SYS) or its folder.\r\n\r\n"
     "    /I<minutes> Ends the call after that long without a key (0: never; 5).\r\n\r\n"
-    "    /T The caller is a telnet client on a bare TCP listener.\r\n";
+    "    /T The caller is a telnet client on a bare TCP listener.\r\n\r\n"
+    "    /U The caller's terminal speaks UTF-8 (/UA: ask the terminal).\r\n";
 
 class RunDoorTest : public testing::Test {
  protected:

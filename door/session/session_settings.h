@@ -11,6 +11,10 @@ namespace session {
 
 using text::LineString;
 
+// Option U: whether the caller's terminal speaks UTF-8 rather than code
+// page 437 ("/U"), or is asked ("/UA").
+enum class Utf8Caller { kNo, kYes, kDetect };
+
 struct SessionSettings {
   bool localMode = false;
   bool allowAnonymous = false;
@@ -38,6 +42,7 @@ struct SessionSettings {
   // Option I: minutes without a key from the caller before the session
   // ends; 0 turns the limit off.
   int idleMinutes = 5;
+  Utf8Caller utf8Caller = Utf8Caller::kNo;
 };
 
 }  // namespace session

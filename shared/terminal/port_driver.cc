@@ -1,5 +1,8 @@
 #include "shared/terminal/port_driver.h"
 
+#include "platform/replay_channel.h"
+#include "platform/utf8_channel.h"
+
 namespace terminal {
 
 uint8_t LineSettingsByte(uint16_t rate, uint8_t dataBits, char parity, uint8_t stopBits) {
@@ -54,9 +57,21 @@ bool PortDriver::FossilInit(unsigned portNumber) {
   if (portNumber > 4) return false;
   channel_ = channels_.Open(ChannelFor(portNumber, portPath_, descriptor_));
   if (!channel_) return false;
-  if (telnet_ && portNumber != 0)
+  if (telnet_ && portNumber != 0) {
     channel_ = platform::NewTelnetChannel(std::move(channel_), *telnet_);
+  }
+  if (utf8_) channel_ = platform::NewUtf8Channel(std::move(channel_));
   return true;
+}
+
+void PortDriver::UseUtf8() {
+  if (channel_) channel_ = platform::NewUtf8Channel(std::move(channel_));
+}
+
+void PortDriver::GiveBack(std::string bytes) {
+  if (channel_ && !bytes.empty()) {
+    channel_ = platform::NewReplayChannel(std::move(channel_), std::move(bytes));
+  }
 }
 
 void PortDriver::FossilSetLine(uint16_t rate, uint8_t dataBits, char parity, uint8_t stopBits) {

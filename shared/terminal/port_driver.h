@@ -49,6 +49,15 @@ class PortDriver {
   void SetDescriptor(int fd) { descriptor_ = fd; }
   // Speak telnet on the line (see platform/telnet_channel.h).
   void SetTelnet(platform::TelnetStart start) { telnet_ = start; }
+  // The caller's terminal speaks UTF-8: FossilInit wraps the line in a
+  // platform::NewUtf8Channel.
+  void SetUtf8(bool on) { utf8_ = on; }
+  // Wraps the open line in a platform::NewUtf8Channel from now on (once a
+  // terminal has been found to speak UTF-8).
+  void UseUtf8();
+  // Bytes taken from the open line that are to be received again, before
+  // anything else on it.
+  void GiveBack(std::string bytes);
 
   // Opens the channel of `portNumber` (0 to 4). False when it cannot be
   // opened: the session then reports the missing driver. Until a port is
@@ -80,6 +89,7 @@ class PortDriver {
   std::string portPath_;
   int descriptor_ = -1;
   std::optional<platform::TelnetStart> telnet_;
+  bool utf8_ = false;
   std::unique_ptr<platform::CallerChannel> channel_;
 };
 

@@ -111,5 +111,39 @@ TEST_F(PortDriverTest, NothingGoesToAPortThatIsNotOpen) {
   EXPECT_EQ(fake.channels.line.sent, "");
 }
 
+TEST_F(PortDriverTest, Utf8LineAndBytesGivenBack) {
+  struct Case {
+    const char* name;
+    bool setUtf8;           // before FossilInit
+    bool useUtf8;           // once the line is open
+    std::string givenBack;  // before UseUtf8
+    std::string typed;      // on the line
+    std::string sent;       // for the door's C4 (a frame line)
+    std::string received;
+  } cases[] = {
+      {"code page 437 line", false, false, "", "\xc3\xa9", "\xc4", "\xc3\xa9"},
+      {"UTF-8 from the start", true, false, "", "\xc3\xa9", "\xe2\x94\x80", "\x82"},
+      {"UTF-8 once found", false, true, "", "\xc3\xa9", "\xe2\x94\x80", "\x82"},
+      {"given back, then the line", false, false, "ab", "c", "\xc4", "abc"},
+      {"given back bytes are decoded too", false, true, "x\xc3", "\xa9y", "\xe2\x94\x80", "x\x82y"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake.channels.line = {};
+    PortDriver driver{local, fake.channels};
+    driver.SetUtf8(c.setUtf8);
+    ASSERT_TRUE(driver.FossilInit(1));
+    driver.GiveBack(c.givenBack);
+    if (c.useUtf8) driver.UseUtf8();
+    driver.FossilSendChar(0xc4);
+    ASSERT_TRUE(driver.FossilFlushOutput().ok());
+    EXPECT_EQ(fake.channels.line.sent, c.sent);
+    fake.channels.line.input.assign(c.typed.begin(), c.typed.end());
+    std::string received;
+    while (driver.FossilDataReady()) received += static_cast<char>(*driver.FossilReceiveChar());
+    EXPECT_EQ(received, c.received);
+  }
+}
+
 }  // namespace
 }  // namespace terminal

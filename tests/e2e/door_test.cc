@@ -32,7 +32,7 @@ TEST_F(DoorProcess, HelpScreen) {
   EXPECT_NE(run.out.find("/C Turns censoring on.\r\n\r\n    /L Run in Local mode.\r\n\r\n"
                          "    /N Use NORM graphics.\r\n\r\n    /F"),
             std::string::npos);
-  const std::string last = "bare TCP listener.\r\n";
+  const std::string last = "speaks UTF-8 (/UA: ask the terminal).\r\n";
   ASSERT_GE(run.out.size(), last.size());
   EXPECT_EQ(run.out.substr(run.out.size() - last.size()), last);
   EXPECT_EQ(run.err, "");

@@ -211,6 +211,39 @@ TEST_F(WallScreen, EntriesStandAtTheirRowsInTheRendering) {
     }
   }
 }
+
+// A caller whose terminal speaks UTF-8 (option U) sees, cell for cell, what
+// a code page 437 terminal shows of the same run.
+TEST_F(RemoteWall, Utf8CallerSeesTheCodePage437Screen) {
+  RunOptions online;
+  online.input = "N";
+  online.keepInputOpen = true;
+  RunResult cp437 = Caller("GR", {"/D"}, online);
+  RunResult utf8 = Caller("GR", {"/D", "/U"}, online);
+  ASSERT_NE(cp437.exitCode, -1) << "killed after the timeout";
+  ASSERT_NE(utf8.exitCode, -1) << "killed after the timeout";
+  EXPECT_NE(utf8.out, cp437.out) << "the frame's bytes are sent as UTF-8";
+  testing_support::VtermScreen dos;
+  dos.Feed(UpToTheEndOfTheWall(cp437.out));
+  testing_support::VtermScreen modern;
+  modern.FeedUtf8(UpToTheEndOfTheWall(utf8.out));
+  int frameCells = 0;
+  for (int row = 1; row <= 25; ++row) {
+    for (int col = 1; col <= 80; ++col) {
+      SCOPED_TRACE(testing::Message() << "row " << row << ", column " << col);
+      testing_support::ScreenCell want = dos.Cell(row, col);
+      if (want.glyph >= 0x80) ++frameCells;
+      testing_support::ScreenCell got = modern.Cell(row, col);
+      ASSERT_EQ(got.glyph, want.glyph);
+      ASSERT_EQ(got.fg, want.fg);
+      ASSERT_EQ(got.bg, want.bg);
+      ASSERT_EQ(got.bold, want.bold);
+    }
+  }
+  EXPECT_EQ(modern.CursorRow(), dos.CursorRow());
+  EXPECT_EQ(modern.CursorCol(), dos.CursorCol());
+  EXPECT_GT(frameCells, 100) << "the frame's code page 437 glyphs are compared";
+}
 #endif
 
 }  // namespace

@@ -65,6 +65,10 @@ void VtermScreen::Feed(std::string_view bytes) {
   vterm_input_write(impl_->vt, utf8.data(), utf8.size());
 }
 
+void VtermScreen::FeedUtf8(std::string_view utf8) {
+  vterm_input_write(impl_->vt, utf8.data(), utf8.size());
+}
+
 static ScreenCell FromAttrs(const VTermColor& fg, const VTermColor& bg, bool bold) {
   ScreenCell out;
   out.bold = bold;

@@ -28,6 +28,9 @@ class VtermScreen {
 
   // Interprets `bytes` as a DOS-style ANSI console would receive them.
   void Feed(std::string_view bytes);
+  // Interprets `utf8` as a UTF-8 terminal receives it (the door's copy for
+  // a caller under option U).
+  void FeedUtf8(std::string_view utf8);
   // Row and column count from 1.
   ScreenCell Cell(int row, int col) const;
   // The glyphs of `count` cells of a row from `col`, as code page 437 bytes.

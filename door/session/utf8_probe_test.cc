@@ -1,0 +1,171 @@
+#include "door/session/utf8_probe.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "platform/fake/fake_platform.h"
+
+namespace session {
+namespace {
+
+constexpr char kQuestion[] = "\r\xe2\x94\x80\x1b[6n";
+constexpr char kErase[] = "\r\x1b[K";
+
+// The caller's terminal on the fake clock: each byte arrives at a given
+// time, and waiting for one moves the clock on.
+class TimedChannel final : public platform::CallerChannel {
+ public:
+  explicit TimedChannel(platform::fake::FakeClock& clock) : clock_(clock) {}
+
+  void Add(int atMs, std::string_view bytes) {
+    for (char c : bytes) script.push_back({atMs, static_cast<uint8_t>(c)});
+  }
+  void SetLine(uint8_t) override {}
+  void Send(uint8_t byte) override { queued_ += static_cast<char>(byte); }
+  platform::Status Flush() override {
+    sent += queued_;
+    queued_.clear();
+    return platform::Status::Ok();
+  }
+  bool DataReady() override { return !script.empty() && script.front().atMs <= clock_.monotonicMs; }
+  platform::Result<std::optional<uint8_t>> Receive(int timeoutMs) override {
+    SCRIV_TRY(Flush());
+    if (!script.empty() &&
+        (timeoutMs < 0 || script.front().atMs <= clock_.monotonicMs + timeoutMs)) {
+      clock_.monotonicMs = std::max<int64_t>(clock_.monotonicMs, script.front().atMs);
+      uint8_t byte = script.front().byte;
+      script.pop_front();
+      return std::optional<uint8_t>(byte);
+    }
+    if (timeoutMs < 0) return platform::Status::Hangup();
+    clock_.monotonicMs += timeoutMs;
+    return std::optional<uint8_t>();
+  }
+  platform::Status Pause(int ms) override {
+    clock_.monotonicMs += ms;
+    return Flush();
+  }
+
+  struct Arrival {
+    int atMs;
+    uint8_t byte;
+  };
+  std::deque<Arrival> script;
+  std::string sent;
+
+ private:
+  platform::fake::FakeClock& clock_;
+  std::string queued_;
+};
+
+class TimedOpener final : public platform::ChannelOpener {
+ public:
+  explicit TimedOpener(platform::fake::FakeClock& clock) : clock_(clock) {}
+  std::unique_ptr<platform::CallerChannel> Open(const platform::ChannelSpec&) override {
+    auto channel = std::make_unique<TimedChannel>(clock_);
+    line = channel.get();
+    return channel;
+  }
+  TimedChannel* line = nullptr;
+
+ private:
+  platform::fake::FakeClock& clock_;
+};
+
+class ProbeUtf8Test : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(port.FossilInit(1)); }
+  std::string Unread() const {
+    std::string rest;
+    for (const auto& arrival : opener.line->script) rest += static_cast<char>(arrival.byte);
+    return rest;
+  }
+
+  platform::fake::FakePlatform fake;
+  TimedOpener opener{fake.clock};
+  terminal::LocalConsole local{fake.screen, fake.keyboard, fake.clock};
+  terminal::PortDriver port{local, opener};
+};
+
+TEST_F(ProbeUtf8Test, Answers) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, std::string>> arrivals;
+    bool utf8;
+    std::string typed;
+    std::string unread;
+    int64_t endsAtMs;
+  } cases[] = {
+      {"column 2: UTF-8", {{30, "\x1b[1;2R"}}, true, "", "", 30},
+      {"column 4: a byte per cell", {{30, "\x1b[1;4R"}}, false, "", "", 30},
+      {"column 3", {{30, "\x1b[24;3R"}}, false, "", "", 30},
+      {"a long row", {{30, "\x1b[1000;2R"}}, true, "", "", 30},
+      {"no answer: the whole wait", {}, false, "", "", 250},
+      {"just within the wait", {{250, "\x1b[1;2R"}}, true, "", "", 250},
+      {"after the wait: left on the line", {{251, "\x1b[1;2R"}}, false, "", "\x1b[1;2R", 250},
+      {"keys typed before the answer",
+       {{10, "ab"}, {40, "\x1b[5;2R"}, {60, "c"}},
+       true,
+       "ab",
+       "c",
+       40},
+      {"an ESC key before the answer", {{10, "\x1b"}, {40, "\x1b[5;2R"}}, true, "\x1b", "", 40},
+      {"an arrow key is no answer", {{10, "\x1b[A"}}, false, "\x1b[A", "", 250},
+      {"garbage", {{10, "x\x1b[1;\xff"}}, false, "x\x1b[1;\xff", "", 250},
+      {"five digits are no answer", {{10, "\x1b[1;00002R"}}, false, "\x1b[1;00002R", "", 250},
+      {"answer cut off by the wait is dropped",
+       {{10, "\x1b[1;"}, {300, "2R"}},
+       false,
+       "",
+       "2R",
+       250},
+      {"a flood is read only so far",
+       {{10, std::string(100, 'k')}},
+       false,
+       std::string(64, 'k'),
+       std::string(36, 'k'),
+       10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake.clock.monotonicMs = 0;
+    ASSERT_TRUE(port.FossilInit(1));
+    for (const auto& [at, bytes] : c.arrivals) opener.line->Add(at, bytes);
+    auto probe = ProbeUtf8(port, fake.clock);
+    ASSERT_TRUE(probe.ok());
+    EXPECT_EQ(probe->utf8, c.utf8);
+    EXPECT_EQ(probe->typed, c.typed);
+    EXPECT_EQ(Unread(), c.unread);
+    EXPECT_EQ(fake.clock.monotonicMs, c.endsAtMs);
+    ASSERT_TRUE(port.FossilFlushOutput().ok());
+    EXPECT_EQ(opener.line->sent, std::string(kQuestion) + kErase);
+  }
+}
+
+TEST_F(ProbeUtf8Test, HangUpEndsTheProbe) {
+  // A caller who has gone: every wait ends with the hang-up.
+  struct Gone final : platform::CallerChannel {
+    void SetLine(uint8_t) override {}
+    void Send(uint8_t) override {}
+    platform::Status Flush() override { return platform::Status::Hangup(); }
+    bool DataReady() override { return false; }
+    platform::Result<std::optional<uint8_t>> Receive(int) override {
+      return platform::Status::Hangup();
+    }
+    platform::Status Pause(int) override { return platform::Status::Hangup(); }
+  };
+  struct GoneOpener final : platform::ChannelOpener {
+    std::unique_ptr<platform::CallerChannel> Open(const platform::ChannelSpec&) override {
+      return std::make_unique<Gone>();
+    }
+  } gone;
+  terminal::PortDriver dead{local, gone};
+  ASSERT_TRUE(dead.FossilInit(1));
+  auto probe = ProbeUtf8(dead, fake.clock);
+  ASSERT_FALSE(probe.ok());
+  EXPECT_EQ(platform::ToInt(probe.status().ending().exitCode), 0);
+}
+
+}  // namespace
+}  // namespace session

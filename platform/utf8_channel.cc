@@ -1,0 +1,156 @@
+#include "platform/utf8_channel.h"
+
+#include <algorithm>
+#include <chrono>
+#include <deque>
+#include <string_view>
+
+#include "platform/cp437.h"
+
+namespace platform {
+namespace {
+
+// Turns UTF-8 bytes into one byte per character. It does no I/O: it is fed
+// bytes, and told when the time for the rest of a character has run out.
+class Utf8Decoder {
+ public:
+  // Appends what `byte` completes to `out`: nothing while a character is
+  // still incomplete, two bytes when it cuts off the one before it.
+  void Feed(uint8_t byte, std::deque<uint8_t>& out) {
+    const bool continuation = (byte & 0xc0) == 0x80;
+    if (continuation && orphans_ > 0) {
+      --orphans_;  // the late rest of a character already given up on
+      return;
+    }
+    orphans_ = 0;
+    if (have_ > 0) {
+      if (continuation) {
+        bytes_[have_++] = byte;
+        if (have_ == need_) {
+          out.push_back(Finished());
+          have_ = 0;
+        }
+        return;
+      }
+      out.push_back(kNoCp437Form);
+      have_ = 0;
+    }
+    if (byte < 0x80) {
+      out.push_back(byte);
+      return;
+    }
+    need_ = byte >= 0xf8 ? 0 : byte >= 0xf0 ? 4 : byte >= 0xe0 ? 3 : byte >= 0xc0 ? 2 : 0;
+    if (need_ == 0) {
+      out.push_back(kNoCp437Form);  // a stray continuation byte, or F8-FF
+      return;
+    }
+    bytes_[0] = byte;
+    have_ = 1;
+  }
+
+  // The part of a character held so far gives kNoCp437Form; false when none
+  // was held.
+  bool Abandon(std::deque<uint8_t>& out) {
+    if (have_ == 0) return false;
+    out.push_back(kNoCp437Form);
+    orphans_ = need_ - have_;
+    have_ = 0;
+    return true;
+  }
+
+ private:
+  // The table holds only well-formed, shortest forms, so an overlong form,
+  // a surrogate or a code point past U+10FFFF matches no entry either.
+  uint8_t Finished() const {
+    std::string_view character(reinterpret_cast<const char*>(bytes_), have_);
+    for (int b = 0x80; b <= 0xff; ++b) {
+      if (kCp437Utf8[b] == character) return static_cast<uint8_t>(b);
+    }
+    return kNoCp437Form;
+  }
+
+  uint8_t bytes_[4] = {};
+  std::size_t have_ = 0;
+  std::size_t need_ = 0;
+  std::size_t orphans_ = 0;
+};
+
+class Utf8Channel final : public CallerChannel {
+ public:
+  explicit Utf8Channel(std::unique_ptr<CallerChannel> inner) : inner_(std::move(inner)) {}
+
+  void SetLine(uint8_t settings) override { inner_->SetLine(settings); }
+
+  void Send(uint8_t byte) override {
+    std::string_view glyph = Cp437ToUtf8(byte);
+    if (glyph.empty()) {
+      inner_->Send(byte);
+      return;
+    }
+    for (char c : glyph) inner_->Send(static_cast<uint8_t>(c));
+  }
+
+  Status Flush() override { return inner_->Flush(); }
+
+  // Takes only what is already there: a character whose rest has not come
+  // yet stays held, and nothing is ready.
+  bool DataReady() override {
+    while (decoded_.empty() && !failure_ && inner_->DataReady()) {
+      Result<std::optional<uint8_t>> byte = inner_->Receive(0);
+      if (!byte.ok()) {
+        failure_ = byte.status();  // given to the next Receive
+        break;
+      }
+      if (!*byte) break;
+      decoder_.Feed(**byte, decoded_);
+    }
+    return !decoded_.empty() || failure_.has_value();
+  }
+
+  Result<std::optional<uint8_t>> Receive(int timeoutMs) override {
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+      if (!decoded_.empty()) {
+        uint8_t byte = decoded_.front();
+        decoded_.pop_front();
+        return std::optional<uint8_t>(byte);
+      }
+      if (failure_) {
+        Status failure = *failure_;
+        failure_.reset();
+        return failure;
+      }
+      SCRIV_ASSIGN(std::optional<uint8_t> byte, inner_->Receive(Left(start, timeoutMs)));
+      if (byte) {
+        decoder_.Feed(*byte, decoded_);
+      } else if (!decoder_.Abandon(decoded_)) {
+        return std::optional<uint8_t>();
+      }
+    }
+  }
+
+  Status Pause(int ms) override { return inner_->Pause(ms); }
+
+ private:
+  // What is left of a limit of `timeoutMs` begun at `start`; -1 for none.
+  static int Left(std::chrono::steady_clock::time_point start, int timeoutMs) {
+    if (timeoutMs < 0) return -1;
+    auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
+                     std::chrono::steady_clock::now() - start)
+                     .count();
+    return static_cast<int>(std::max<int64_t>(timeoutMs - spent, 0));
+  }
+
+  std::unique_ptr<CallerChannel> inner_;
+  Utf8Decoder decoder_;
+  std::deque<uint8_t> decoded_;
+  std::optional<Status> failure_;
+};
+
+}  // namespace
+
+std::unique_ptr<CallerChannel> NewUtf8Channel(std::unique_ptr<CallerChannel> inner) {
+  return std::make_unique<Utf8Channel>(std::move(inner));
+}
+
+}  // namespace platform
