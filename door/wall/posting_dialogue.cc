@@ -42,8 +42,11 @@ Result<bool> AskToWrite(CallerScreen& screen) {
       screen.SendText("\x1b[24;51H");
     }
     SCRIV_ASSIGN(terminal::Key key, screen.GetKey());
-    if (key.byte == 'N' || key.byte == 'n') return false;
-    if (key.byte == 'Y' || key.byte == 'y') return true;
+    bool no = key.byte == 'N' || key.byte == 'n';
+    if (no || key.byte == 'Y' || key.byte == 'y') {
+      SCRIV_TRY(screen.SkipLineEndSentWithAnswer());
+      return !no;
+    }
   }
 }
 
@@ -136,7 +139,10 @@ Result<LineString> AskAnonymous(CallerScreen& screen, const LineString& userName
     // A plain terminal shows the answer on a line of its own, or an empty
     // line after a key that is no answer.
     if (plain) screen.SendLine(valid ? LineString(std::string(1, static_cast<char>(answer))) : "");
-    if (valid) return answer == 'Y' ? LineString(kAnonymousAuthor) : userName;
+    if (valid) {
+      SCRIV_TRY(screen.SkipLineEndSentWithAnswer());
+      return answer == 'Y' ? LineString(kAnonymousAuthor) : userName;
+    }
   }
 }
 

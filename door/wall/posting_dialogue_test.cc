@@ -52,8 +52,11 @@ class PostingDialogueTest : public testing::Test, public testing_support::Remote
   // Runs the dialogue with the caller's bytes, and saves its posting as the
   // session does; the exit code the run ends with, or -1 when a posting was
   // saved and the run goes on.
-  int Dialogue(TerminalMode mode, const std::string& callerBytes) {
+  // `later`: bursts the caller types after the door has waited for them.
+  int Dialogue(TerminalMode mode, const std::string& callerBytes,
+               std::deque<std::string> later = {}) {
     fake.channels.line.input.assign(callerBytes.begin(), callerBytes.end());
+    fake.channels.line.laterBursts = std::move(later);
     screen().SetMode(mode);
     platform::Status status = PostAndSave();
     (void)Received();
@@ -162,6 +165,42 @@ TEST_F(PostingDialogueTest, AKeyWithoutACharacterIsOneInvalidAnswer) {
   EXPECT_EQ(WallFile(), "<none>");
 }
 
+// A line-mode terminal (a telnet client that keeps its line editing) sends
+// an answer with its line end; the line end is no key of its own. An Enter
+// pressed on its own later still is.
+TEST_F(PostingDialogueTest, ALineEndSentWithAnAnswerIsNoKey) {
+  struct Case {
+    const char* name;
+    std::string first;
+    std::deque<std::string> later;
+    int exitCode;  // -1: posted
+    std::string message;
+  } cases[] = {
+      {"y CR LF, then the line", "y\r\n", {"hello\r\n"}, -1, "hello\r"},
+      {"y CR, then the line", "y\r", {"hello\r"}, -1, "hello\r"},
+      {"y LF, then the line", "y\n", {"hello\r"}, -1, "hello\r"},
+      {"only one line end is skipped", "y\r\r", {}, 0, ""},
+      {"a key after the answer is kept", "yhello\r", {}, -1, "hello\r"},
+      {"Enter pressed later is an empty line", "y", {"\r"}, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake.channels.line.sent.clear();
+    fake.files.files.clear();
+    EXPECT_EQ(Dialogue(kAnsi, c.first, c.later), c.exitCode);
+    if (c.exitCode == -1) {
+      EXPECT_EQ(Newest(), "Joe Caller\r\n" + c.message + "\r\n");
+    } else {
+      EXPECT_EQ(WallFile(), "<none>");
+    }
+  }
+  // The anonymity answer too.
+  rules.allowAnonymous = true;
+  fake.files.files.clear();
+  EXPECT_EQ(Dialogue(kAnsi, "y", {"abc\r\n", "Y\r\n"}), -1);
+  EXPECT_EQ(Newest(), kAnonymous + "\r\nabc\r\r\n");
+}
+
 TEST_F(PostingDialogueTest, DeclineEndsInEveryModeWithTheSameTexts) {
   for (TerminalMode mode : {kAnsi, kRip, kPlain}) {
     SCOPED_TRACE(static_cast<int>(mode));
@@ -182,11 +221,12 @@ TEST_F(PostingDialogueTest, NothingSaidEndings) {
     TerminalMode mode;
     std::string keys;
     std::string tail;  // what the caller gets after the line's echo
+    std::deque<std::string> later = {};
   } cases[] = {
       {"ANSI, ESC first", kAnsi, "y\x1b", kNothingSaid},
       {"ANSI, a and Enter is too short", kAnsi, "ya\r", "a\r\r\n" + kNothingSaid},
       {"RIP, ESC first", kRip, "Y\x1b", Rip("!|*") + kNothingSaid},
-      {"RIP, Enter alone", kRip, "Y\r", Rip("!|@2K3W\r") + Rip("!|*") + kNothingSaid},
+      {"RIP, Enter alone", kRip, "Y", Rip("!|@2K3W\r") + Rip("!|*") + kNothingSaid, {"\r"}},
       {"plain, ESC", kPlain, "yab\x1b", "ab\r\nNothing said! Aborting Update! Shame on you!\r\n"},
       {"plain, a and Enter", kPlain, "ya\r",
        "a\r\nNothing said! Aborting Update! Shame on you!\r\n"},
@@ -195,7 +235,7 @@ TEST_F(PostingDialogueTest, NothingSaidEndings) {
     SCOPED_TRACE(c.name);
     fake.channels.line.sent.clear();
     fake.channels.line.pauses.clear();
-    EXPECT_EQ(Dialogue(c.mode, c.keys), 0);
+    EXPECT_EQ(Dialogue(c.mode, c.keys, c.later), 0);
     ASSERT_GE(Caller().size(), c.tail.size());
     EXPECT_EQ(Caller().substr(Caller().size() - c.tail.size()), c.tail);
     EXPECT_EQ(PauseLengths(), std::vector<int>{1000});

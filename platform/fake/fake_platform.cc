@@ -26,6 +26,11 @@ class FakeCallerChannel final : public CallerChannel {
   Result<std::optional<uint8_t>> Receive(int timeoutMs) override {
     SCRIV_TRY(Flush());
     line_.receiveLimits.push_back(timeoutMs);
+    if (line_.input.empty() && !line_.laterBursts.empty()) {
+      const std::string& burst = line_.laterBursts.front();
+      line_.input.assign(burst.begin(), burst.end());
+      line_.laterBursts.pop_front();
+    }
     if (line_.input.empty()) {
       if (timeoutMs >= 0) {
         if (clock_ != nullptr) clock_->monotonicMs += timeoutMs;

@@ -70,6 +70,9 @@ struct FakeLine {
   std::string sent;           // every byte written out to the caller
   std::string queued;         // sent but not yet flushed
   std::deque<uint8_t> input;  // bytes the caller has typed, in order
+  // Bytes the caller types later, a burst at a time: the next burst arrives
+  // when a receive finds `input` empty (so it is never waiting before).
+  std::deque<std::string> laterBursts;
   std::vector<uint8_t> lineSettings;
   // (bytes sent before it, ms) for every pause.
   std::vector<std::pair<std::size_t, int>> pauses;

@@ -108,6 +108,11 @@ class CallerScreen {
   // Writes out the local console and the caller's output.
   platform::Status Flush() { return port_.FossilFlushOutput(); }
 
+  // After a one-key answer: a line end the caller's terminal sent with it
+  // (already waiting, as a line-mode telnet client sends "y" CR LF) is no
+  // key. Any other waiting byte stays for the next GetKey.
+  platform::Status SkipLineEndSentWithAnswer();
+
   // Sets the limits on the waits for the caller's keys (GetKey), counted
   // from now. When the time left runs out, the caller gets kTimeUpNotice
   // and the run ends (exit 0). After the idle time without a byte from the

@@ -77,6 +77,24 @@ platform::Result<std::optional<uint8_t>> CallerScreen::CallerByteWithin(int ms) 
   }
 }
 
+platform::Status CallerScreen::SkipLineEndSentWithAnswer() {
+  if (localMode_) return platform::Status::Ok();
+  for (int taken = 0; taken < 2; ++taken) {
+    if (callerBytes_.empty()) {
+      if (!port_.FossilDataReady()) break;
+      SCRIV_ASSIGN(std::optional<uint8_t> byte, port_.ReceiveCharWithin(0));
+      if (!byte) break;
+      callerBytes_ += static_cast<char>(*byte);
+    }
+    char next = callerBytes_[0];
+    // CR, LF, or CR LF: at most one line end.
+    if (next != '\n' && (next != '\r' || taken > 0)) break;
+    callerBytes_.erase(0, 1);
+    if (next == '\n') break;
+  }
+  return platform::Status::Ok();
+}
+
 void CallerScreen::SetLimits(const CallerLimits& limits) {
   int64_t now = local_.clock().MonotonicMs();
   timeUpAt_.reset();

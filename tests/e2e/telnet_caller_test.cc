@@ -1,7 +1,7 @@
-// Telnet callers: the built door behind a bare TCP listener with /T, played
-// by a real telnet client (inetutils telnet, default settings, in a pty),
-// and a telnet connection a BBS has negotiated already (DOOR32.SYS comm
-// type 2), whose client sends a window size in the middle of the line.
+// Telnet callers: a real telnet client (inetutils telnet, default settings,
+// in a pty) behind a bare TCP listener with /T and, left in its line mode,
+// on a DOOR32.SYS comm type 2 line; and a telnet connection a BBS has
+// negotiated already, whose client sends a window size mid-line.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -46,41 +46,62 @@ std::vector<std::string> WallOf(const testing_support::TempDir& dir) {
   return lines;
 }
 
-TEST(TelnetCaller, ARealClientPostsThroughABareListener) {
+// With /T the client is asked into character-at-a-time input; without
+// (DOOR32.SYS comm type 2, nobody negotiating) it stays in its default
+// line mode, echoing locally and sending each line with CR LF on Enter.
+TEST(TelnetCaller, ARealClientPostsInCharacterModeAndInLineMode) {
   if (access(kTelnetClient, X_OK) != 0) GTEST_SKIP() << "inetutils-telnet is not installed";
-  RemoteDoor run;
-  run.Caller("COM1:", "Telnet Guest", "GR");
-  Listener listener;
+  struct Case {
+    const char* name;
+    bool listener;  // /T on a bare listener; else DOOR32.SYS comm type 2
+  } cases[] = {{"negotiated by the door", true}, {"line mode", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RemoteDoor run;
+    if (c.listener) {
+      run.Caller("COM1:", "Telnet Guest", "GR");
+    } else {
+      run.dir.Write("node1/door32.sys", "2\n20\n38400\nBBS\n1\n\nTelnet Guest\n100\n30\n1\n1\n");
+    }
+    Listener listener;
 
-  // The caller's terminal, and the telnet client in it.
-  testing_support::PtyPair terminal;
-  StartOptions client;
-  client.stdinFd = client.stdoutFd = terminal.slaveFd();
-  client.controllingTerminal = true;
-  RunningProgram telnet(kTelnetClient, {"127.0.0.1", std::to_string(listener.port)}, client);
-  int connection = accept4(listener.fd, nullptr, nullptr, SOCK_CLOEXEC);
-  ASSERT_GE(connection, 0);
+    // The caller's terminal, and the telnet client in it.
+    testing_support::PtyPair terminal;
+    StartOptions client;
+    client.stdinFd = client.stdoutFd = terminal.slaveFd();
+    client.controllingTerminal = true;
+    RunningProgram telnet(kTelnetClient, {"127.0.0.1", std::to_string(listener.port)}, client);
+    int connection = accept4(listener.fd, nullptr, nullptr, SOCK_CLOEXEC);
+    ASSERT_GE(connection, 0);
 
-  StartOptions door;
-  door.folder = run.dir.path();
-  door.stdinFd = door.stdoutFd = connection;
-  RunningProgram scrivlet(SCRIVLET_BIN, {"/D", "/T", "/P-"}, door);
-  close(connection);
+    StartOptions door;
+    door.folder = run.dir.path();
+    std::vector<std::string> args = {"/D"};
+    if (c.listener) {
+      door.stdinFd = door.stdoutFd = connection;
+      args.insert(args.end(), {"/T", "/P-"});
+    } else {
+      door.inherited = {{connection, 20}};
+    }
+    RunningProgram scrivlet(SCRIVLET_BIN, args, door);
+    close(connection);
 
-  ASSERT_TRUE(terminal.ReadUntil(kQuestion, kLimitMs)) << terminal.received();
-  terminal.Write("y");
-  ASSERT_TRUE(terminal.ReadUntil(kAnsiPrompt, kLimitMs));
-  terminal.Write("hello, telnet\r");
-  EXPECT_EQ(scrivlet.WaitForExit(kLimitMs), 0) << scrivlet.err();
+    ASSERT_TRUE(terminal.ReadUntil(kQuestion, kLimitMs)) << terminal.received();
+    terminal.Write("y");
+    if (!c.listener) terminal.Write("\r");  // a line-mode client sends on Enter
+    ASSERT_TRUE(terminal.ReadUntil(kAnsiPrompt, kLimitMs));
+    terminal.Write("hello, telnet\r");
+    EXPECT_EQ(scrivlet.WaitForExit(kLimitMs), 0) << scrivlet.err();
 
-  std::vector<std::string> wall = WallOf(run.dir);
-  ASSERT_EQ(wall.size(), 20u);
-  EXPECT_EQ(wall[18], "Telnet Guest");
-  EXPECT_EQ(wall[19], "hello, telnet\r") << "exactly what was typed";
-  std::string log = run.dir.Read("Scrivlet.Log");
-  EXPECT_NE(log.find("entered:\r\nhello, telnet\r\r\n"), std::string::npos) << log;
-  EXPECT_EQ(log.find('\xff'), std::string::npos) << "no telnet bytes in the log";
-  telnet.Signal(SIGTERM);
+    std::vector<std::string> wall = WallOf(run.dir);
+    ASSERT_EQ(wall.size(), 20u);
+    EXPECT_EQ(wall[18], "Telnet Guest");
+    EXPECT_EQ(wall[19], "hello, telnet\r") << "exactly what was typed";
+    std::string log = run.dir.Read("Scrivlet.Log");
+    EXPECT_NE(log.find("entered:\r\nhello, telnet\r\r\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find('\xff'), std::string::npos) << "no telnet bytes in the log";
+    telnet.Signal(SIGTERM);
+  }
 }
 
 // Under a BBS the door only filters: a window size sent mid-line, IAC IAC
