@@ -21,16 +21,6 @@ using testing_support::RunningProgram;
 using testing_support::SocketPair;
 using testing_support::StartOptions;
 
-// The wall file's lines.
-std::vector<std::string> WallLines(const testing_support::TempDir& dir) {
-  std::vector<std::string> lines;
-  std::string wall = dir.Read("Scrivlet.idx");
-  for (std::size_t at = 0, end; (end = wall.find("\r\n", at)) != std::string::npos; at = end + 2) {
-    lines.push_back(wall.substr(at, end - at));
-  }
-  return lines;
-}
-
 // A DOOR32.SYS with LF line ends, as Linux packages write it.
 std::string Door32(const std::string& type, int handle, const std::string& realName,
                    const std::string& alias, const std::string& emulation = "1") {

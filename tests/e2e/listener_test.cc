@@ -2,14 +2,10 @@
 // connection on standard input and output) runs systemd/scrivlet-guest for
 // each connection, as scrivlet@.service does; a real telnet client calls,
 // sees the wall and posts as a guest named without its address.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <thread>
 
+#include "tests/e2e/loopback.h"
 #include "tests/e2e/remote_door.h"
 
 namespace remote_door {
@@ -19,33 +15,11 @@ using testing_support::RunningProgram;
 using testing_support::StartOptions;
 
 constexpr char kActivate[] = "/usr/bin/systemd-socket-activate";
-constexpr char kTelnetClient[] = "/usr/bin/inetutils-telnet";
 
 // A loopback port nobody listens on now.
-int FreePort() {
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  bind(fd, reinterpret_cast<sockaddr*>(&address), size);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-  close(fd);
-  return ntohs(address.sin_port);
-}
+int FreePort() { return Listener().port; }
 
-bool Listening(int port) {
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  bool ok = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  close(fd);
-  return ok;
-}
-
-TEST(Listener, ATelnetGuestPostsThroughSocketActivation) {
+TEST(SystemdListener, ATelnetGuestPostsThroughSocketActivation) {
   if (access(kActivate, X_OK) != 0 || access(kTelnetClient, X_OK) != 0) {
     GTEST_SKIP() << "systemd-socket-activate or inetutils-telnet is not installed";
   }

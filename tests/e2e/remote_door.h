@@ -49,6 +49,16 @@ std::string ParamName(const testing::TestParamInfo<Param>& info) {
   return name;
 }
 
+// The wall file's lines, CR LF ends taken off.
+inline std::vector<std::string> WallLines(const testing_support::TempDir& dir) {
+  std::vector<std::string> lines;
+  std::string wall = dir.Read("Scrivlet.idx");
+  for (std::size_t at = 0, end; (end = wall.find("\r\n", at)) != std::string::npos; at = end + 2) {
+    lines.push_back(wall.substr(at, end - at));
+  }
+  return lines;
+}
+
 // Every file of a folder with its contents.
 inline std::map<std::string, std::string> Snapshot(const testing_support::TempDir& dir) {
   std::map<std::string, std::string> files;

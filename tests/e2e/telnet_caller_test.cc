@@ -2,11 +2,7 @@
 // in a pty) behind a bare TCP listener with /T and, left in its line mode,
 // on a DOOR32.SYS comm type 2 line; and a telnet connection a BBS has
 // negotiated already, whose client sends a window size mid-line.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
+#include "tests/e2e/loopback.h"
 #include "tests/e2e/remote_door.h"
 
 namespace remote_door {
@@ -15,36 +11,7 @@ namespace {
 using testing_support::RunningProgram;
 using testing_support::StartOptions;
 
-constexpr char kTelnetClient[] = "/usr/bin/inetutils-telnet";
 constexpr char kAnsiPrompt[] = "\x1b[4;8H\x1b[0;1;33;40m>";
-
-// A listening socket on loopback and the port it got.
-struct Listener {
-  Listener() {
-    fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), size) != 0 || listen(fd, 1) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-      ADD_FAILURE() << "no listening socket";
-    }
-    port = ntohs(address.sin_port);
-  }
-  ~Listener() { close(fd); }
-  int fd = -1;
-  int port = 0;
-};
-
-std::vector<std::string> WallOf(const testing_support::TempDir& dir) {
-  std::vector<std::string> lines;
-  std::string wall = dir.Read("Scrivlet.idx");
-  for (std::size_t at = 0, end; (end = wall.find("\r\n", at)) != std::string::npos; at = end + 2) {
-    lines.push_back(wall.substr(at, end - at));
-  }
-  return lines;
-}
 
 // With /T the client is asked into character-at-a-time input; without
 // (DOOR32.SYS comm type 2, nobody negotiating) it stays in its default
@@ -93,7 +60,7 @@ TEST(TelnetCaller, ARealClientPostsInCharacterModeAndInLineMode) {
     terminal.Write("hello, telnet\r");
     EXPECT_EQ(scrivlet.WaitForExit(kLimitMs), 0) << scrivlet.err();
 
-    std::vector<std::string> wall = WallOf(run.dir);
+    std::vector<std::string> wall = WallLines(run.dir);
     ASSERT_EQ(wall.size(), 20u);
     EXPECT_EQ(wall[18], "Telnet Guest");
     EXPECT_EQ(wall[19], "hello, telnet\r") << "exactly what was typed";
@@ -124,7 +91,7 @@ TEST(TelnetCaller, ANegotiatedConnectionFromTheBbsIsFiltered) {
                   "c\xff\xff\r\0",
                   16));
   EXPECT_EQ(scrivlet.WaitForExit(kLimitMs), 0) << scrivlet.err();
-  std::vector<std::string> wall = WallOf(run.dir);
+  std::vector<std::string> wall = WallLines(run.dir);
   ASSERT_EQ(wall.size(), 20u);
   EXPECT_EQ(wall[18], "Net Caller");
   EXPECT_EQ(wall[19], "abc\r ") << "the FF byte is cleaned away, a blank at the end";
