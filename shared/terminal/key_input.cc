@@ -113,11 +113,13 @@ platform::Result<std::optional<uint8_t>> CallerScreen::ReceiveWithinLimits(std::
     if (timeUpAt_ && now >= *timeUpAt_) return EndForTime();
     std::optional<int64_t> until;
     if (ms) until = start + *ms;
-    // A byte already waiting shows the caller is there, whatever the time.
-    if (idleMs_ > 0 && !port_.FossilDataReady()) {
-      if (now >= idleEndAt_) return platform::Status::Hangup();
+    if (idleMs_ > 0) {
       int64_t warnAt = idleEndAt_ - warningMs;
-      if (!idleWarned_ && now >= warnAt) {
+      bool due = now >= idleEndAt_ || (!idleWarned_ && now >= warnAt);
+      // A byte already waiting shows the caller is there, whatever the
+      // time (looked at only when the warning or the end is due).
+      if (due && !port_.FossilDataReady()) {
+        if (now >= idleEndAt_) return platform::Status::Hangup();
         WarnIdle();
         idleWarned_ = true;
       }
