@@ -8,10 +8,13 @@
 //
 // Failures come back as run-time error statuses naming the error number
 // (2 not found, 3 no folder, 4 too many files, 5 access denied, 100 read,
-// 101 write) and the file.
+// 101 write) and the file. Only regular files are read or written: a
+// folder, FIFO or device in a file's place is refused (error 5) without
+// waiting on it.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +29,8 @@ class ReadableFile {
   virtual ~ReadableFile() = default;
   // Reads up to `n` bytes into `buffer`; 0 at the end of the file.
   virtual Result<std::size_t> Read(char* buffer, std::size_t n) = 0;
+  // Moves to `offset` bytes from the start; reads there give what follows.
+  virtual Status Seek(uint64_t offset) = 0;
 };
 
 class WritableFile {
@@ -35,6 +40,10 @@ class WritableFile {
   // Writes the file's data through to the disk.
   virtual Status Sync() = 0;
   virtual Status Close() = 0;
+  // The file's size now.
+  virtual Result<uint64_t> Size() = 0;
+  // Cuts the file back to `size` bytes, undoing later writes.
+  virtual Status Truncate(uint64_t size) = 0;
 };
 
 // A new file that takes the place of another only when committed. Until
@@ -58,7 +67,9 @@ class Files {
  public:
   virtual ~Files() = default;
   // The path of the existing file that `path` names (its last part matched
-  // without regard to case); nullopt when there is none.
+  // without regard to case); nullopt when there is none. When the folder
+  // cannot be searched for want of descriptors, `path` itself, so that
+  // opening it reports that error rather than a missing file.
   virtual std::optional<std::string> Find(const std::string& path) = 0;
   // Opens an existing regular file for reading.
   virtual Result<std::unique_ptr<ReadableFile>> OpenForReading(const std::string& path) = 0;
@@ -67,11 +78,21 @@ class Files {
   // Opens the file for appending, creating it when missing.
   virtual Result<std::unique_ptr<WritableFile>> OpenForAppending(const std::string& path) = 0;
   // Starts a new file in the same folder that will replace `path` (or
-  // create it) on commit; it keeps the old file's permissions.
+  // create it) on commit; it keeps the old file's permissions. An existing
+  // `path` that grants no write permission is refused (error 5): that is
+  // how a sysop freezes a file.
   virtual Result<std::unique_ptr<ReplacementFile>> Replace(const std::string& path) = 0;
-  // Waits for, then takes, the exclusive lock that belongs to `path`. The
-  // file is created when missing.
-  virtual Result<std::unique_ptr<FileLock>> Lock(const std::string& path) = 0;
+  // Removes what replacements of `path` that never ended (the program was
+  // killed) left in its folder. Only safe while no other program may be
+  // replacing `path`, that is under the folder's lock.
+  virtual Status RemoveLeftovers(const std::string& path) = 0;
+  // Removes the file; a missing file is no error.
+  virtual Status Remove(const std::string& path) = 0;
+  // Waits for, then takes, the exclusive lock of the folder that holds
+  // `path`, which every program saving into that folder takes. The folder
+  // is locked, not a file in it, so that moving a file away (rotating the
+  // log) cannot leave two programs each holding a lock of its own.
+  virtual Result<std::unique_ptr<FileLock>> LockFolderOf(const std::string& path) = 0;
 };
 
 // Forwards every operation to another Files, its target. A test double
@@ -96,8 +117,10 @@ class FilesWrapper : public Files {
   Result<std::unique_ptr<ReplacementFile>> Replace(const std::string& path) override {
     return target_.Replace(path);
   }
-  Result<std::unique_ptr<FileLock>> Lock(const std::string& path) override {
-    return target_.Lock(path);
+  Status RemoveLeftovers(const std::string& path) override { return target_.RemoveLeftovers(path); }
+  Status Remove(const std::string& path) override { return target_.Remove(path); }
+  Result<std::unique_ptr<FileLock>> LockFolderOf(const std::string& path) override {
+    return target_.LockFolderOf(path);
   }
 
  private:

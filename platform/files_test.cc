@@ -34,8 +34,16 @@ class RecordingFiles final : public Files {
     calls.push_back("Replace " + path);
     return Status::Failure(ErrorNumber::kAccessDenied, path);
   }
-  Result<std::unique_ptr<FileLock>> Lock(const std::string& path) override {
-    calls.push_back("Lock " + path);
+  Status RemoveLeftovers(const std::string& path) override {
+    calls.push_back("RemoveLeftovers " + path);
+    return Status::Failure(ErrorNumber::kReadFault, path);
+  }
+  Status Remove(const std::string& path) override {
+    calls.push_back("Remove " + path);
+    return Status::Failure(ErrorNumber::kInvalidNumber, path);
+  }
+  Result<std::unique_ptr<FileLock>> LockFolderOf(const std::string& path) override {
+    calls.push_back("LockFolderOf " + path);
     return Status::Failure(ErrorNumber::kWriteFault, path);
   }
 
@@ -46,6 +54,9 @@ class RecordingFiles final : public Files {
 template <typename T>
 std::string Report(const Result<T>& result) {
   return result.ok() ? "no failure" : result.status().ending().report;
+}
+std::string Report(const Status& status) {
+  return status.ok() ? "no failure" : status.ending().report;
 }
 
 TEST(FilesWrapper, EveryOperationReachesTheTargetAndBringsBackItsAnswer) {
@@ -66,8 +77,12 @@ TEST(FilesWrapper, EveryOperationReachesTheTargetAndBringsBackItsAnswer) {
        "OpenForAppending d.txt", "Run-time error 4: too many open files: d.txt"},
       {"replace", [](Files& f) { return Report(f.Replace("e.txt")); }, "Replace e.txt",
        "Run-time error 5: file access denied: e.txt"},
-      {"lock", [](Files& f) { return Report(f.Lock("f.txt")); }, "Lock f.txt",
+      {"lock", [](Files& f) { return Report(f.LockFolderOf("f.txt")); }, "LockFolderOf f.txt",
        "Run-time error 101: disk write error: f.txt"},
+      {"remove leftovers", [](Files& f) { return Report(f.RemoveLeftovers("g.txt")); },
+       "RemoveLeftovers g.txt", "Run-time error 100: disk read error: g.txt"},
+      {"remove", [](Files& f) { return Report(f.Remove("h.txt")); }, "Remove h.txt",
+       "Run-time error 106: invalid numeric format: h.txt"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -454,7 +454,13 @@ class FailingReadFiles final : public platform::Files {
       const std::string&) override {
     return platform::Status::Failure(platform::ErrorNumber::kAccessDenied, "");
   }
-  platform::Result<std::unique_ptr<platform::FileLock>> Lock(const std::string&) override {
+  platform::Status RemoveLeftovers(const std::string&) override {
+    return platform::Status::Failure(platform::ErrorNumber::kAccessDenied, "");
+  }
+  platform::Status Remove(const std::string&) override {
+    return platform::Status::Failure(platform::ErrorNumber::kAccessDenied, "");
+  }
+  platform::Result<std::unique_ptr<platform::FileLock>> LockFolderOf(const std::string&) override {
     return platform::Status::Failure(platform::ErrorNumber::kAccessDenied, "");
   }
 
@@ -469,6 +475,7 @@ class FailingReadFiles final : public platform::Files {
       std::copy_n(data_.data(), count, buffer);
       return count;
     }
+    platform::Status Seek(uint64_t) override { return platform::Status::Ok(); }
 
    private:
     std::string data_;

@@ -232,13 +232,12 @@ TEST_F(ConcurrentSaves, SaveThatCannotBeWrittenLeavesTheOldWall) {
   dir.Write("Scrivlet.idx", old);
   EXPECT_EQ(Wait(SaveIn(dir.path(), "Big Writer", 16)), 101);
   EXPECT_EQ(dir.Read("Scrivlet.idx"), old);
-  // No half-written new file is left behind either: only the wall and the
-  // (empty) log that holds the lock remain.
+  // No half-written new file, journal or empty log is left behind either.
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
     names.insert(entry.path().filename().string());
   }
-  EXPECT_EQ(names, (std::set<std::string>{"Scrivlet.Log", "Scrivlet.idx"}));
+  EXPECT_EQ(names, (std::set<std::string>{"Scrivlet.idx"}));
 }
 
 }  // namespace

@@ -64,42 +64,68 @@ class MemReadable final : public ReadableFile {
     position_ += count;
     return count;
   }
+  Status Seek(uint64_t offset) override {
+    position_ = static_cast<std::size_t>(std::min<uint64_t>(offset, data_.size()));
+    return Status::Ok();
+  }
 
  private:
   std::string data_;
   std::size_t position_ = 0;
 };
 
+// Each operation is one change of the file in the map, as each is one
+// system call on the real platform.
 class MemWritable final : public WritableFile {
  public:
-  explicit MemWritable(std::string& target) : target_(target) {}
+  MemWritable(MemFiles& files, std::string name) : files_(files), name_(std::move(name)) {}
   Status Write(std::string_view bytes) override {
-    target_ += bytes;
+    files_.files[name_] += bytes;
+    files_.Changed();
     return Status::Ok();
   }
   Status Sync() override { return Status::Ok(); }
   Status Close() override { return Status::Ok(); }
-
- private:
-  std::string& target_;
-};
-
-class MemReplacement final : public ReplacementFile {
- public:
-  MemReplacement(MemFiles& files, std::string name) : files_(files), name_(std::move(name)) {}
-  Status Write(std::string_view bytes) override {
-    data_ += bytes;
-    return Status::Ok();
-  }
-  Status Commit() override {
-    files_.files[name_] = data_;
+  Result<uint64_t> Size() override { return files_.files[name_].size(); }
+  Status Truncate(uint64_t size) override {
+    std::string& data = files_.files[name_];
+    data.resize(std::min<uint64_t>(size, data.size()));
+    files_.Changed();
     return Status::Ok();
   }
 
  private:
   MemFiles& files_;
   std::string name_;
-  std::string data_;
+};
+
+// The new file is in the map under a name of its own until the commit
+// moves it over the old one.
+class MemReplacement final : public ReplacementFile {
+ public:
+  MemReplacement(MemFiles& files, std::string name, std::string temporary)
+      : files_(files), name_(std::move(name)), temporary_(std::move(temporary)) {}
+  ~MemReplacement() override {
+    if (!committed_ && files_.files.erase(temporary_) != 0) files_.Changed();
+  }
+  Status Write(std::string_view bytes) override {
+    files_.files[temporary_] += bytes;
+    files_.Changed();
+    return Status::Ok();
+  }
+  Status Commit() override {
+    auto node = files_.files.extract(temporary_);
+    files_.files[name_] = std::move(node.mapped());
+    committed_ = true;
+    files_.Changed();
+    return Status::Ok();
+  }
+
+ private:
+  MemFiles& files_;
+  std::string name_;
+  std::string temporary_;
+  bool committed_ = false;
 };
 
 class MemLock final : public FileLock {
@@ -125,6 +151,8 @@ class FaultyWritable final : public WritableFile {
   }
   Status Sync() override { return inner_->Sync(); }
   Status Close() override { return inner_->Close(); }
+  Result<uint64_t> Size() override { return inner_->Size(); }
+  Status Truncate(uint64_t size) override { return inner_->Truncate(size); }
 
  private:
   FaultyFiles& owner_;
@@ -202,22 +230,67 @@ Result<std::unique_ptr<ReadableFile>> MemFiles::OpenForReading(const std::string
   return std::unique_ptr<ReadableFile>(new MemReadable(it->second));
 }
 
+std::optional<Status> MemFiles::Refused(const std::string& name) const {
+  if (readOnly.count(name) != 0) return Status::Failure(ErrorNumber::kAccessDenied, name);
+  return std::nullopt;
+}
+
+void MemFiles::Changed() {
+  ++changes;
+  if (onChange) onChange();
+}
+
 Result<std::unique_ptr<WritableFile>> MemFiles::Create(const std::string& path) {
-  std::string& target = files[Resolve(path)];
-  target.clear();
-  return std::unique_ptr<WritableFile>(new MemWritable(target));
+  std::string name = Resolve(path);
+  if (auto refused = Refused(name)) return *refused;
+  files[name].clear();
+  Changed();
+  return std::unique_ptr<WritableFile>(new MemWritable(*this, name));
 }
 
 Result<std::unique_ptr<WritableFile>> MemFiles::OpenForAppending(const std::string& path) {
-  return std::unique_ptr<WritableFile>(new MemWritable(files[Resolve(path)]));
+  std::string name = Resolve(path);
+  if (auto refused = Refused(name)) return *refused;
+  if (files.try_emplace(name).second) Changed();
+  return std::unique_ptr<WritableFile>(new MemWritable(*this, name));
 }
 
 Result<std::unique_ptr<ReplacementFile>> MemFiles::Replace(const std::string& path) {
-  return std::unique_ptr<ReplacementFile>(new MemReplacement(*this, Resolve(path)));
+  std::string name = Resolve(path);
+  if (auto refused = Refused(name)) return *refused;
+  std::string temporary = TemporaryOf(name) + std::to_string(100000 + replacements++);
+  files[temporary];
+  Changed();
+  return std::unique_ptr<ReplacementFile>(new MemReplacement(*this, name, temporary));
 }
 
-Result<std::unique_ptr<FileLock>> MemFiles::Lock(const std::string& path) {
-  files.try_emplace(Resolve(path));
+std::string MemFiles::TemporaryOf(const std::string& name) {
+  auto slash = name.rfind('/');
+  std::size_t base = slash == std::string::npos ? 0 : slash + 1;
+  return name.substr(0, base) + "." + name.substr(base) + ".";
+}
+
+Status MemFiles::RemoveLeftovers(const std::string& path) {
+  std::string prefix = TemporaryOf(Resolve(path));
+  for (auto it = files.begin(); it != files.end();) {
+    bool leftover = it->first.size() == prefix.size() + 6 &&
+                    SameIgnoringCase(std::string_view(it->first).substr(0, prefix.size()), prefix);
+    if (leftover) {
+      it = files.erase(it);
+      Changed();
+    } else {
+      ++it;
+    }
+  }
+  return Status::Ok();
+}
+
+Status MemFiles::Remove(const std::string& path) {
+  if (files.erase(Resolve(path)) != 0) Changed();
+  return Status::Ok();
+}
+
+Result<std::unique_ptr<FileLock>> MemFiles::LockFolderOf(const std::string&) {
   return std::unique_ptr<FileLock>(new MemLock(*this));
 }
 

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -104,18 +105,35 @@ class MemFiles final : public Files {
   Result<std::unique_ptr<WritableFile>> Create(const std::string& path) override;
   Result<std::unique_ptr<WritableFile>> OpenForAppending(const std::string& path) override;
   Result<std::unique_ptr<ReplacementFile>> Replace(const std::string& path) override;
-  Result<std::unique_ptr<FileLock>> Lock(const std::string& path) override;
+  Status RemoveLeftovers(const std::string& path) override;
+  Status Remove(const std::string& path) override;
+  Result<std::unique_ptr<FileLock>> LockFolderOf(const std::string& path) override;
 
   // The contents of the file `path` names (matched ignoring case), if any.
   std::optional<std::string> Contents(const std::string& path) const;
   void Put(const std::string& name, std::string contents) { files[name] = std::move(contents); }
+  // Counts a change of the files and tells `onChange`.
+  void Changed();
 
   std::map<std::string, std::string> files;
+  // Files that refuse to be written or replaced (error 5), as a read-only
+  // file does.
+  std::set<std::string> readOnly;
   int locksHeld = 0;
   int locksTaken = 0;
+  // Every change of a file (a write, a truncation, a rename, a removal) in
+  // order, each one system call on the real platform. A test that copies
+  // `files` in `onChange` sees the files as a kill at that moment leaves them.
+  int changes = 0;
+  std::function<void()> onChange;
 
  private:
   std::string Resolve(const std::string& path) const;
+  std::optional<Status> Refused(const std::string& name) const;
+  // The start of the names of `name`'s new files: "folder/.name.".
+  static std::string TemporaryOf(const std::string& name);
+
+  int replacements = 0;
 };
 
 // Forwards to another Files and fails one chosen operation with an error

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/ascii.h"
 #include "platform/posix/posix_platform.h"
@@ -34,7 +35,11 @@ std::optional<std::string> FindExisting(const std::string& path) {
   PathParts parts = Split(path);
   if (parts.name.empty()) return std::nullopt;
   DIR* dir = opendir(parts.folder.empty() ? "." : parts.folder.c_str());
-  if (dir == nullptr) return std::nullopt;
+  if (dir == nullptr) {
+    // Out of descriptors: let the open that follows report it.
+    if (errno == EMFILE || errno == ENFILE) return path;
+    return std::nullopt;
+  }
   std::optional<std::string> best;
   while (dirent* entry = readdir(dir)) {
     std::string_view name = entry->d_name;
@@ -48,6 +53,28 @@ std::optional<std::string> FindExisting(const std::string& path) {
 // The name to use for `path`: the existing file's, or `path` as given.
 std::string Resolve(const std::string& path) { return FindExisting(path).value_or(path); }
 
+std::string FolderOf(const std::string& path) {
+  std::string folder = Split(path).folder;
+  return folder.empty() ? "." : folder;
+}
+
+// Opens `name` with `flags` (O_NONBLOCK added, so that a FIFO cannot hang
+// the open) and keeps it only when it is a regular file.
+Result<int> OpenRegular(const std::string& name, int flags, Operation op) {
+  int fd = open(name.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    // ENXIO: a FIFO without a reader, or a device that is not there.
+    return ErrnoStatus(errno == ENXIO ? EACCES : errno, op, name);
+  }
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return ErrnoStatus(EACCES, op, name);
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
 class PosixReadableFile final : public ReadableFile {
  public:
   PosixReadableFile(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
@@ -59,6 +86,13 @@ class PosixReadableFile final : public ReadableFile {
       if (got >= 0) return static_cast<std::size_t>(got);
       if (errno != EINTR) return ErrnoStatus(errno, Operation::kRead, name_);
     }
+  }
+
+  Status Seek(uint64_t offset) override {
+    if (lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) {
+      return ErrnoStatus(errno, Operation::kRead, name_);
+    }
+    return Status::Ok();
   }
 
  private:
@@ -96,6 +130,19 @@ class PosixWritableFile final : public WritableFile {
     int fd = fd_;
     fd_ = -1;
     if (close(fd) != 0 && errno != EINTR) return ErrnoStatus(errno, Operation::kWrite, name_);
+    return Status::Ok();
+  }
+
+  Result<uint64_t> Size() override {
+    struct stat st {};
+    if (fstat(fd_, &st) != 0) return ErrnoStatus(errno, Operation::kRead, name_);
+    return static_cast<uint64_t>(st.st_size);
+  }
+
+  Status Truncate(uint64_t size) override {
+    while (ftruncate(fd_, static_cast<off_t>(size)) != 0) {
+      if (errno != EINTR) return ErrnoStatus(errno, Operation::kWrite, name_);
+    }
     return Status::Ok();
   }
 
@@ -156,15 +203,7 @@ class PosixFiles final : public Files {
 
   Result<std::unique_ptr<ReadableFile>> OpenForReading(const std::string& path) override {
     std::string name = Resolve(path);
-    // Non-blocking so that a FIFO in a file's place cannot hang the open.
-    int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return ErrnoStatus(errno, Operation::kRead, name);
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      close(fd);
-      return ErrnoStatus(S_ISDIR(st.st_mode) ? EISDIR : EACCES, Operation::kRead, name);
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    SCRIV_ASSIGN(int fd, OpenRegular(name, O_RDONLY, Operation::kRead));
     return std::unique_ptr<ReadableFile>(new PosixReadableFile(fd, name));
   }
 
@@ -178,13 +217,17 @@ class PosixFiles final : public Files {
 
   Result<std::unique_ptr<ReplacementFile>> Replace(const std::string& path) override {
     std::string target = Resolve(path);
+    struct stat st {};
+    bool exists = stat(target.c_str(), &st) == 0;
+    if (exists && (!S_ISREG(st.st_mode) || !Writable(target, st))) {
+      return ErrnoStatus(EACCES, Operation::kWrite, target);
+    }
     PathParts parts = Split(target);
     std::string temporary = parts.folder + "." + parts.name + ".XXXXXX";
     int fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) return ErrnoStatus(errno, Operation::kWrite, target);
-    struct stat st {};
     mode_t mode = 0666;
-    if (stat(target.c_str(), &st) == 0) {
+    if (exists) {
       mode = st.st_mode & 07777;
     } else {
       mode_t mask = umask(0);
@@ -195,15 +238,36 @@ class PosixFiles final : public Files {
     return std::unique_ptr<ReplacementFile>(new PosixReplacementFile(fd, temporary, target));
   }
 
-  Result<std::unique_ptr<FileLock>> Lock(const std::string& path) override {
+  Status RemoveLeftovers(const std::string& path) override {
+    PathParts parts = Split(Resolve(path));
+    DIR* dir = opendir(parts.folder.empty() ? "." : parts.folder.c_str());
+    if (dir == nullptr) return ErrnoStatus(errno, Operation::kWrite, path);
+    std::vector<std::string> leftovers;
+    while (dirent* entry = readdir(dir)) {
+      if (IsReplacementOf(entry->d_name, parts.name)) leftovers.push_back(entry->d_name);
+    }
+    closedir(dir);
+    for (const std::string& name : leftovers) unlink((parts.folder + name).c_str());
+    return Status::Ok();
+  }
+
+  Status Remove(const std::string& path) override {
     std::string name = Resolve(path);
-    int fd = open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd < 0) return ErrnoStatus(errno, Operation::kWrite, name);
+    if (unlink(name.c_str()) != 0 && errno != ENOENT) {
+      return ErrnoStatus(errno, Operation::kWrite, name);
+    }
+    return Status::Ok();
+  }
+
+  Result<std::unique_ptr<FileLock>> LockFolderOf(const std::string& path) override {
+    std::string folder = FolderOf(path);
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return ErrnoStatus(errno, Operation::kWrite, folder);
     while (flock(fd, LOCK_EX) != 0) {
       if (errno != EINTR) {
         int err = errno;
         close(fd);
-        return ErrnoStatus(err, Operation::kWrite, name);
+        return ErrnoStatus(err, Operation::kWrite, folder);
       }
     }
     return std::unique_ptr<FileLock>(new PosixFileLock(fd));
@@ -212,9 +276,29 @@ class PosixFiles final : public Files {
  private:
   Result<std::unique_ptr<WritableFile>> OpenForWriting(const std::string& path, int how) {
     std::string name = Resolve(path);
-    int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC | how, 0666);
-    if (fd < 0) return ErrnoStatus(errno, Operation::kWrite, name);
+    // Truncation waits until the file is known to be a regular one.
+    SCRIV_ASSIGN(int fd,
+                 OpenRegular(name, O_WRONLY | O_CREAT | (how & ~O_TRUNC), Operation::kWrite));
+    if ((how & O_TRUNC) != 0 && ftruncate(fd, 0) != 0) {
+      int err = errno;
+      close(fd);
+      return ErrnoStatus(err, Operation::kWrite, name);
+    }
     return std::unique_ptr<WritableFile>(new PosixWritableFile(fd, name));
+  }
+
+  // The sysop's read-only mark counts even for root, who may write anyway.
+  static bool Writable(const std::string& name, const struct stat& st) {
+    return (st.st_mode & 0222) != 0 && faccessat(AT_FDCWD, name.c_str(), W_OK, AT_EACCESS) == 0;
+  }
+
+  // Whether `entry` is a new file that Replace made for `name`: a dot, the
+  // name (in any case), a dot and six more characters.
+  static bool IsReplacementOf(std::string_view entry, std::string_view name) {
+    if (entry.size() != name.size() + 8 || entry[0] != '.' || entry[name.size() + 1] != '.') {
+      return false;
+    }
+    return SameIgnoringCase(entry.substr(1, name.size()), name);
   }
 };
 

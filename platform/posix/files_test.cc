@@ -108,7 +108,7 @@ TEST_F(PosixFilesTest, LockIsExclusiveBetweenProcesses) {
   ASSERT_EQ(pipe(ready), 0);
   pid_t child = fork();
   if (child == 0) {
-    auto lock = NewPosixFiles()->Lock(dir / "Scrivlet.Log");
+    auto lock = NewPosixFiles()->LockFolderOf(dir / "Scrivlet.Log");
     if (!lock.ok()) _exit(1);
     (void)!write(ready[1], "x", 1);
     usleep(200 * 1000);
@@ -121,7 +121,7 @@ TEST_F(PosixFilesTest, LockIsExclusiveBetweenProcesses) {
   char byte;
   ASSERT_EQ(read(ready[0], &byte, 1), 1);
   {
-    auto lock = files->Lock(dir / "Scrivlet.Log");
+    auto lock = files->LockFolderOf(dir / "Scrivlet.idx");
     ASSERT_TRUE(lock.ok());
     int fd = open((dir / "order").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     (void)!write(fd, "parent", 6);

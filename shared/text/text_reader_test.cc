@@ -155,6 +155,7 @@ class FailingFile final : public platform::ReadableFile {
     }
     return platform::Status::Failure(platform::ErrorNumber::kReadFault, "bad.txt");
   }
+  platform::Status Seek(uint64_t) override { return platform::Status::Ok(); }
 
  private:
   int calls_ = 0;

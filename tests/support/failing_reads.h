@@ -33,6 +33,7 @@ class FailingReads final : public platform::FilesWrapper {
       left_ -= got;
       return got;
     }
+    platform::Status Seek(uint64_t offset) override { return inner_->Seek(offset); }
 
    private:
     std::unique_ptr<platform::ReadableFile> inner_;
