@@ -2,19 +2,25 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <sstream>
+#include <vector>
 
+#include "door/wall/save_journal.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/posix/posix_platform.h"
 #include "tests/support/temp_dir.h"
 
 namespace wall {
 namespace {
+
+using testing_support::TempDir;
 
 std::string CrLf(std::initializer_list<std::string> lines) {
   std::string out;
@@ -158,6 +164,155 @@ TEST_F(WallStoreTest, FailedWallWriteKeepsTheOldWallAndWritesNoLog) {
   EXPECT_EQ(fake.files.Contents("Scrivlet.log").value_or(""), "");
 }
 
+// The wall of ten entries the interrupted-save tests start from.
+std::string TenEntries() {
+  std::string wall;
+  for (int i = 0; i < 10; ++i) wall += CrLf({"author " + std::to_string(i), "message"});
+  return wall;
+}
+
+// Names the door writes besides the wall and the log: a save's journal and
+// the wall's new files. None may be left once a save or load has ended.
+std::vector<std::string> Leftovers(const platform::fake::MemFiles& files) {
+  std::vector<std::string> names;
+  for (const auto& [name, contents] : files.files) {
+    if (name.rfind(".", 0) == 0) names.push_back(name);
+  }
+  return names;
+}
+
+constexpr char kRecord[] = "Joe Caller on 03/07/2026 at 09:05:02 entered:\r\nkilled\r\n";
+
+// A kill after each single change of the files (each one system call on
+// the real platform): the files as that moment leaves them, then the next
+// run's load. The wall and the log agree, and nothing is left behind.
+TEST_F(WallStoreTest, AKillAtAnyMomentLeavesTheWallAndTheLogAgreeing) {
+  fake.files.Put("Scrivlet.idx", TenEntries());
+  fake.files.Put("Scrivlet.Log", "old record\r\n");
+  const auto before = fake.files.files;
+  ASSERT_TRUE(Post("", "killed", "killed").ok());
+  const int changes = fake.files.changes;
+  const std::string savedWall = fake.files.files["Scrivlet.idx"];
+  ASSERT_GT(changes, 4);
+
+  int saved = 0;
+  for (int kill = 0; kill <= changes; ++kill) {
+    SCOPED_TRACE("killed after change " + std::to_string(kill));
+    platform::fake::FakePlatform run;
+    run.files.files = before;
+    auto left = before;
+    run.files.onChange = [&] {
+      if (run.files.changes <= kill) left = run.files.files;
+    };
+    WallStore runStore;
+    ASSERT_TRUE(SaveWallAndLog(run.files, run.clock, runStore, {{"", "killed"}, "killed"},
+                               "Joe Caller", false)
+                    .ok());
+
+    platform::fake::MemFiles next;
+    next.files = left;
+    WallStore loaded;
+    ASSERT_TRUE(LoadWall(next, loaded).ok());
+    const std::string log = next.files["Scrivlet.Log"];
+    const std::string wall = next.files["Scrivlet.idx"];
+    if (wall == savedWall) {
+      EXPECT_EQ(log, std::string("old record\r\n") + kRecord);
+      ++saved;
+    } else {
+      EXPECT_EQ(wall, TenEntries());
+      EXPECT_EQ(log, "old record\r\n");
+    }
+    EXPECT_EQ(loaded.entries[9].message.str(), wall == savedWall ? "killed" : "message");
+
+    // The next save cleans up whatever the kill left.
+    platform::fake::FakeClock clock;
+    ASSERT_TRUE(SaveWallAndLog(next, clock, loaded, {{"", "next"}, "next"}, "Next", false).ok());
+    EXPECT_EQ(Leftovers(next), std::vector<std::string>{});
+    EXPECT_EQ(next.files["Scrivlet.Log"].rfind(log, 0), 0u);
+  }
+  // Only kills before the journal was whole lose the posting.
+  EXPECT_GT(saved, changes / 2);
+}
+
+// A write that fails anywhere in a save (a full disk, a size limit) leaves
+// the wall and the log as they were, and nothing else behind.
+TEST_F(WallStoreTest, AFailedWriteAnywhereLeavesBothFilesAsTheyWere) {
+  for (bool hadLog : {true, false}) {
+    for (int failing = 1; failing <= 3; ++failing) {
+      SCOPED_TRACE((hadLog ? "log there, write " : "no log, write ") + std::to_string(failing));
+      platform::fake::FakePlatform run;
+      run.files.Put("Scrivlet.idx", TenEntries());
+      if (hadLog) run.files.Put("Scrivlet.Log", "old record\r\n");
+      const auto before = run.files.files;
+      platform::fake::FaultyFiles faulty(run.files);
+      faulty.FailWrite(failing, platform::ErrorNumber::kWriteFault);
+      platform::Status status =
+          SaveWallAndLog(faulty, run.clock, store, {{"", "lost"}, "lost"}, "Joe Caller", false);
+      ASSERT_FALSE(status.ok());
+      EXPECT_EQ(platform::ToInt(status.ending().exitCode), 101);
+      EXPECT_EQ(run.files.files, before);
+    }
+  }
+}
+
+// What a save cut off at some point left, and what the next load makes of it.
+TEST_F(WallStoreTest, TheNextLoadCompletesAnInterruptedSave) {
+  SaveJournal journal;
+  journal.logSize = std::string("old record\r\n").size();
+  journal.record = kRecord;
+  journal.wall =
+      TenEntries().substr(CrLf({"author 0", "message"}).size()) + CrLf({"Joe Caller", "killed"});
+  const std::string whole = std::string("old record\r\n") + kRecord;
+  struct Case {
+    const char* name;
+    std::string journal;
+    std::string log;
+    std::string expectedLog;
+    bool expectSaved;
+  } cases[] = {
+      {"killed before the log was written", EncodeJournal(journal), "old record\r\n", whole, true},
+      {"killed after the log was written", EncodeJournal(journal), whole, whole, true},
+      {"killed midway through the log record", EncodeJournal(journal),
+       "old record\r\nJoe Caller on 03/0", whole, true},
+      {"the log rotated away since", EncodeJournal(journal), "", kRecord, true},
+      {"the journal itself cut short", EncodeJournal(journal).substr(0, 40), "old record\r\n",
+       "old record\r\n", false},
+      {"no journal but a stray file", "not a journal", "old record\r\n", "old record\r\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::fake::MemFiles files;
+    files.Put("Scrivlet.idx", TenEntries());
+    files.Put("Scrivlet.Log", c.log);
+    files.Put(kJournalFileName, c.journal);
+    files.Put(".Scrivlet.idx.Ab3dE9", "half a new wall");
+    WallStore loaded;
+    ASSERT_TRUE(LoadWall(files, loaded).ok());
+    EXPECT_EQ(files.files["Scrivlet.Log"], c.expectedLog);
+    EXPECT_EQ(files.files["Scrivlet.idx"], c.expectSaved ? journal.wall : TenEntries());
+    EXPECT_EQ(loaded.entries[9].message.str(), c.expectSaved ? "killed" : "message");
+    EXPECT_EQ(Leftovers(files), std::vector<std::string>{});
+    EXPECT_EQ(files.locksHeld, 0);
+  }
+}
+
+TEST_F(WallStoreTest, AWallOrLogThatRefusesWritingStopsTheSaveBeforeAnyChange) {
+  for (const char* refusing : {"Scrivlet.idx", "Scrivlet.Log"}) {
+    SCOPED_TRACE(refusing);
+    platform::fake::FakePlatform run;
+    run.files.Put("Scrivlet.idx", TenEntries());
+    run.files.Put("Scrivlet.Log", "old record\r\n");
+    run.files.readOnly.insert(refusing);
+    const auto before = run.files.files;
+    platform::Status status =
+        SaveWallAndLog(run.files, run.clock, store, {{"", "no"}, "no"}, "Joe Caller", false);
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.ending().report,
+              std::string("Run-time error 5: file access denied: ") + refusing);
+    EXPECT_EQ(run.files.files, before);
+  }
+}
+
 TEST(TwoDigits, Table) {
   EXPECT_EQ(TwoDigits(0).str(), "00");
   EXPECT_EQ(TwoDigits(7).str(), "07");
@@ -238,6 +393,54 @@ TEST_F(ConcurrentSaves, SaveThatCannotBeWrittenLeavesTheOldWall) {
     names.insert(entry.path().filename().string());
   }
   EXPECT_EQ(names, (std::set<std::string>{"Scrivlet.idx"}));
+}
+
+// What a sysop's machine may hold in the wall's or the log's place, and how
+// a save by a real process ends there: promptly, with its error, and with
+// the wall and the log as they were.
+TEST_F(ConcurrentSaves, FilesThatCannotTakeTheSaveStopItWithBothAsTheyWere) {
+  const std::string oldLog = "old record\r\n";
+  struct Case {
+    const char* name;
+    std::function<void(TempDir&)> prepare;
+    long sizeLimit;
+    int exitCode;
+  } cases[] = {
+      {"read-only wall", [](TempDir& d) { chmod((d / "Scrivlet.idx").c_str(), 0444); }, -1, 5},
+      {"FIFO as the log",
+       [](TempDir& d) {
+         std::filesystem::remove(d / "Scrivlet.Log");
+         mkfifo((d / "Scrivlet.Log").c_str(), 0600);
+       },
+       -1, 5},
+      {"folder as the log",
+       [](TempDir& d) {
+         std::filesystem::remove(d / "Scrivlet.Log");
+         std::filesystem::create_directory(d / "Scrivlet.Log");
+       },
+       -1, 5},
+      // The record would take the log past the size limit that the wall and
+      // the journal stay under.
+      {"log at its size limit", [](TempDir&) {}, 400, 101},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir folder;
+    folder.Write("Scrivlet.idx", TenEntries());
+    std::string log = oldLog + std::string(390 - oldLog.size(), 'x');
+    folder.Write("Scrivlet.Log", log);
+    c.prepare(folder);
+    EXPECT_EQ(Wait(SaveIn(folder.path(), "Tester", c.sizeLimit)), c.exitCode);
+    EXPECT_EQ(folder.Read("Scrivlet.idx"), TenEntries());
+    if (std::filesystem::is_regular_file(folder / "Scrivlet.Log")) {
+      EXPECT_EQ(folder.Read("Scrivlet.Log"), log);
+    }
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+      names.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"Scrivlet.Log", "Scrivlet.idx"}));
+  }
 }
 
 }  // namespace

@@ -258,7 +258,11 @@ Result<std::unique_ptr<WritableFile>> MemFiles::OpenForAppending(const std::stri
 Result<std::unique_ptr<ReplacementFile>> MemFiles::Replace(const std::string& path) {
   std::string name = Resolve(path);
   if (auto refused = Refused(name)) return *refused;
-  std::string temporary = TemporaryOf(name) + std::to_string(100000 + replacements++);
+  // A name of its own, as mkstemp picks one.
+  std::string temporary;
+  do {
+    temporary = TemporaryOf(name) + std::to_string(100000 + replacements++);
+  } while (files.count(temporary) != 0);
   files[temporary];
   Changed();
   return std::unique_ptr<ReplacementFile>(new MemReplacement(*this, name, temporary));

@@ -1,10 +1,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <set>
+#include <vector>
 
 #include "platform/posix/posix_platform.h"
 #include "tests/support/temp_dir.h"
@@ -103,7 +106,10 @@ TEST_F(PosixFilesTest, ReplacementTakesEffectOnlyOnCommit) {
   EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
-TEST_F(PosixFilesTest, LockIsExclusiveBetweenProcesses) {
+// The holder renames the log away while it holds the lock, as log rotation
+// does: a second program must still wait for it.
+TEST_F(PosixFilesTest, FolderLockIsExclusiveBetweenProcessesWhateverMovesInIt) {
+  dir.Write("Scrivlet.Log", "records\r\n");
   int ready[2];
   ASSERT_EQ(pipe(ready), 0);
   pid_t child = fork();
@@ -120,6 +126,7 @@ TEST_F(PosixFilesTest, LockIsExclusiveBetweenProcesses) {
   }
   char byte;
   ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  std::filesystem::rename(dir / "Scrivlet.Log", dir / "Scrivlet.Log.1");
   {
     auto lock = files->LockFolderOf(dir / "Scrivlet.idx");
     ASSERT_TRUE(lock.ok());
@@ -132,6 +139,82 @@ TEST_F(PosixFilesTest, LockIsExclusiveBetweenProcesses) {
   EXPECT_EQ(dir.Read("order"), "child parent");
   close(ready[0]);
   close(ready[1]);
+}
+
+// A FIFO (with or without a reader), device or folder in a written file's
+// place is refused at once, and nothing is truncated or replaced.
+TEST_F(PosixFilesTest, WritingRefusesWhatIsNoRegularFile) {
+  std::filesystem::create_directory(dir / "folder");
+  mkfifo((dir / "fifo").c_str(), 0600);
+  int reader = open((dir / "fifo").c_str(), O_RDONLY | O_NONBLOCK);
+  mkfifo((dir / "lonely-fifo").c_str(), 0600);
+  dir.Write("frozen", "old");
+  chmod((dir / "frozen").c_str(), 0444);
+  auto error = [](const auto& result) {
+    return result.ok() ? 0 : platform::ToInt(result.status().ending().exitCode);
+  };
+  for (std::string name : {"folder", "fifo", "lonely-fifo"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(error(files->Create(dir / name)), 5);
+    EXPECT_EQ(error(files->OpenForAppending(dir / name)), 5);
+    EXPECT_EQ(error(files->Replace(dir / name)), 5);
+  }
+  EXPECT_EQ(error(files->Create("/dev/null")), 5);
+  EXPECT_EQ(error(files->Replace(dir / "frozen")), 5);
+  EXPECT_EQ(dir.Read("frozen"), "old");
+  EXPECT_TRUE(std::filesystem::is_fifo(dir / "fifo"));
+  close(reader);
+}
+
+TEST_F(PosixFilesTest, SizeTruncateAndSeek) {
+  auto log = files->OpenForAppending(dir / "Scrivlet.Log");
+  ASSERT_TRUE(log.ok());
+  ASSERT_TRUE((*log)->Write("first\r\nsecond").ok());
+  EXPECT_EQ(*(*log)->Size(), 13u);
+  ASSERT_TRUE((*log)->Truncate(7).ok());
+  ASSERT_TRUE((*log)->Write("third").ok());  // appended at the new end
+  EXPECT_EQ(dir.Read("Scrivlet.Log"), "first\r\nthird");
+  auto read = files->OpenForReading(dir / "Scrivlet.Log");
+  ASSERT_TRUE(read.ok());
+  ASSERT_TRUE((*read)->Seek(7).ok());
+  EXPECT_EQ(Read(**read), "third");
+}
+
+TEST_F(PosixFilesTest, RemoveLeftoversTakesOnlyTheNewFilesOfThatName) {
+  for (const char* name : {"Scrivlet.idx", ".Scrivlet.idx.a1B2c3", ".SCRIVLET.IDX.zzzzzz",
+                           ".Scrivlet.idx.short", ".Scrivlet.cfg.a1B2c3", ".Scrivlet.save"}) {
+    dir.Write(name, "x");
+  }
+  ASSERT_TRUE(files->RemoveLeftovers(dir / "scrivlet.idx").ok());
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    names.insert(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, (std::set<std::string>{"Scrivlet.idx", ".Scrivlet.idx.short",
+                                          ".Scrivlet.cfg.a1B2c3", ".Scrivlet.save"}));
+  ASSERT_TRUE(files->Remove(dir / "SCRIVLET.IDX").ok());
+  ASSERT_TRUE(files->Remove(dir / "Scrivlet.idx").ok());  // missing: no error
+  EXPECT_FALSE(std::filesystem::exists(dir / "Scrivlet.idx"));
+}
+
+// Out of descriptors, a search of the folder cannot say "missing": the
+// open that follows reports error 4.
+TEST_F(PosixFilesTest, NoDescriptorsLeftIsErrorFourNotAMissingFile) {
+  dir.Write("Scrivlet.cfg", "x");
+  pid_t child = fork();
+  if (child == 0) {
+    rlimit none{0, 0};
+    setrlimit(RLIMIT_NOFILE, &none);
+    auto posix = NewPosixFiles();
+    std::string name = dir / "SCRIVLET.CFG";
+    if (posix->Find(name) != name) _exit(1);
+    auto file = posix->OpenForReading(name);
+    _exit(file.ok() ? 2 : platform::ToInt(file.status().ending().exitCode));
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 4);
 }
 
 }  // namespace
