@@ -72,7 +72,9 @@ TEST_P(KilledSave, TheNextRunFindsTheWallAndTheLogAgreeing) {
       Local({kStrace, "-o", "/dev/null", "-e", inject, SCRIVLET_BIN, "/L"}, "yKilled midway\r");
   ASSERT_NE(killed.exitCode, 0) << "the door was not killed";
   // Every kill after the journal was written leaves it for the next run.
-  if (point.saved) EXPECT_TRUE(std::filesystem::exists(dir / ".Scrivlet.save"));
+  if (point.saved) {
+    EXPECT_TRUE(std::filesystem::exists(dir / ".Scrivlet.save"));
+  }
   // The next caller only looks and leaves.
   EXPECT_EQ(Local({SCRIVLET_BIN, "/L"}, "n").exitCode, 0);
 
