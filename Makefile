@@ -8,7 +8,7 @@ MAKEFLAGS += --no-print-directory
 # CMAKE_FLAGS=-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
 CMAKE_FLAGS ?=
 
-.PHONY: all build build-deps run test test-tools unit asan check-bare-build check-layers fuzz bench format check-format demo clean
+.PHONY: all build build-deps run test test-tools unit asan check-bare-build check-layers fuzz bench kill-saves format check-format demo clean
 
 all: build
 
@@ -61,10 +61,20 @@ bench: build
 	@cmake --build $(BUILD) -j$(JOBS) --target picture_bytes
 	@./bench/run
 
+# Kills saving doors at random moments and checks the wall and the log
+# after each round (slow; not part of make test). ROUNDS and SECONDS bound it.
+kill-saves: build
+	@./bench/kill-saves $(or $(ROUNDS),100) $(or $(SECONDS),150)
+
 format:
 	@git ls-files --cached --others --exclude-standard '*.cc' '*.h' | xargs -r clang-format -i
 
-check-format:
+check-# Kills saving doors at random moments and checks the wall and the log
+# after each round (slow; not part of make test). ROUNDS and SECONDS bound it.
+kill-saves: build
+	@./bench/kill-saves $(or $(ROUNDS),100) $(or $(SECONDS),150)
+
+format:
 	@./scripts/check-format
 
 clean:
