@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "shared/terminal/printable_text.h"
 #include "shared/text/text_reader.h"
 
 namespace wall {
@@ -41,6 +42,9 @@ platform::Status SaveWallAndLog(platform::Files& files, platform::Clock& clock, 
   WallEntry entry = posting.entry;
   entry.message.Truncate(kMessageLimit);
   if (!allowAnonymous) entry.author = userName;
+  // The name as the drop file gave it may hold control bytes, which would
+  // act on every later caller's terminal; the log keeps it as given.
+  entry.author = terminal::PrintableText(entry.author.view());
 
   SCRIV_ASSIGN(auto lock, files.Lock(kLogFileName));
   // Another node may have posted since this run loaded the wall.
