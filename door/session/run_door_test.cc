@@ -215,6 +215,28 @@ TEST(CallerName, BanListMatchesTheNameAsGiven) {
   }
 }
 
+// A caller who hangs up while "Updating Scrivlet!" is shown has their
+// posting saved; the run then ends as a hang-up does, without a closing
+// screen.
+TEST(HangUpAfterThePosting, PostingIsSavedAndTheRunEnds) {
+  for (bool hangUp : {true, false}) {
+    SCOPED_TRACE(hangUp ? "hang-up during the notice" : "no hang-up");
+    CallerRun run("DOOR.SYS", DoorSysFor("Ann"));
+    run.fake.channels.line.hangUpInPause = hangUp ? 1 : 0;
+    EXPECT_EQ(run.Run("yhello\r"), 0);
+    std::vector<std::string> wall = run.Wall();
+    ASSERT_EQ(wall.size(), 20u);
+    EXPECT_EQ(wall[18], "Ann");
+    EXPECT_EQ(wall[19], "hello\r");
+    EXPECT_EQ(run.fake.files.Contents("Scrivlet.Log"),
+              "Ann on 03/07/2026 at 09:05:02 entered:\r\nhello\r\r\n");
+    const std::string& local = run.fake.screen.written;
+    std::size_t notice = local.rfind("Updating Scrivlet!");
+    ASSERT_NE(notice, std::string::npos);
+    EXPECT_EQ(local.find("\x1b[2J", notice) == std::string::npos, hangUp);
+  }
+}
+
 TEST(CloseScreen, ClearsAndResets) {
   testing_support::RemoteCaller session;
   platform::fake::FakePlatform& fake = session.fake;
