@@ -65,8 +65,10 @@ class TelnetChannel final : public CallerChannel {
 
   Result<std::optional<uint8_t>> Receive(int timeoutMs) override {
     Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+    // The line gets the whole limit; after bytes that held nothing for the
+    // door, what is left of it.
+    int wait = timeoutMs;
     while (received_.empty()) {
-      int wait = timeoutMs < 0 ? -1 : MsUntil(deadline);
       SCRIV_ASSIGN(std::optional<uint8_t> byte, inner_->Receive(wait));
       if (!byte) return std::optional<uint8_t>();
       Feed(*byte);
@@ -76,6 +78,7 @@ class TelnetChannel final : public CallerChannel {
         if (!more) break;
         Feed(*more);
       }
+      if (timeoutMs >= 0) wait = MsUntil(deadline);
     }
     uint8_t byte = received_.front();
     received_.pop_front();
@@ -85,8 +88,11 @@ class TelnetChannel final : public CallerChannel {
   Status Pause(int ms) override { return inner_->Pause(ms); }
 
  private:
+  // Rounded up: a wait cut short by its fraction of a millisecond would
+  // end before the deadline, and the caller's wait would spin on waits of
+  // 0 until it came.
   static int MsUntil(Clock::time_point deadline) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
     return static_cast<int>(std::max<long long>(left.count(), 0));
   }
 

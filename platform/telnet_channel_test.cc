@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/fake/fake_platform.h"
 
@@ -108,6 +109,23 @@ TEST(TelnetChannel, ANegotiatingStartAsksAndServesEveryClient) {
     Talked run = Talk(TelnetStart::kNegotiate, c.answers + "hi", "ok");
     EXPECT_EQ(run.received, "hi") << "keys typed during the negotiation are kept";
     EXPECT_EQ(run.sent, asks + "ok");
+  }
+}
+
+// A receive with a limit hands the whole limit to the line: one cut short
+// ends before the caller's wait is over, which then spins on receives of
+// no time at all until its deadline.
+TEST(TelnetChannel, AReceiveGivesTheLineItsWholeLimit) {
+  fake::FakeChannelOpener opener;
+  auto channel =
+      NewTelnetChannel(opener.Open({ChannelSpec::Kind::kStdio, ""}), TelnetStart::kFilterOnly);
+  for (int ms : {0, 1, 250, 60000}) {
+    SCOPED_TRACE(ms);
+    opener.line.receiveLimits.clear();
+    auto byte = channel->Receive(ms);
+    ASSERT_TRUE(byte.ok());
+    EXPECT_FALSE(byte->has_value());
+    EXPECT_EQ(opener.line.receiveLimits, std::vector<int>{ms});
   }
 }
 

@@ -148,13 +148,14 @@ Status Converse(platform::Platform& platform, CallerScreen& screen, wall::WallSt
   SCRIV_TRY(SendOpeningScreen(screen, files, s));
   SCRIV_TRY(wall::DrawWall(screen, wall, {s.authorColour, s.messageColour}));
 
-  SCRIV_ASSIGN(std::optional<wall::Posting> posting,
-               wall::RunPostingDialogue(screen, files, RulesOf(s)));
+  SCRIV_ASSIGN(wall::DialogueEnd dialogue, wall::RunPostingDialogue(screen, files, RulesOf(s)));
   // After a no or a line with nothing in it the dialogue has said its
   // farewell, and the run ends there.
-  if (!posting) return Status::End(ExitCode::kNormal);
-  SCRIV_TRY(
-      wall::SaveWallAndLog(files, platform.clock, wall, *posting, s.userName, s.allowAnonymous));
+  if (!dialogue.posting) return Status::End(ExitCode::kNormal);
+  SCRIV_TRY(wall::SaveWallAndLog(files, platform.clock, wall, *dialogue.posting, s.userName,
+                                 s.allowAnonymous));
+  // A caller who hung up during the update notice gets no closing screen.
+  SCRIV_TRY(dialogue.afterSave);
   if (mode != TerminalMode::kPlain) CloseScreen(screen);
   return Status::Ok();
 }

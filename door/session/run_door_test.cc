@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/fake/fake_platform.h"
+#include "tests/support/drop_files.h"
 #include "tests/support/remote_caller.h"
 
 namespace session {
@@ -119,6 +120,121 @@ TEST_F(RunDoorTest, RunTimeErrorIsReportedWithItsNumber) {
   fake.files.Put("Scrivlet.cfg", "\r\nfourteen\r\n10\r\n");
   EXPECT_EQ(Run({"/L"}), 106);
   EXPECT_EQ(fake.screen.written, "Run-time error 106: invalid numeric format: Scrivlet.cfg\r\n");
+}
+
+// A remote ANSI caller (no probe under /D) on the fake platform: the
+// configuration names /bbs, where the drop file is.
+struct CallerRun {
+  CallerRun(const std::string& dropName, const std::string& dropFile) {
+    fake.files.Put("Scrivlet.cfg", "/bbs\r\n14\r\n10\r\n");
+    fake.files.Put("/bbs/" + dropName, dropFile);
+  }
+  int Run(const std::string& callerBytes) {
+    fake.channels.line.input.assign(callerBytes.begin(), callerBytes.end());
+    return platform::ToInt(RunDoor(fake.platform, {"/D"}));
+  }
+  // The wall file's lines, CR LF ends taken off.
+  std::vector<std::string> Wall() const {
+    std::vector<std::string> lines;
+    std::string wall = fake.files.Contents("Scrivlet.idx").value_or("");
+    for (std::size_t at = 0, end; (end = wall.find("\r\n", at)) != std::string::npos;
+         at = end + 2) {
+      lines.push_back(wall.substr(at, end - at));
+    }
+    return lines;
+  }
+
+  platform::fake::FakePlatform fake;
+};
+
+std::string DoorSysFor(const std::string& name) {
+  return testing_support::DoorSysWith({{1, "COM1:"}, {10, name}, {20, "GR"}});
+}
+
+// The drop file's name goes onto the wall with its control bytes as
+// blanks, so that it reaches the next callers as text; the log names the
+// caller as the drop file does.
+TEST(CallerName, ControlBytesAreStoredAndShownAsBlanks) {
+  struct Case {
+    const char* name;
+    std::string dropName;
+    std::string dropFile;
+    std::string given;
+    std::string stored;
+  } cases[] = {
+      {"a window title", "DOOR.SYS", DoorSysFor("Evil\x1b]0;pwned\x07"), "Evil\x1b]0;pwned\x07",
+       "Evil ]0;pwned "},
+      {"a clear screen, a TAB and a DEL", "DOOR.SYS", DoorSysFor("\x1b[2J\tBob\x7f"),
+       "\x1b[2J\tBob\x7f", " [2J Bob "},
+      {"a DOOR32.SYS handle", "DOOR32.SYS",
+       "1\r\n5\r\n38400\r\nBBS\r\n1\r\nReal Name\r\nHand\x1b[5mle\r\n10\r\n30\r\n1\r\n1\r\n",
+       "Hand\x1b[5mle", "Hand [5mle"},
+      {"code page 437 stays", "DOOR.SYS", DoorSysFor("\xb0Zo\xeb\xfe"), "\xb0Zo\xeb\xfe",
+       "\xb0Zo\xeb\xfe"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CallerRun poster(c.dropName, c.dropFile);
+    EXPECT_EQ(poster.Run("yhello\r"), 0);
+    std::vector<std::string> wall = poster.Wall();
+    ASSERT_EQ(wall.size(), 20u);
+    EXPECT_EQ(wall[18], c.stored);
+    EXPECT_EQ(wall[19], "hello\r");
+    std::string log = poster.fake.files.Contents("Scrivlet.Log").value_or("");
+    EXPECT_EQ(log.rfind(c.given + " on ", 0), 0u) << log;
+
+    // The next caller sees the name as stored, on the caller's line and
+    // on the local console.
+    CallerRun next("DOOR.SYS", DoorSysFor("Ann"));
+    next.fake.files.Put("Scrivlet.idx", *poster.fake.files.Contents("Scrivlet.idx"));
+    EXPECT_EQ(next.Run("n"), 0);
+    const std::string shown = "\x1b[20;9H\x1b[1;33m" + c.stored + "\r\n";
+    EXPECT_NE(next.fake.channels.line.sent.find(shown), std::string::npos);
+    EXPECT_NE(next.fake.screen.written.find(shown), std::string::npos);
+  }
+}
+
+// The ban list is matched with the name as the drop file gives it.
+TEST(CallerName, BanListMatchesTheNameAsGiven) {
+  const std::string given = "Evil\x1b]0;pwned\x07";
+  struct Case {
+    const char* name;
+    std::string listed;
+    bool banned;
+  } cases[] = {
+      {"listed as given", given, true},
+      {"listed as the wall shows it", "Evil ]0;pwned ", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CallerRun run("DOOR.SYS", DoorSysFor(given));
+    run.fake.files.Put("Badusers.dat", "Someone\r\n" + c.listed + "\r\n");
+    EXPECT_EQ(run.Run("yhello\r"), 0);
+    EXPECT_EQ(run.fake.channels.opened.empty(), c.banned);
+    EXPECT_EQ(run.Wall().empty(), c.banned);
+  }
+}
+
+// A caller who hangs up while "Updating Scrivlet!" is shown has their
+// posting saved; the run then ends as a hang-up does, without a closing
+// screen.
+TEST(HangUpAfterThePosting, PostingIsSavedAndTheRunEnds) {
+  for (bool hangUp : {true, false}) {
+    SCOPED_TRACE(hangUp ? "hang-up during the notice" : "no hang-up");
+    CallerRun run("DOOR.SYS", DoorSysFor("Ann"));
+    run.fake.channels.line.hangUpInPause = hangUp ? 1 : 0;
+    EXPECT_EQ(run.Run("yhello\r"), 0);
+    std::vector<std::string> wall = run.Wall();
+    ASSERT_EQ(wall.size(), 20u);
+    EXPECT_EQ(wall[18], "Ann");
+    EXPECT_EQ(wall[19], "hello\r");
+    EXPECT_EQ(run.fake.files.Contents("Scrivlet.Log"),
+              "Ann on 03/07/2026 at 09:05:02 entered:\r\nhello\r\r\n");
+    const std::string& local = run.fake.screen.written;
+    std::size_t notice = local.rfind("Updating Scrivlet!");
+    ASSERT_NE(notice, std::string::npos);
+    EXPECT_EQ(local.find("\x1b[2J", notice) == std::string::npos, hangUp);
+  }
 }
 
 TEST(CloseScreen, ClearsAndResets) {

@@ -124,7 +124,7 @@ void PutAnonymousQuestion(CallerScreen& screen) {
 }
 
 // Asks until the answer is y or n; the author: anonymous for a yes, else
-// `userName`.
+// `userName`. A line end sent with the answer is still waiting.
 Result<LineString> AskAnonymous(CallerScreen& screen, const LineString& userName) {
   const bool plain = screen.mode() == TerminalMode::kPlain;
   for (;;) {
@@ -139,10 +139,7 @@ Result<LineString> AskAnonymous(CallerScreen& screen, const LineString& userName
     // A plain terminal shows the answer on a line of its own, or an empty
     // line after a key that is no answer.
     if (plain) screen.SendLine(valid ? LineString(std::string(1, static_cast<char>(answer))) : "");
-    if (valid) {
-      SCRIV_TRY(screen.SkipLineEndSentWithAnswer());
-      return answer == 'Y' ? LineString(kAnonymousAuthor) : userName;
-    }
+    if (valid) return answer == 'Y' ? LineString(kAnonymousAuthor) : userName;
   }
 }
 
@@ -177,12 +174,12 @@ std::optional<LineString> CleanText(const LineString& line) {
   return kept;
 }
 
-Result<std::optional<Posting>> RunPostingDialogue(CallerScreen& screen, platform::Files& files,
-                                                  const PostingRules& rules) {
+Result<DialogueEnd> RunPostingDialogue(CallerScreen& screen, platform::Files& files,
+                                       const PostingRules& rules) {
   SCRIV_ASSIGN(bool yes, AskToWrite(screen));
   if (!yes) {
     SCRIV_TRY(SayFarewell(screen));
-    return std::optional<Posting>();
+    return DialogueEnd{};
   }
   SCRIV_TRY(DrawEntryScreen(screen, files, rules));
   SCRIV_ASSIGN(LineString line, screen.ReadLine());
@@ -190,7 +187,7 @@ Result<std::optional<Posting>> RunPostingDialogue(CallerScreen& screen, platform
   std::optional<LineString> cleaned = CleanText(line);
   if (!cleaned) {
     SCRIV_TRY(AbortNothingSaid(screen));
-    return std::optional<Posting>();
+    return DialogueEnd{};
   }
   Posting posting{{rules.userName, *cleaned}, line};
   if (rules.censorOn) {
@@ -199,8 +196,12 @@ Result<std::optional<Posting>> RunPostingDialogue(CallerScreen& screen, platform
   if (rules.allowAnonymous) {
     SCRIV_ASSIGN(posting.entry.author, AskAnonymous(screen, rules.userName));
   }
-  SCRIV_TRY(ShowUpdating(screen));
-  return std::optional<Posting>(posting);
+  // The caller has said all: whatever ends the run from here, the posting
+  // is saved first.
+  Status afterSave = Status::Ok();
+  if (rules.allowAnonymous) afterSave = screen.SkipLineEndSentWithAnswer();
+  if (afterSave.ok()) afterSave = ShowUpdating(screen);
+  return DialogueEnd{posting, afterSave};
 }
 
 }  // namespace wall

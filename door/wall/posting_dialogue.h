@@ -32,13 +32,24 @@ struct PostingRules {
   bool normGraphics = false;
 };
 
-// Runs the dialogue. The posting, once "Updating Scrivlet!" has been shown;
-// nullopt after a no, or an empty or too short line, once the dialogue has
-// said its farewell (the run then ends). A hang-up, a signal or a missing
-// file ends the run through the status.
-platform::Result<std::optional<Posting>> RunPostingDialogue(terminal::CallerScreen& screen,
-                                                            platform::Files& files,
-                                                            const PostingRules& rules);
+// How the dialogue ended. `posting`: the caller's posting, once they have
+// ended the line and answered every question; nullopt after a no, or an
+// empty or too short line, once the dialogue has said its farewell (the
+// run then ends). `afterSave`: how the run goes on once the posting is
+// saved: ok for the closing screen, else the end that came while
+// "Updating Scrivlet!" was shown (a hang-up or a signal). A caller who
+// hangs up then has said all there was to say, so the posting is saved
+// all the same.
+struct DialogueEnd {
+  std::optional<Posting> posting;
+  platform::Status afterSave;
+};
+
+// Runs the dialogue. A hang-up, a signal or a missing file before the
+// posting is complete ends the run through the status, with nothing to
+// save.
+platform::Result<DialogueEnd> RunPostingDialogue(terminal::CallerScreen& screen,
+                                                 platform::Files& files, const PostingRules& rules);
 
 // The cleaning of a typed line: cut to 68 bytes; nullopt when fewer than 3
 // remain. Bytes other than BS, CR and 20 to 7D hex are dropped and made up

@@ -51,7 +51,7 @@ class PostingDialogueTest : public testing::Test, public testing_support::Remote
  protected:
   // Runs the dialogue with the caller's bytes, and saves its posting as the
   // session does; the exit code the run ends with, or -1 when a posting was
-  // saved and the run goes on.
+  // saved and the run goes on to its closing screen.
   // `later`: bursts the caller types after the door has waited for them.
   int Dialogue(TerminalMode mode, const std::string& callerBytes,
                std::deque<std::string> later = {}) {
@@ -65,10 +65,11 @@ class PostingDialogueTest : public testing::Test, public testing_support::Remote
     return platform::ToInt(status.ending().exitCode);
   }
   platform::Status PostAndSave() {
-    SCRIV_ASSIGN(std::optional<Posting> posting, RunPostingDialogue(screen(), fake.files, rules));
-    if (!posting) return platform::Status::End(platform::ExitCode::kNormal);
-    return SaveWallAndLog(fake.files, fake.clock, wall, *posting, rules.userName,
-                          rules.allowAnonymous);
+    SCRIV_ASSIGN(DialogueEnd end, RunPostingDialogue(screen(), fake.files, rules));
+    if (!end.posting) return platform::Status::End(platform::ExitCode::kNormal);
+    SCRIV_TRY(SaveWallAndLog(fake.files, fake.clock, wall, *end.posting, rules.userName,
+                             rules.allowAnonymous));
+    return end.afterSave;
   }
   std::string Caller() const { return fake.channels.line.sent; }
   std::string WallFile() const { return fake.files.Contents("Scrivlet.idx").value_or("<none>"); }
@@ -395,6 +396,82 @@ TEST_F(PostingDialogueTest, HangUpWhileWaitingStoresNothing) {
     EXPECT_EQ(Dialogue(kAnsi, keys), 0);
     EXPECT_EQ(WallFile(), "<none>");
   }
+}
+
+// Once the caller has ended the line and answered every question, the
+// posting is saved whatever ends the run during the update notice; the
+// run then ends as that end says. The time left and the idle limit end
+// only waits for keys, and none comes after the notice.
+TEST_F(PostingDialogueTest, PostingIsSavedWhateverEndsTheUpdateNotice) {
+  struct Case {
+    const char* name;
+    TerminalMode mode;
+    bool anonymous;
+    std::string keys;
+    bool hangUp;  // during the notice's pause
+    terminal::CallerLimits limits;
+    int exitCode;  // -1: the run goes on to its closing screen
+    std::string newest;
+  } cases[] = {
+      {"ANSI", kAnsi, false, "yabc\r", true, {}, 0, "Joe Caller\r\nabc\r\r\n"},
+      {"ANSI, after the anonymity answer",
+       kAnsi,
+       true,
+       "yabc\rY",
+       true,
+       {},
+       0,
+       kAnonymous + "\r\nabc\r\r\n"},
+      {"ANSI, after a line end sent with the answer",
+       kAnsi,
+       true,
+       "yabc\rn\r\n",
+       true,
+       {},
+       0,
+       "Joe Caller\r\nabc\r\r\n"},
+      {"RIP", kRip, false, "Yabc\r", true, {}, 0, "Joe Caller\r\nabc\r\r\n"},
+      {"plain text", kPlain, false, "yabc\r", true, {}, 0, "Joe Caller\r\nabc\r\r\n"},
+      {"time left runs out meanwhile",
+       kAnsi,
+       false,
+       "yabc\r",
+       false,
+       {500, 0},
+       -1,
+       "Joe Caller\r\nabc\r\r\n"},
+      {"idle time runs out meanwhile",
+       kAnsi,
+       false,
+       "yabc\r",
+       false,
+       {std::nullopt, 500},
+       -1,
+       "Joe Caller\r\nabc\r\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake.files.files.clear();
+    fake.channels.line = {};
+    fake.channels.line.hangUpInPause = c.hangUp ? 1 : 0;
+    screen().SetLimits(c.limits);
+    rules.allowAnonymous = c.anonymous;
+    EXPECT_EQ(Dialogue(c.mode, c.keys), c.exitCode);
+    EXPECT_NE(Caller().find("Updating Scrivlet!"), std::string::npos);
+    EXPECT_EQ(PauseLengths(), std::vector<int>{1000});
+    EXPECT_EQ(Newest(), c.newest);
+    EXPECT_EQ(Log(), "Joe Caller on 03/07/2026 at 09:05:02 entered:\r\nabc\r\r\n");
+  }
+}
+
+TEST_F(PostingDialogueTest, SignalDuringTheUpdateNoticeEndsWith255AfterTheSave) {
+  UseLocalMode(true);
+  rules.userName = "SYSOP";
+  fake.keyboard.Type("yabc\r");
+  fake.clock.interruptWith = platform::Status::Interrupted();
+  EXPECT_EQ(Dialogue(kAnsi, ""), 255);
+  EXPECT_EQ(fake.clock.sleeps, std::vector<int>{1000});
+  EXPECT_EQ(Newest(), "SYSOP\r\nabc\r\r\n");
 }
 
 }  // namespace

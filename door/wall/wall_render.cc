@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "shared/terminal/colour_tables.h"
+#include "shared/terminal/printable_text.h"
 #include "shared/terminal/rip_text.h"
 #include "shared/text/text_reader.h"
 
@@ -36,11 +37,15 @@ constexpr std::array<std::string_view, kEntries> kRipMessagePositions = {
     "!|@3W4Y", "!|@3W5G", "!|@3W5Y", "!|@3W6G", "!|@3W6Y",
 };
 
+// A control byte inside a RIPscrip command would end it (CR, LF) or reach
+// the terminal's text side (ESC): every one is drawn as a blank.
 void SendRipLine(CallerScreen& screen, int colour, std::string_view position,
                  const LineString& text) {
   LineString colourCommand = terminal::RipColourTable(colour);
   std::size_t room = LineString::kCapacity - colourCommand.size() - position.size();
-  screen.SendJoinedLine(colourCommand, position, terminal::RipTextParameter(text.view(), room));
+  LineString printable = terminal::PrintableText(text.view());
+  screen.SendJoinedLine(colourCommand, position,
+                        terminal::RipTextParameter(printable.view(), room));
 }
 
 platform::Status DrawRipWall(CallerScreen& screen, const WallStore& store,
@@ -57,20 +62,28 @@ platform::Status DrawRipWall(CallerScreen& screen, const WallStore& store,
   return platform::Status::Ok();
 }
 
-// An entry as a text terminal draws it in its place: a backspace that
-// would move the cursor in front of the entry's first column is left out,
-// and nothing is drawn past column `width` of the entry (no limit when
+// Whether a backspace in an entry may move the cursor back: in a message
+// it may (the cleaning of a typed line keeps backspaces, so a wall file
+// can hold them), in an author's name it may not, or a name could draw
+// itself over as another.
+enum class Backspaces { kMoveBack, kBlank };
+
+// An entry as a text terminal draws it in its place. Every control byte
+// is drawn as a blank, except a backspace that may move back: that one is
+// left out where it would move the cursor in front of the entry's first
+// column. Nothing is drawn past column `width` of the entry (no limit when
 // `width` is 0). Other bytes go as stored.
-LineString TextEntry(const LineString& text, int width) {
+LineString TextEntry(const LineString& text, int width, Backspaces backspaces) {
   LineString out;
   int column = 0;
   for (char c : text.view()) {
-    if (c == '\b') {
+    if (c == '\b' && backspaces == Backspaces::kMoveBack) {
       if (column == 0) continue;
       --column;
     } else {
       if (width > 0 && column == width) continue;
       ++column;
+      if (terminal::IsControlByte(static_cast<uint8_t>(c))) c = ' ';
     }
     out.Append(c);
   }
@@ -84,17 +97,17 @@ void DrawAnsiWall(CallerScreen& screen, const WallStore& store, const WallColour
   int row = 2;
   for (const WallEntry& entry : store.entries) {
     screen.SendJoinedLine(AnsiPosition(row), terminal::AnsiColourTable(colours.author),
-                          TextEntry(entry.author, kAnsiBoxWidth));
+                          TextEntry(entry.author, kAnsiBoxWidth, Backspaces::kBlank));
     screen.SendJoinedLine(AnsiPosition(row + 1), terminal::AnsiColourTable(colours.message),
-                          TextEntry(entry.message, kAnsiBoxWidth));
+                          TextEntry(entry.message, kAnsiBoxWidth, Backspaces::kMoveBack));
     row += 2;
   }
 }
 
 void DrawPlainWall(CallerScreen& screen, const WallStore& store) {
   for (const WallEntry& entry : store.entries) {
-    screen.SendLine(TextEntry(entry.author, 0));
-    screen.SendLine(TextEntry(entry.message, 0));
+    screen.SendLine(TextEntry(entry.author, 0, Backspaces::kBlank));
+    screen.SendLine(TextEntry(entry.message, 0, Backspaces::kMoveBack));
   }
 }
 

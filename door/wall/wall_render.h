@@ -25,7 +25,10 @@ void PrepareRipText(terminal::CallerScreen& screen);
 // Draws entries 1 to 10, oldest at the top, in the screen's mode. RIP
 // output is paced (600 ms, then 300 ms after each entry); a hang-up or a
 // signal during a pause ends the run. In RIP mode the texts' backslashes,
-// vertical bars and exclamation marks are escaped with a backslash.
+// vertical bars and exclamation marks are escaped with a backslash. The
+// texts come from callers and drop files: a control byte in them reaches
+// the caller as a blank, in every mode, but for a backspace in a message
+// on a text terminal, which moves back within the entry.
 platform::Status DrawWall(terminal::CallerScreen& screen, const WallStore& store,
                           const WallColours& colours);
 

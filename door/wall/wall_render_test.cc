@@ -307,37 +307,92 @@ TEST_F(WallRenderTest, ColourNumbersOutsideTheTablesGiveNoColourCommand) {
 }
 
 // A text terminal draws an entry where it stands: the ANSI frame holds 65
-// characters from column 9, and no backspace moves the cursor in front of
-// the entry's first column. The stored entry is not changed.
+// characters from column 9, and no backspace in a message moves the cursor
+// in front of the entry's first column. A name's backspace is a blank, so
+// that no name draws itself over as another. The stored entry is not
+// changed.
 TEST_F(WallRenderTest, TextEntriesStayInTheirPlace) {
   struct Case {
     const char* name;
     std::string stored;
     std::string ansi;
     std::string plain;
+    std::string ansiAuthor;
+    std::string plainAuthor;
   } cases[] = {
       {"65 characters fill the box", std::string(65, 'w'), std::string(65, 'w'),
-       std::string(65, 'w')},
+       std::string(65, 'w'), std::string(65, 'w'), std::string(65, 'w')},
       {"more are cut in ANSI only", std::string(70, 'w') + "!", std::string(65, 'w'),
-       std::string(70, 'w') + "!"},
-      {"a 255-byte line", std::string(255, 'x'), std::string(65, 'x'), std::string(255, 'x')},
-      {"backspaces at the start are left out", "\b\bab", "ab", "ab"},
-      {"a backspace inside the entry stays", "ab\bc", "ab\bc", "ab\bc"},
-      {"backspaces beyond the entry's start are left out", "ab\b\b\b\bc", "ab\b\bc", "ab\b\bc"},
+       std::string(70, 'w') + "!", std::string(65, 'w'), std::string(70, 'w') + "!"},
+      {"a 255-byte line", std::string(255, 'x'), std::string(65, 'x'), std::string(255, 'x'),
+       std::string(65, 'x'), std::string(255, 'x')},
+      {"backspaces at the start are left out", "\b\bab", "ab", "ab", "  ab", "  ab"},
+      {"a backspace inside the entry stays", "ab\bc", "ab\bc", "ab\bc", "ab c", "ab c"},
+      {"backspaces beyond the entry's start are left out", "ab\b\b\b\bc", "ab\b\bc", "ab\b\bc",
+       "ab    c", "ab    c"},
       {"a backspace makes room at the box's edge", std::string(65, 'w') + "\bz",
-       std::string(65, 'w') + "\bz", std::string(65, 'w') + "\bz"},
+       std::string(65, 'w') + "\bz", std::string(65, 'w') + "\bz", std::string(65, 'w'),
+       std::string(65, 'w') + " z"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     store.entries[0] = {c.stored, c.stored};
     fake.channels.line.sent.clear();
     ASSERT_TRUE(Draw(kAnsi).ok());
-    ExpectStartsWith(Caller(), "\x1b[2;9H\x1b[1;33m" + c.ansi + kCrLf + "\x1b[3;9H\x1b[1;32m" +
-                                   c.ansi + kCrLf + "\x1b[4;9H");
+    ExpectStartsWith(Caller(), "\x1b[2;9H\x1b[1;33m" + c.ansiAuthor + kCrLf +
+                                   "\x1b[3;9H\x1b[1;32m" + c.ansi + kCrLf + "\x1b[4;9H");
     fake.channels.line.sent.clear();
     ASSERT_TRUE(Draw(kPlain).ok());
-    ExpectStartsWith(Caller(), c.plain + kCrLf + c.plain + kCrLf + kCrLf);
+    ExpectStartsWith(Caller(), c.plainAuthor + kCrLf + c.plain + kCrLf + kCrLf);
     EXPECT_EQ(store.entries[0].message.str(), c.stored);
+  }
+}
+
+// Names come from drop files and messages from callers (or from a wall
+// file that anybody may have written): none of their control bytes acts
+// on a caller's terminal. Each is drawn as a blank, in every mode, but for
+// a message's backspace on a text terminal (above). Bytes 80 to FF hex are
+// code page 437 glyphs and go as stored.
+TEST_F(WallRenderTest, ControlBytesReachTheCallerAsBlanks) {
+  struct Case {
+    const char* name;
+    std::string stored;
+    std::string text;     // ANSI and plain, author and message
+    std::string message;  // ANSI and plain, where a message differs
+    std::string rip;      // RIP, author and message
+  } cases[] = {
+      {"a window title", "Bob\x1b]0;pwned\x07", "Bob ]0;pwned ", "", "Bob ]0;pwned "},
+      {"colour and clear screen", "\x1b[2J\x1b[5;31mHi", " [2J [5;31mHi", "", " [2J [5;31mHi"},
+      {"a bell alone", "ding\x07", "ding ", "", "ding "},
+      {"NUL, TAB, LF, CR, Ctrl-Z and DEL", Bytes("a\0b\tc\nd\re\x1a\x7f"), "a b c d e  ", "",
+       "a b c d e  "},
+      {"1F and 20 are the edges", "\x1f\x20~", "  ~", "", "  ~"},
+      {"a backspace moves back in a message only", "ab\bc", "ab c", "ab\bc", "ab c"},
+      {"code page 437, the C1 range included", "\x80\x9b\xb0\xfe\xff", "\x80\x9b\xb0\xfe\xff", "",
+       "\x80\x9b\xb0\xfe\xff"},
+      {"RIP escapes after the blanks", "a|\x1b!\r", "a| ! ", "", "a\\| \\! "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string& message = c.message.empty() ? c.text : c.message;
+    store.entries[0] = {c.stored, c.stored};
+    for (TerminalMode mode : {kRip, kAnsi, kPlain}) {
+      fake.channels.line.sent.clear();
+      fake.screen.written.clear();
+      ASSERT_TRUE(Draw(mode).ok());
+      std::string expected;
+      if (mode == kRip) {
+        expected = kRipClip + "!|c0E!|@3W27" + c.rip + kCrLf + "!|c0A!|@3W2G" + c.rip + kCrLf;
+      } else if (mode == kAnsi) {
+        expected = "\x1b[2;9H\x1b[1;33m" + c.text + kCrLf + "\x1b[3;9H\x1b[1;32m" + message + kCrLf;
+      } else {
+        expected = c.text + kCrLf + message + kCrLf;
+      }
+      std::string caller = Caller();
+      ExpectStartsWith(caller, expected);
+      EXPECT_EQ(fake.screen.written, caller) << static_cast<int>(mode);
+    }
+    EXPECT_EQ(store.entries[0].author.str(), c.stored);
   }
 }
 

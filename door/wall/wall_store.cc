@@ -3,6 +3,7 @@
 #include <string>
 
 #include "door/wall/save_journal.h"
+#include "shared/terminal/printable_text.h"
 #include "shared/text/text_reader.h"
 
 namespace wall {
@@ -129,6 +130,9 @@ Status SaveWallAndLog(Files& files, platform::Clock& clock, WallStore& store,
   WallEntry entry = posting.entry;
   entry.message.Truncate(kMessageLimit);
   if (!allowAnonymous) entry.author = userName;
+  // The name as the drop file gave it may hold control bytes, which would
+  // act on every later caller's terminal; the log keeps it as given.
+  entry.author = terminal::PrintableText(entry.author.view());
 
   SCRIV_ASSIGN(auto lock, files.LockFolderOf(kWallFileName));
   SCRIV_TRY(CompleteInterruptedSave(files));

@@ -48,8 +48,9 @@ platform::Status LoadWall(platform::Files& files, WallStore& store);
 
 // Shifts the posting's entry in as the newest entry, rewrites the wall file
 // and appends the posting to the log under `userName`. Without
-// `allowAnonymous` the author is `userName`. On a failure the wall file is
-// left as it was.
+// `allowAnonymous` the author is `userName`. The author is stored with its
+// control bytes as blanks (terminal::PrintableText); the log names
+// `userName` as given. On a failure the wall file is left as it was.
 platform::Status SaveWallAndLog(platform::Files& files, platform::Clock& clock, WallStore& store,
                                 const Posting& posting, const LineString& userName,
                                 bool allowAnonymous);

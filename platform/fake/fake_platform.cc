@@ -46,6 +46,10 @@ class FakeCallerChannel final : public CallerChannel {
   Status Pause(int ms) override {
     SCRIV_TRY(Flush());
     line_.pauses.emplace_back(line_.sent.size(), ms);
+    if (line_.pauses.size() == line_.hangUpInPause) {
+      line_.hungUp = true;
+      return Status::Hangup();
+    }
     if (clock_ != nullptr) clock_->monotonicMs += ms;
     return Status::Ok();
   }

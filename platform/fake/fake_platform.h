@@ -77,6 +77,9 @@ struct FakeLine {
   std::vector<uint8_t> lineSettings;
   // (bytes sent before it, ms) for every pause.
   std::vector<std::pair<std::size_t, int>> pauses;
+  // The caller hangs up during the pause that makes `pauses` this long: it
+  // ends at once with a hang-up. 0: never.
+  std::size_t hangUpInPause = 0;
   int flushes = 0;
   // A receive with no limit on an empty input hangs up (the caller left).
   bool hungUp = false;

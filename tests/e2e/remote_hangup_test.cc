@@ -1,6 +1,7 @@
 // A caller who goes away ends the door with exit code 0 wherever it waits,
-// with nothing stored; and the line's terminal settings are put back on
-// every way out when the caller's line is the door's own standard input.
+// with nothing stored until they have said all (then their posting is
+// saved); and the line's terminal settings are put back on every way out
+// when the caller's line is the door's own standard input.
 #include <termios.h>
 
 #include <cstring>
@@ -78,6 +79,53 @@ TEST(RemoteHangup, DoorEndsWithNothingStored) {
       run.line->Close();
       EXPECT_EQ(run.door->WaitForExit(5000), 0);
       EXPECT_EQ(Snapshot(run.dir), before) << "the wall or the log changed";
+    }
+  }
+}
+
+// Once the line is ended and every question answered, the posting is
+// saved, however soon the caller hangs up: the hang-up then meets the
+// update notice.
+TEST(RemoteHangup, PostingIsSavedWhenTheCallerLeavesRightAfterIt) {
+  const char kAnonymous[] =
+      "[\xfe"
+      "Anonymous\xfe]";
+  struct PostingCase {
+    const char* name;
+    std::vector<std::string> args;
+    // What the caller types, each time once the door has sent the text
+    // given with it; the last text shows that the door has read it all.
+    std::vector<std::pair<std::string, std::string>> steps;
+    std::string author;
+  } cases[] = {
+      {"after the line's Enter",
+       {"/D"},
+       {{"y", kLinePrompt}, {"Hello wall!\r", "Hello wall!\r\r\n"}},
+       "Ann Ly"},
+      {"after the anonymity answer",
+       {"/D", "/A"},
+       {{"y", kLinePrompt}, {"Hello wall!\r", "Anonymous? (y/n): "}, {"Y", "Updating Scrivlet!"}},
+       kAnonymous},
+  };
+  for (const PostingCase& c : cases) {
+    for (Channel channel : {Channel::kPty, Channel::kSocket}) {
+      SCOPED_TRACE(std::string(c.name) + " over " + NameOf(channel));
+      RemoteDoor run;
+      run.Caller("COM3:", "Ann Ly", "GR");
+      run.Start(channel, c.args);
+      ASSERT_TRUE(run.Await(kQuestion));
+      for (const auto& [keys, sent] : c.steps) {
+        ASSERT_TRUE(run.line->Write(keys));
+        ASSERT_TRUE(run.Await(sent)) << sent;
+      }
+      if (run.pty) run.pty->CloseSlave();
+      run.line->Close();
+      EXPECT_EQ(run.door->WaitForExit(5000), 0);
+      std::vector<std::string> wall = WallLines(run.dir);
+      ASSERT_EQ(wall.size(), 20u);
+      EXPECT_EQ(wall[18], c.author);
+      EXPECT_EQ(wall[19], "Hello wall!\r");
+      EXPECT_EQ(run.dir.Read("Scrivlet.Log").rfind("Ann Ly on ", 0), 0u);
     }
   }
 }
