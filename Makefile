@@ -69,12 +69,7 @@ kill-saves: build
 format:
 	@git ls-files --cached --others --exclude-standard '*.cc' '*.h' | xargs -r clang-format -i
 
-check-# Kills saving doors at random moments and checks the wall and the log
-# after each round (slow; not part of make test). ROUNDS and SECONDS bound it.
-kill-saves: build
-	@./bench/kill-saves $(or $(ROUNDS),100) $(or $(SECONDS),150)
-
-format:
+check-format:
 	@./scripts/check-format
 
 clean:

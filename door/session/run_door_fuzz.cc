@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "door/session/run_door.h"
+#include "door/wall/save_journal.h"
 #include "door/wall/wall_render.h"
 #include "door/wall/wall_store.h"
 #include "platform/fake/fake_platform.h"
@@ -66,6 +67,8 @@ enum Flag : uint32_t {
   kDropFolderOption = 1u << 21,
   kIdleOption = 1u << 22,
   kSysopKeys = 1u << 23,
+  kJournal = 1u << 24,
+  kRawJournal = 1u << 25,
 };
 
 class Input {
@@ -264,6 +267,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
   if (!on(kNoWall)) files.Put("Scrivlet.idx", on(kRawWall) ? in.Text(kLongestFile) : Wall(in));
   if (on(kLog)) files.Put("Scrivlet.Log", in.Text());
+  // What a door killed in its save left: a whole journal, or any bytes.
+  std::optional<wall::SaveJournal> journal;
+  if (on(kJournal) && on(kRawJournal)) {
+    files.Put(wall::kJournalFileName, in.Text(kLongestFile));
+    journal = wall::DecodeJournal(*files.Contents(wall::kJournalFileName));
+  } else if (on(kJournal)) {
+    journal = wall::SaveJournal{static_cast<uint64_t>(in.Number(0, 400)), in.Text(), Wall(in)};
+    files.Put(wall::kJournalFileName, wall::EncodeJournal(*journal));
+  }
   if (on(kBadWords)) files.Put("BadWords.txt", in.Text(kLongestFile));
   if (on(kBanList)) files.Put("Badusers.dat", (on(kBanTheCaller) ? name + "\r\n" : "") + in.Text());
   for (const char* display :
@@ -299,14 +311,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   fake.channels.line.laterBursts.push_back(in.Rest());
 
   const std::optional<std::string> wallBefore = files.Contents("Scrivlet.idx");
-  const std::string logBefore = files.Contents("Scrivlet.Log").value_or("");
+  std::string logBefore = files.Contents("Scrivlet.Log").value_or("");
 
   int exitCode = platform::ToInt(session::RunDoor(fake.platform, parameters));
   Check(exitCode == 0 || exitCode == 1 || exitCode == 2 || exitCode == 106 || exitCode == 255);
 
   const std::optional<std::string> wallAfter = files.Contents("Scrivlet.idx");
   const std::string logAfter = files.Contents("Scrivlet.Log").value_or("");
-  if (wallAfter != wallBefore) {
+  // A journal left is either completed (its wall, its record in the log
+  // after the log's first `logSize` bytes) or still there, untouched.
+  std::optional<std::string> wallSaved = wallBefore;
+  if (journal && !files.Contents(wall::kJournalFileName)) {
+    if (wallAfter == journal->wall) wallSaved = journal->wall;
+    logBefore.resize(std::min<std::size_t>(logBefore.size(), journal->logSize));
+  }
+  if (wallAfter != wallSaved) {
     Check(wallAfter.has_value());
     std::vector<std::string> lines = WrittenWallLines(*wallAfter);
     Check(!HasControlByte(lines[2 * wall::kEntries - 2], false));
@@ -321,6 +340,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   Check(logAfter.compare(0, logBefore.size(), logBefore) == 0);
 
   CheckDrawnWall(wallBefore, colours);
+  if (journal) CheckDrawnWall(journal->wall, colours);
   CheckDrawnWall(wallAfter, colours);
   return 0;
 }
