@@ -220,11 +220,16 @@ bool Opened(int fd, int wanted) {
 
 class PosixChannelOpener final : public ChannelOpener {
  public:
+  explicit PosixChannelOpener(ClosedStreams closed) : closed_(closed) {}
+
   std::unique_ptr<CallerChannel> Open(const ChannelSpec& wanted) override {
     switch (wanted.kind) {
       case ChannelSpec::Kind::kNone:
         return std::make_unique<NoChannel>();
       case ChannelSpec::Kind::kStdio: {
+        // A stream the program was started without holds /dev/null now,
+        // which is no line to a caller.
+        if (closed_.in || closed_.out) return nullptr;
         if (!Opened(STDIN_FILENO, O_RDONLY) || !Opened(STDOUT_FILENO, O_WRONLY)) return nullptr;
         auto channel = std::make_unique<FdChannel>(STDIN_FILENO, STDOUT_FILENO, false);
         channel->MakeInputRaw();
@@ -234,7 +239,9 @@ class PosixChannelOpener final : public ChannelOpener {
         // The BBS's own line (a serial port or a socket), already set up:
         // used as standard input and output are, both ways on one
         // descriptor, which must be open for reading and writing.
-        if (wanted.fd < 0 || !Opened(wanted.fd, O_RDWR)) return nullptr;
+        if (wanted.fd < 0 || closed_.Closed(wanted.fd) || !Opened(wanted.fd, O_RDWR)) {
+          return nullptr;
+        }
         auto channel = std::make_unique<FdChannel>(wanted.fd, wanted.fd, false);
         channel->MakeInputRaw();
         return channel;
@@ -248,12 +255,15 @@ class PosixChannelOpener final : public ChannelOpener {
     }
     return nullptr;
   }
+
+ private:
+  ClosedStreams closed_;
 };
 
 }  // namespace
 
-std::unique_ptr<ChannelOpener> NewPosixChannelOpener() {
-  return std::make_unique<PosixChannelOpener>();
+std::unique_ptr<ChannelOpener> NewPosixChannelOpener(ClosedStreams closed) {
+  return std::make_unique<PosixChannelOpener>(closed);
 }
 
 }  // namespace platform::posix

@@ -75,6 +75,22 @@ bool FolderOfMissing(const std::string& file) {
 
 }  // namespace
 
+ClosedStreams OpenClosedStandardStreams() {
+  auto reopen = [](int fd) {
+    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) return false;
+    // Lower descriptors are all open by now, so the open takes `fd`. Where
+    // there is no /dev/null, the root folder holds the place: it reads and
+    // writes nothing.
+    if (open("/dev/null", O_RDWR) < 0) open("/", O_RDONLY | O_DIRECTORY);
+    return true;
+  };
+  ClosedStreams closed;
+  closed.in = reopen(STDIN_FILENO);
+  closed.out = reopen(STDOUT_FILENO);
+  closed.err = reopen(STDERR_FILENO);
+  return closed;
+}
+
 void InstallSignalHandlers() {
   if (gSignalPipe[0] < 0 && pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
     gSignalPipe[0] = gSignalPipe[1] = -1;
