@@ -34,12 +34,6 @@ void OnSignal(int number) {
   errno = saved;
 }
 
-long long NowMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
 // Guards that still hold a terminal's saved settings, restored at exit.
 constexpr int kMaxGuards = 4;
 std::array<TerminalModeGuard*, kMaxGuards> gGuards{};
@@ -74,6 +68,12 @@ bool FolderOfMissing(const std::string& file) {
 }
 
 }  // namespace
+
+long long NowMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
 
 ClosedStreams OpenClosedStandardStreams() {
   auto reopen = [](int fd) {

@@ -44,6 +44,9 @@ bool HangupSignalled();
 // the signal's stop, or the poll flags seen on `fd` (0 on time-out).
 Result<short> WaitForFd(int fd, short events, int timeoutMs);
 
+// Milliseconds on the monotonic clock.
+long long NowMs();
+
 // Which kind of operation failed, for the error number of an errno value.
 enum class Operation { kRead, kWrite };
 // The run-time error status for errno `err` on `file`.
