@@ -305,6 +305,8 @@ TEST(ScrivcfgKilled, FileIsAlwaysTheOldOrTheNewOne) {
     RunOptions options;
     options.folder = dir.path();
     options.input = "1/new\rq";
+    // LeakSanitizer, in the sanitizers' build, cannot work under a tracer.
+    options.env = {"ASAN_OPTIONS=detect_leaks=0"};
     auto run = RunProgram(kStrace, args, options);
     // Killed (-1), or done when the save makes no such call.
     EXPECT_TRUE(run.exitCode == -1 || run.exitCode == 0) << run.exitCode << " " << run.err;
