@@ -121,8 +121,7 @@ TEST_F(PtyLine, FullOutputEndsOnAHangUp) {
 // A caller whose end never reads: the line fills up and stays full. With a
 // short output limit, the door's output ends in a hang-up; from then on
 // nothing waits. Each kind of line the door writes to: a pty it opens
-// (non-blocking), a socket and a pty left to it in blocking mode, where a
-// write itself can wait.
+// (non-blocking), and a socket and a pty left to it in blocking mode.
 TEST(PosixChannels, LineThatTakesNoOutputIsAHangUp) {
   struct Case {
     const char* name;
