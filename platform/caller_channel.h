@@ -2,7 +2,8 @@
 // device, a pty or FIFO, standard input and output, or none at all).
 //
 // Output is buffered and written out by Flush and before every wait. A
-// hang-up (end of file, POLLHUP, EIO, SIGHUP) is remembered: from then on
+// hang-up (end of file, POLLHUP, EIO, SIGHUP, or a line that has taken no
+// output for the channel's output limit) is remembered: from then on
 // nothing more is sent, and every wait ends at once with Status::Hangup().
 // SIGINT and SIGTERM end waits with Status::Interrupted().
 #pragma once
@@ -47,6 +48,10 @@ struct ChannelSpec {
   Kind kind = Kind::kNone;
   std::string path;
   int fd = -1;
+  // How long output may wait for the line to take any of it before the
+  // caller counts as gone (a caller who stopped reading); nullopt: the
+  // platform's own limit.
+  std::optional<int> outputLimitMs = std::nullopt;
 };
 
 class ChannelOpener {

@@ -5,6 +5,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 
@@ -15,9 +16,20 @@ namespace platform::posix {
 namespace {
 
 constexpr std::size_t kOutputBuffer = 4096;
-// One write never exceeds this, so that a write after POLLOUT cannot block
-// for long on a pipe or terminal.
+// One write never exceeds this: a pipe or socket reports POLLOUT only with
+// room for this much (and a Linux pty or serial port in practice), so a
+// write after POLLOUT on a descriptor in blocking mode does not wait either,
+// and the output limit holds.
 constexpr std::size_t kWriteChunk = 512;
+// A line that takes no output for this long has a caller who stopped
+// reading (a client that hangs, a connection whose far end vanished without
+// a word), and the door lets them go as on a hang-up. A live line takes
+// bytes again within seconds: even at 300 bps one piece of kWriteChunk
+// drains in 17 s. A minute also lets a caller pause the output with XOFF
+// (Ctrl-S) for a good while, and is the lead of the idle warning: a caller
+// who neither types nor reads is let go at about the pace of one who only
+// does not type.
+constexpr int kOutputLimitMs = 60 * 1000;
 
 // Rate codes of FOSSIL revision 5: code 0 is 19200 and code 1 is 38400.
 speed_t RateOfCode(uint8_t code) {
@@ -75,7 +87,9 @@ class FdChannel final : public CallerChannel {
  public:
   // `device`: a serial device or pty that this channel opened, owns and
   // sets up; else standard input and output, used as they are.
-  FdChannel(int in, int out, bool device) : in_(in), out_(out), device_(device), modes_(in) {
+  // `outputLimitMs`: see kOutputLimitMs.
+  FdChannel(int in, int out, bool device, int outputLimitMs)
+      : in_(in), out_(out), device_(device), outputLimitMs_(outputLimitMs), modes_(in) {
     output_.reserve(kOutputBuffer);
   }
   ~FdChannel() override {
@@ -107,16 +121,27 @@ class FdChannel final : public CallerChannel {
   Status Flush() override {
     std::string_view rest = output_;
     Status result = Status::Ok();
+    // The limit counts from the line's last taking of a byte.
+    long long takenAt = NowMs();
+    auto left = [&] {
+      if (outputLimitMs_ < 0) return -1;
+      return static_cast<int>(std::max(0LL, takenAt + outputLimitMs_ - NowMs()));
+    };
     while (!rest.empty()) {
       if (hungUp_) {
         result = Status::Hangup();
         break;
       }
-      auto ready = WaitForFd(out_, POLLOUT, -1);
+      if (left() == 0) {
+        hungUp_ = true;  // the caller has stopped reading
+        continue;
+      }
+      auto ready = WaitForFd(out_, POLLOUT, left());
       if (!ready.ok()) {
         result = ready.status();
         break;
       }
+      if (*ready == 0) continue;  // no room in time
       if (*ready & (POLLERR | POLLNVAL)) {
         hungUp_ = true;
         continue;
@@ -124,6 +149,7 @@ class FdChannel final : public CallerChannel {
       ssize_t n = write(out_, rest.data(), std::min(rest.size(), kWriteChunk));
       if (n > 0) {
         rest.remove_prefix(static_cast<std::size_t>(n));
+        takenAt = NowMs();
       } else if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
         continue;
       } else {
@@ -187,6 +213,7 @@ class FdChannel final : public CallerChannel {
   int in_;
   int out_;
   bool device_;
+  int outputLimitMs_;
   bool hungUp_ = false;
   TerminalModeGuard modes_;
   std::string output_;
@@ -220,13 +247,19 @@ bool Opened(int fd, int wanted) {
 
 class PosixChannelOpener final : public ChannelOpener {
  public:
+  explicit PosixChannelOpener(ClosedStreams closed) : closed_(closed) {}
+
   std::unique_ptr<CallerChannel> Open(const ChannelSpec& wanted) override {
+    int limit = wanted.outputLimitMs.value_or(kOutputLimitMs);
     switch (wanted.kind) {
       case ChannelSpec::Kind::kNone:
         return std::make_unique<NoChannel>();
       case ChannelSpec::Kind::kStdio: {
+        // A stream the program was started without holds /dev/null now,
+        // which is no line to a caller.
+        if (closed_.in || closed_.out) return nullptr;
         if (!Opened(STDIN_FILENO, O_RDONLY) || !Opened(STDOUT_FILENO, O_WRONLY)) return nullptr;
-        auto channel = std::make_unique<FdChannel>(STDIN_FILENO, STDOUT_FILENO, false);
+        auto channel = std::make_unique<FdChannel>(STDIN_FILENO, STDOUT_FILENO, false, limit);
         channel->MakeInputRaw();
         return channel;
       }
@@ -234,8 +267,10 @@ class PosixChannelOpener final : public ChannelOpener {
         // The BBS's own line (a serial port or a socket), already set up:
         // used as standard input and output are, both ways on one
         // descriptor, which must be open for reading and writing.
-        if (wanted.fd < 0 || !Opened(wanted.fd, O_RDWR)) return nullptr;
-        auto channel = std::make_unique<FdChannel>(wanted.fd, wanted.fd, false);
+        if (wanted.fd < 0 || closed_.Closed(wanted.fd) || !Opened(wanted.fd, O_RDWR)) {
+          return nullptr;
+        }
+        auto channel = std::make_unique<FdChannel>(wanted.fd, wanted.fd, false, limit);
         channel->MakeInputRaw();
         return channel;
       }
@@ -243,17 +278,20 @@ class PosixChannelOpener final : public ChannelOpener {
         // Non-blocking: opening a modem line must not wait for carrier.
         int fd = open(wanted.path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) return nullptr;
-        return std::make_unique<FdChannel>(fd, fd, true);
+        return std::make_unique<FdChannel>(fd, fd, true, limit);
       }
     }
     return nullptr;
   }
+
+ private:
+  ClosedStreams closed_;
 };
 
 }  // namespace
 
-std::unique_ptr<ChannelOpener> NewPosixChannelOpener() {
-  return std::make_unique<PosixChannelOpener>();
+std::unique_ptr<ChannelOpener> NewPosixChannelOpener(ClosedStreams closed) {
+  return std::make_unique<PosixChannelOpener>(closed);
 }
 
 }  // namespace platform::posix

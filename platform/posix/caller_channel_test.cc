@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <functional>
+#include <future>
 #include <thread>
+#include <vector>
 
 #include "platform/posix/posix_platform.h"
 #include "platform/posix/system.h"
@@ -113,6 +116,60 @@ TEST_F(PtyLine, FullOutputEndsOnAHangUp) {
   hangUp.join();
   ASSERT_FALSE(status.ok());
   EXPECT_EQ(platform::ToInt(status.ending().exitCode), 0);
+}
+
+// A caller whose end never reads: the line fills up and stays full. With a
+// short output limit, the door's output ends in a hang-up; from then on
+// nothing waits. Each kind of line the door writes to: a pty it opens
+// (non-blocking), and a socket and a pty left to it in blocking mode.
+TEST(PosixChannels, LineThatTakesNoOutputIsAHangUp) {
+  struct Case {
+    const char* name;
+    std::function<ChannelSpec(testing_support::PtyPair&, testing_support::SocketPair&)> spec;
+    bool socket = false;  // the far end is the socket pair's, else the pty's
+  };
+  const std::vector<Case> cases = {
+      {"pty opened by its path",
+       [](auto& pty, auto&) {
+         return ChannelSpec{ChannelSpec::Kind::kDevice, pty.slavePath()};
+       }},
+      {"socket left open in blocking mode",
+       [](auto&, auto& socket) {
+         return ChannelSpec{ChannelSpec::Kind::kDescriptor, "", socket.doorFd()};
+       },
+       true},
+      {"pty left open in blocking mode",
+       [](auto& pty, auto&) {
+         return ChannelSpec{ChannelSpec::Kind::kDescriptor, "", pty.slaveFd()};
+       }},
+  };
+  constexpr int kSafetyMs = 20000;  // only a hung flush meets it
+  auto opener = NewPosixChannelOpener();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::PtyPair pty;
+    testing_support::SocketPair socket;
+    ChannelSpec spec = c.spec(pty, socket);
+    spec.outputLimitMs = 200;
+    auto channel = opener->Open(spec);
+    ASSERT_NE(channel, nullptr);
+    channel->SetLine(0xe3);
+    auto flushed = std::async(std::launch::async, [&] {
+      // Far more than any line buffers.
+      for (int i = 0; i < 8 * 1024 * 1024; ++i) channel->Send('x');
+      return channel->Flush();
+    });
+    if (flushed.wait_for(std::chrono::milliseconds(kSafetyMs)) != std::future_status::ready) {
+      ADD_FAILURE() << "the output still waits for room";
+      (c.socket ? static_cast<testing_support::CallerEnd&>(socket) : pty).Close();
+    }
+    Status status = flushed.get();
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(platform::ToInt(status.ending().exitCode), 0);
+    EXPECT_FALSE(channel->Pause(60000).ok());
+    EXPECT_FALSE(channel->Receive(-1).ok());
+    channel.reset();
+  }
 }
 
 TEST(PosixChannels, MissingDeviceCannotBeOpened) {

@@ -8,7 +8,8 @@
 namespace platform::posix {
 
 PosixPlatform::PosixPlatform()
-    : foreground_(std::make_unique<ForegroundGuard>()),
+    : closed_(OpenClosedStandardStreams()),
+      foreground_(std::make_unique<ForegroundGuard>()),
       screen_(NewPosixConsole(STDOUT_FILENO)),
       errors_(NewPosixConsole(STDERR_FILENO)),
       keyboard_(NewPosixKeyboard(STDIN_FILENO)),
@@ -16,7 +17,7 @@ PosixPlatform::PosixPlatform()
       clock_(NewPosixClock()),
       speaker_(NewPosixSpeaker(STDOUT_FILENO)),
       files_(NewPosixFiles()),
-      channels_(NewPosixChannelOpener()) {
+      channels_(NewPosixChannelOpener(closed_)) {
   InstallSignalHandlers();
   platform_.reset(new Platform{*screen_, *errors_, *keyboard_, *noKeyboard_, *clock_, *speaker_,
                                *files_, *channels_});

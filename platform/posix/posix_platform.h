@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/platform.h"
+#include "platform/posix/system.h"
 
 namespace platform::posix {
 
@@ -14,14 +15,16 @@ std::unique_ptr<Keyboard> NewNoKeyboard();
 std::unique_ptr<Clock> NewPosixClock();
 std::unique_ptr<Speaker> NewPosixSpeaker(int consoleFd);
 std::unique_ptr<Files> NewPosixFiles();
-std::unique_ptr<ChannelOpener> NewPosixChannelOpener();
+// Standard input and output make no caller's line when the program was
+// started with either closed (`closed`), nor does a closed descriptor that
+// a drop file names.
+std::unique_ptr<ChannelOpener> NewPosixChannelOpener(ClosedStreams closed = {});
 
-class ForegroundGuard;
-
-// Owns one of each service, wired to standard input, output and error.
-// Installs the signal handlers when built. Holds the foreground of its
-// controlling terminal from before the first service is built until after
-// the last one has put the terminal's modes back.
+// Owns one of each service, wired to standard input, output and error,
+// which it first makes sure are open. Installs the signal handlers when
+// built. Holds the foreground of its controlling terminal from before the
+// first service is built until after the last one has put the terminal's
+// modes back.
 class PosixPlatform {
  public:
   PosixPlatform();
@@ -29,7 +32,8 @@ class PosixPlatform {
   Platform& platform() { return *platform_; }
 
  private:
-  std::unique_ptr<ForegroundGuard> foreground_;  // first built, last destroyed
+  ClosedStreams closed_;                         // first: before anything is opened
+  std::unique_ptr<ForegroundGuard> foreground_;  // the first service built, the last destroyed
   std::unique_ptr<Console> screen_;
   std::unique_ptr<Console> errors_;
   std::unique_ptr<Keyboard> keyboard_;

@@ -34,12 +34,6 @@ void OnSignal(int number) {
   errno = saved;
 }
 
-long long NowMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
 // Guards that still hold a terminal's saved settings, restored at exit.
 constexpr int kMaxGuards = 4;
 std::array<TerminalModeGuard*, kMaxGuards> gGuards{};
@@ -74,6 +68,28 @@ bool FolderOfMissing(const std::string& file) {
 }
 
 }  // namespace
+
+long long NowMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+ClosedStreams OpenClosedStandardStreams() {
+  auto reopen = [](int fd) {
+    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) return false;
+    // Lower descriptors are all open by now, so the open takes `fd`. Where
+    // there is no /dev/null, the root folder holds the place: it reads and
+    // writes nothing.
+    if (open("/dev/null", O_RDWR) < 0) open("/", O_RDONLY | O_DIRECTORY);
+    return true;
+  };
+  ClosedStreams closed;
+  closed.in = reopen(STDIN_FILENO);
+  closed.out = reopen(STDOUT_FILENO);
+  closed.err = reopen(STDERR_FILENO);
+  return closed;
+}
 
 void InstallSignalHandlers() {
   if (gSignalPipe[0] < 0 && pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {

@@ -12,6 +12,23 @@
 
 namespace platform::posix {
 
+// Which of standard input, output and error the program was started
+// without.
+struct ClosedStreams {
+  bool in = false;
+  bool out = false;
+  bool err = false;
+
+  // Whether `fd` is one of the three and was closed.
+  bool Closed(int fd) const { return (fd == 0 && in) || (fd == 1 && out) || (fd == 2 && err); }
+};
+
+// Opens /dev/null on each of descriptors 0, 1 and 2 that is closed, so that
+// nothing opened later (the signal pipe, a file, the caller's line) takes
+// one of their numbers and is then read as the keyboard or written as the
+// console. Runs before anything else is opened. Returns which were closed.
+ClosedStreams OpenClosedStandardStreams();
+
 // Catches SIGINT, SIGTERM and SIGHUP (recorded for the waits below) and
 // ignores SIGPIPE and SIGXFSZ, so that those failures arrive as errors.
 void InstallSignalHandlers();
@@ -26,6 +43,9 @@ bool HangupSignalled();
 // `timeoutMs` passes (negative: no limit), or a signal is pending. Returns
 // the signal's stop, or the poll flags seen on `fd` (0 on time-out).
 Result<short> WaitForFd(int fd, short events, int timeoutMs);
+
+// Milliseconds on the monotonic clock.
+long long NowMs();
 
 // Which kind of operation failed, for the error number of an errno value.
 enum class Operation { kRead, kWrite };

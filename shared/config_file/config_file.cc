@@ -30,11 +30,17 @@ platform::Result<std::optional<Configuration>> ReadConfiguration(platform::Files
 
 platform::Status WriteConfiguration(platform::Files& files, const LineString& doorSysDir,
                                     int16_t authorColour, int16_t messageColour) {
-  SCRIV_ASSIGN(auto file, files.Create(kWrittenName));
+  // The file the door reads at every start is never seen half written: a
+  // new file takes its place whole, synced first. Under the folder's lock,
+  // no other save is under way, so what earlier saves that were killed
+  // left behind can go.
+  SCRIV_ASSIGN(auto lock, files.LockFolderOf(kWrittenName));
+  SCRIV_TRY(files.RemoveLeftovers(kWrittenName));
+  SCRIV_ASSIGN(auto file, files.Replace(kWrittenName));
   std::string contents = doorSysDir.str() + "\r\n" + std::to_string(authorColour) + "\r\n" +
                          std::to_string(messageColour) + "\r\n";
   SCRIV_TRY(file->Write(contents));
-  return file->Close();
+  return file->Commit();
 }
 
 }  // namespace config_file

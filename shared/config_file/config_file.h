@@ -36,7 +36,10 @@ std::string HostPath(const LineString& dosPath);
 // that is not a number is run-time error 106.
 platform::Result<std::optional<Configuration>> ReadConfiguration(platform::Files& files);
 
-// Creates the file anew with the three values.
+// Writes the file anew with the three values. The old file (kept under its
+// own name, whose case may differ, with its permissions) stays as it was
+// until the new one is whole on disk, and stays so when writing fails; a
+// read-only or non-regular file is refused (error 5).
 platform::Status WriteConfiguration(platform::Files& files, const LineString& doorSysDir,
                                     int16_t authorColour, int16_t messageColour);
 

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
 #include "platform/fake/fake_platform.h"
 
 namespace config_file {
@@ -144,6 +149,69 @@ TEST(WriteConfiguration, WriteFailureIsReported) {
   platform::Status status = WriteConfiguration(faulty, "", 14, 10);
   ASSERT_FALSE(status.ok());
   EXPECT_EQ(platform::ToInt(status.ending().exitCode), 101);
+}
+
+// A kill at any moment of a save leaves the old file or the new one,
+// whole: every change the save makes is one system call on the real
+// platform, and the file is looked at after each.
+TEST(WriteConfiguration, OldFileIsWholeUntilTheNewOneTakesItsPlace) {
+  platform::fake::FakePlatform fake;
+  const std::string old = "/old\r\n1\r\n2\r\n";
+  const std::string written = "/srv/bbs\r\n12\r\n9\r\n";
+  fake.files.Put("Scrivlet.cfg", old);
+  std::vector<std::string> seen;
+  fake.files.onChange = [&] {
+    seen.push_back(fake.files.Contents("Scrivlet.cfg").value_or("<missing>"));
+    EXPECT_EQ(fake.files.locksHeld, 1) << "changed outside the folder's lock";
+  };
+  ASSERT_TRUE(WriteConfiguration(fake.files, "/srv/bbs", 12, 9).ok());
+  ASSERT_FALSE(seen.empty());
+  for (std::size_t i = 0; i + 1 < seen.size(); ++i) EXPECT_EQ(seen[i], old) << "change " << i;
+  EXPECT_EQ(seen.back(), written);
+  EXPECT_EQ(fake.files.files.size(), 1u);
+  EXPECT_EQ(fake.files.locksHeld, 0);
+}
+
+TEST(WriteConfiguration, LeftoversOfKilledSavesAreRemoved) {
+  platform::fake::FakePlatform fake;
+  fake.files.Put("Scrivlet.cfg", "/old\r\n1\r\n2\r\n");
+  fake.files.Put(".Scrivlet.cfg.x1Y2z3", "/half");
+  fake.files.Put(".SCRIVLET.CFG.a1b2c3", "");
+  fake.files.Put(".Scrivlet.cfg.kept", "not a save's");
+  ASSERT_TRUE(WriteConfiguration(fake.files, "", 14, 10).ok());
+  std::map<std::string, std::string> expected = {{"Scrivlet.cfg", "\r\n14\r\n10\r\n"},
+                                                 {".Scrivlet.cfg.kept", "not a save's"}};
+  EXPECT_EQ(fake.files.files, expected);
+}
+
+TEST(WriteConfiguration, FailureLeavesTheOldFile) {
+  struct Case {
+    const char* name;
+    std::function<void(platform::fake::MemFiles&, platform::fake::FaultyFiles&)> fault;
+    int exitCode;
+  } cases[] = {
+      {"disk full",
+       [](auto&, auto& faulty) { faulty.FailWrite(1, platform::ErrorNumber::kWriteFault); }, 101},
+      {"read-only file", [](auto& files, auto&) { files.readOnly.insert("Scrivlet.cfg"); }, 5},
+      {"out of descriptors",
+       [](auto&, auto& faulty) {
+         faulty.FailOpen("Scrivlet.cfg", platform::ErrorNumber::kTooManyOpenFiles);
+       },
+       4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::fake::FakePlatform fake;
+    platform::fake::FaultyFiles faulty(fake.files);
+    fake.files.Put("Scrivlet.cfg", "/old\r\n1\r\n2\r\n");
+    c.fault(fake.files, faulty);
+    platform::Status status = WriteConfiguration(faulty, "/new", 14, 10);
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(platform::ToInt(status.ending().exitCode), c.exitCode);
+    std::map<std::string, std::string> expected = {{"Scrivlet.cfg", "/old\r\n1\r\n2\r\n"}};
+    EXPECT_EQ(fake.files.files, expected);
+    EXPECT_EQ(fake.files.locksHeld, 0);
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -257,6 +258,73 @@ TEST_F(Scrivcfg, ScreensAfterEachStep) {
 }
 #endif
 
+// The tool killed (SIGKILL, which nothing can catch) at the system calls
+// of its save, by strace: the file the door reads is always the old one or
+// the new one, whole. Each run saves the same keys, so what an earlier run
+// left counts as old for the next; a save after the kills leaves nothing
+// of them behind.
+TEST(ScrivcfgKilled, FileIsAlwaysTheOldOrTheNewOne) {
+  constexpr char kStrace[] = "/usr/bin/strace";
+  auto traced = [](std::vector<std::string> args) {
+    args.insert(args.begin(), {"-f", "-o", "/dev/null"});
+    return args;
+  };
+  RunOptions probe;
+  probe.timeoutMs = 5000;
+  if (access(kStrace, X_OK) != 0 ||
+      RunProgram(kStrace, traced({"/bin/true"}), probe).exitCode != 0) {
+    GTEST_SKIP() << "strace is not installed or may not trace here";
+  }
+  TempDir dir;
+  const std::string old = "/old\r\n3\r\n4\r\n";
+  const std::string written = "/new\r\n14\r\n10\r\n";
+  dir.Write(kCfg, old);
+  // What a save killed before this test ran left behind.
+  dir.Write(".Scrivlet.cfg.Ab12Cd", "/ha");
+  struct Point {
+    const char* name;
+    std::vector<std::string> strace;
+  };
+  auto killAt = [](const std::string& call, int n) {
+    return "inject=" + call + ":signal=KILL:when=" + std::to_string(n);
+  };
+  const std::vector<Point> points = {
+      {"taking the lock", {"-e", killAt("flock", 1)}},
+      {"removing what a killed save left", {"-e", killAt("unlink", 1)}},
+      {"setting the new file's permissions", {"-e", killAt("fchmod", 1)}},
+      {"cutting the file short", {"-e", killAt("ftruncate", 1)}},
+      {"writing into the file itself", {"-P", dir / kCfg, "-e", killAt("write", 1)}},
+      {"syncing the new file", {"-e", killAt("fsync", 1)}},
+      {"renaming it over the old one", {"-e", killAt("rename", 1)}},
+      {"syncing the folder after the rename", {"-e", killAt("fsync", 2)}},
+  };
+  for (const Point& point : points) {
+    SCOPED_TRACE(point.name);
+    std::vector<std::string> args = traced(point.strace);
+    args.push_back(SCRIVCFG_BIN);
+    RunOptions options;
+    options.folder = dir.path();
+    options.input = "1/new\rq";
+    // LeakSanitizer, in the sanitizers' build, cannot work under a tracer.
+    options.env = {"ASAN_OPTIONS=detect_leaks=0"};
+    auto run = RunProgram(kStrace, args, options);
+    // Killed (-1), or done when the save makes no such call.
+    EXPECT_TRUE(run.exitCode == -1 || run.exitCode == 0) << run.exitCode << " " << run.err;
+    std::string now = dir.Read(kCfg);
+    EXPECT_TRUE(now == old || now == written) << "Scrivlet.cfg is \"" << now << "\"";
+  }
+  RunOptions options;
+  options.folder = dir.path();
+  options.input = "1/new\rq";
+  EXPECT_EQ(RunProgram(SCRIVCFG_BIN, {}, options).exitCode, 0);
+  EXPECT_EQ(dir.Read(kCfg), written);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    names.push_back(entry.path().filename());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{kCfg});
+}
+
 // The tool with a pty as its terminal, as a sysop runs it.
 class ScrivcfgOnPty : public testing::Test {
  protected:
@@ -361,6 +429,52 @@ TEST_F(ScrivcfgOnPty, TerminalIsRestoredOnEveryWayOut) {
     EXPECT_EQ(dir.Exists(kCfg), c.written);
     EXPECT_EQ(run.during.c_lflag & (ECHO | ICANON), 0u);  // it was in raw mode
     ExpectSameModes(run.before, run.after);
+  }
+}
+
+// A file in the way that must not be written: the tool says so at once,
+// leaves it as it was, and puts the terminal back.
+TEST_F(ScrivcfgOnPty, FileThatCannotBeReplacedIsReported) {
+  struct Case {
+    const char* name;
+    std::function<void(const TempDir&)> make;
+    bool readerWaiting = false;  // a FIFO that something reads
+  };
+  auto fifo = [](const TempDir& d) { ASSERT_EQ(mkfifo((d / kCfg).c_str(), 0644), 0); };
+  const std::vector<Case> cases = {
+      {"FIFO", fifo},
+      {"FIFO with a reader", fifo, true},
+      {"read-only file",
+       [](const TempDir& d) {
+         d.Write(kCfg, "kept");
+         ASSERT_EQ(chmod((d / kCfg).c_str(), 0444), 0);
+       }},
+  };
+  const std::string report =
+      "\x1b[0m\x1b[25;1HRun-time error 5: file access denied: Scrivlet.cfg\r\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(dir / kCfg);
+    c.make(dir);
+    int reader = c.readerWaiting ? open((dir / kCfg).c_str(), O_RDONLY | O_NONBLOCK) : -1;
+    struct stat before {};
+    ASSERT_EQ(stat((dir / kCfg).c_str(), &before), 0);
+    PtyRun run = Run([](int m, pid_t) { Type(m, "1/new\rq"); });
+    if (reader >= 0) close(reader);
+    EXPECT_EQ(run.exitCode, 5);
+    ASSERT_GE(run.out.size(), report.size());
+    EXPECT_EQ(run.out.substr(run.out.size() - report.size()), report);
+    ExpectSameModes(run.before, run.after);
+    struct stat after {};
+    ASSERT_EQ(stat((dir / kCfg).c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    if (S_ISREG(after.st_mode)) {
+      EXPECT_EQ(dir.Read(kCfg), "kept");
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              1);
   }
 }
 

@@ -40,6 +40,14 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
                    static_cast<rlim_t>(options.fileSizeLimit)};
       setrlimit(RLIMIT_FSIZE, &limit);
     }
+    if (options.openFileLimit >= 0) {
+      rlimit limit{static_cast<rlim_t>(options.openFileLimit),
+                   static_cast<rlim_t>(options.openFileLimit)};
+      setrlimit(RLIMIT_NOFILE, &limit);
+      // Nothing the test process holds takes a place under the limit.
+      close_range(3, ~0U, 0);
+    }
+    for (int fd : options.closed) close(fd);
     ExecProgram(program, args, options.folder, options.env);
   }
   close(in[0]);
@@ -92,8 +100,18 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
       }
     }
   }
+  // A program started without standard output and error leaves the loop
+  // above at once: the time limit holds for the wait for its end too.
   int status = 0;
-  waitpid(pid, &status, 0);
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if ((Now() - started) * 1000 >= options.timeoutMs) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      break;
+    }
+    timespec pause{0, 5 * 1000 * 1000};
+    nanosleep(&pause, nullptr);
+  }
   if (inFd >= 0) close(inFd);
   close(out[0]);
   close(err[0]);

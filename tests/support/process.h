@@ -22,6 +22,8 @@ struct RunOptions {
   int timeoutMs = 20000;         // killed after this
   std::vector<std::string> env;  // extra NAME=value entries
   long fileSizeLimit = -1;       // RLIMIT_FSIZE in bytes, when not negative
+  long openFileLimit = -1;       // RLIMIT_NOFILE, when not negative
+  std::vector<int> closed;       // of descriptors 0, 1 and 2: closed at the start
 };
 
 // Runs `program` with `args`; standard input, output and error are pipes.

@@ -32,6 +32,7 @@ RunningProgram::RunningProgram(const std::string& program, const std::vector<std
     dup2(err[1], 2);
     // dup2 leaves the new descriptor open across exec.
     for (auto [from, to] : options.inherited) dup2(from, to);
+    for (int fd : options.closed) close(fd);
     // A session of its own, as a door started by BBS software is: no
     // controlling terminal unless asked, so that only the caller's line can
     // hang up.

@@ -26,6 +26,8 @@ struct StartOptions {
   // The given standard input (a pty slave) becomes the controlling
   // terminal of the program's session, as forkpty makes it.
   bool controllingTerminal = false;
+  // Of descriptors 0, 1 and 2: closed at the start.
+  std::vector<int> closed;
 };
 
 class RunningProgram {

@@ -1,0 +1,97 @@
+// The door over a real caller's line whose far end has stopped reading: a
+// pty it opens by /P, or a socket that DOOR32.SYS names. The line fills up
+// during the opening screen, and the run ends as on a hang-up with nothing
+// stored. A forwarding opener gives the line a short output limit.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <future>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "door/session/run_door.h"
+#include "platform/fake/fake_platform.h"
+#include "platform/posix/posix_platform.h"
+#include "tests/support/pty.h"
+
+namespace session {
+namespace {
+
+class ShortOutputLimit final : public platform::ChannelOpener {
+ public:
+  std::unique_ptr<platform::CallerChannel> Open(const platform::ChannelSpec& wanted) override {
+    platform::ChannelSpec spec = wanted;
+    spec.outputLimitMs = 200;
+    return posix_->Open(spec);
+  }
+
+ private:
+  std::unique_ptr<platform::ChannelOpener> posix_ = platform::posix::NewPosixChannelOpener();
+};
+
+std::string DoorSys() {
+  std::string text;
+  for (int line = 1; line <= 30; ++line) {
+    text += line == 1 ? "COM1:" : line == 10 ? "Ann Ly" : line == 20 ? "GR" : "0";
+    text += "\r\n";
+  }
+  return text;
+}
+
+std::string Door32Sys(int handle) {
+  return "1\r\n" + std::to_string(handle) + "\r\n38400\r\nBBS\r\n7\r\nAnn Ly\r\nAnn\r\n100\r\n" +
+         "30\r\n1\r\n1\r\n";
+}
+
+TEST(StalledCaller, DoorEndsAsOnAHangUp) {
+  struct Case {
+    const char* name;
+    std::function<std::vector<std::string>(platform::fake::MemFiles&, testing_support::PtyPair&,
+                                           testing_support::SocketPair&)>
+        start;
+    bool socket = false;  // the far end is the socket pair's, else the pty's
+  };
+  const std::vector<Case> cases = {
+      {"pty named by /P",
+       [](auto& files, auto& pty, auto&) {
+         files.Put("NODE/DOOR.SYS", DoorSys());
+         return std::vector<std::string>{"/D", "/G", "/P" + pty.slavePath()};
+       }},
+      {"socket named by DOOR32.SYS",
+       [](auto& files, auto&, auto& socket) {
+         files.Put("NODE/DOOR32.SYS", Door32Sys(socket.doorFd()));
+         return std::vector<std::string>{"/D", "/G"};
+       },
+       true},
+  };
+  constexpr int kSafetyMs = 20000;  // only a door that still waits meets it
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::fake::FakePlatform fake;
+    ShortOutputLimit channels;
+    platform::Platform platform{fake.screen, fake.errors,  fake.keyboard, fake.noKeyboard,
+                                fake.clock,  fake.speaker, fake.files,    channels};
+    testing_support::PtyPair pty;
+    testing_support::SocketPair socket;
+    fake.files.Put("Scrivlet.cfg", "NODE\r\n14\r\n10\r\n");
+    fake.files.Put("Scrivlet.idx", "");
+    // Far more than any line buffers.
+    std::string screen;
+    for (int row = 0; row < 20000; ++row) screen += std::string(70, 'x') + "\r\n";
+    fake.files.Put("SCRIVLET.ANS", screen);
+    std::vector<std::string> parameters = c.start(fake.files, pty, socket);
+    auto before = fake.files.files;
+    auto ran = std::async(std::launch::async, [&] { return RunDoor(platform, parameters); });
+    if (ran.wait_for(std::chrono::milliseconds(kSafetyMs)) != std::future_status::ready) {
+      ADD_FAILURE() << "the door still waits for room";
+      (c.socket ? static_cast<testing_support::CallerEnd&>(socket) : pty).Close();
+    }
+    EXPECT_EQ(platform::ToInt(ran.get()), 0);
+    EXPECT_EQ(fake.files.files, before) << "the wall or the log changed";
+  }
+}
+
+}  // namespace
+}  // namespace session
