@@ -260,14 +260,14 @@ class PosixFiles final : public Files {
   }
 
   Result<std::unique_ptr<FileLock>> LockFolderOf(const std::string& path) override {
-    std::string folder = FolderOf(path);
-    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return ErrnoStatus(errno, Operation::kWrite, folder);
+    // A failure names the file to be saved, which a sysop knows.
+    int fd = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return ErrnoStatus(errno, Operation::kWrite, path);
     while (flock(fd, LOCK_EX) != 0) {
       if (errno != EINTR) {
         int err = errno;
         close(fd);
-        return ErrnoStatus(err, Operation::kWrite, folder);
+        return ErrnoStatus(err, Operation::kWrite, path);
       }
     }
     return std::unique_ptr<FileLock>(new PosixFileLock(fd));

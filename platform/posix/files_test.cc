@@ -141,6 +141,13 @@ TEST_F(PosixFilesTest, FolderLockIsExclusiveBetweenProcessesWhateverMovesInIt) {
   close(ready[1]);
 }
 
+TEST_F(PosixFilesTest, FolderLockFailureNamesTheFileToBeSaved) {
+  auto lock = files->LockFolderOf(dir / "missing/Scrivlet.idx");
+  ASSERT_FALSE(lock.ok());
+  EXPECT_EQ(lock.status().ending().report,
+            "Run-time error 3: path not found: " + (dir / "missing/Scrivlet.idx"));
+}
+
 // A FIFO (with or without a reader), device or folder in a written file's
 // place is refused at once, and nothing is truncated or replaced.
 TEST_F(PosixFilesTest, WritingRefusesWhatIsNoRegularFile) {
