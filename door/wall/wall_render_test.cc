@@ -58,6 +58,28 @@ class WallRenderTest : public testing::Test, public testing_support::RemoteCalle
     screen().SetMode(mode);
     return DrawWall(screen(), store, colours);
   }
+  // Draws the wall in each mode and checks how its first entry reaches the
+  // caller and the console: `rip` as the text of both RIP lines, `author`
+  // and `message` as the ANSI and plain-text lines.
+  void ExpectFirstEntryDrawn(const std::string& rip, const std::string& author,
+                             const std::string& message) {
+    for (TerminalMode mode : {kRip, kAnsi, kPlain}) {
+      fake.channels.line.sent.clear();
+      fake.screen.written.clear();
+      ASSERT_TRUE(Draw(mode).ok());
+      std::string expected;
+      if (mode == kRip) {
+        expected = kRipClip + "!|c0E!|@3W27" + rip + kCrLf + "!|c0A!|@3W2G" + rip + kCrLf;
+      } else if (mode == kAnsi) {
+        expected = "\x1b[2;9H\x1b[1;33m" + author + kCrLf + "\x1b[3;9H\x1b[1;32m" + message + kCrLf;
+      } else {
+        expected = author + kCrLf + message + kCrLf;
+      }
+      std::string caller = Caller();
+      ExpectStartsWith(caller, expected);
+      EXPECT_EQ(fake.screen.written, caller) << static_cast<int>(mode);
+    }
+  }
 
   WallColours colours{14, 10};
   WallStore store;
@@ -224,23 +246,7 @@ TEST_F(WallRenderTest, RipTextIsDrawnAsItStandsOnlyInRip) {
   for (const EscapeCase& c : cases) {
     SCOPED_TRACE(c.stored);
     store.entries[0] = {c.stored, c.stored};
-    for (TerminalMode mode : {kRip, kAnsi, kPlain}) {
-      fake.channels.line.sent.clear();
-      fake.screen.written.clear();
-      ASSERT_TRUE(Draw(mode).ok());
-      std::string expected;
-      if (mode == kRip) {
-        expected = kRipClip + "!|c0E!|@3W27" + c.rip + kCrLf + "!|c0A!|@3W2G" + c.rip + kCrLf;
-      } else if (mode == kAnsi) {
-        expected = std::string("\x1b[2;9H\x1b[1;33m") + c.stored + kCrLf + "\x1b[3;9H\x1b[1;32m" +
-                   c.stored + kCrLf;
-      } else {
-        expected = std::string(c.stored) + kCrLf + c.stored + kCrLf;
-      }
-      std::string caller = Caller();
-      ExpectStartsWith(caller, expected);
-      EXPECT_EQ(fake.screen.written, caller) << static_cast<int>(mode);
-    }
+    ExpectFirstEntryDrawn(c.rip, c.stored, c.stored);
   }
 }
 
@@ -374,24 +380,8 @@ TEST_F(WallRenderTest, ControlBytesReachTheCallerAsBlanks) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string& message = c.message.empty() ? c.text : c.message;
     store.entries[0] = {c.stored, c.stored};
-    for (TerminalMode mode : {kRip, kAnsi, kPlain}) {
-      fake.channels.line.sent.clear();
-      fake.screen.written.clear();
-      ASSERT_TRUE(Draw(mode).ok());
-      std::string expected;
-      if (mode == kRip) {
-        expected = kRipClip + "!|c0E!|@3W27" + c.rip + kCrLf + "!|c0A!|@3W2G" + c.rip + kCrLf;
-      } else if (mode == kAnsi) {
-        expected = "\x1b[2;9H\x1b[1;33m" + c.text + kCrLf + "\x1b[3;9H\x1b[1;32m" + message + kCrLf;
-      } else {
-        expected = c.text + kCrLf + message + kCrLf;
-      }
-      std::string caller = Caller();
-      ExpectStartsWith(caller, expected);
-      EXPECT_EQ(fake.screen.written, caller) << static_cast<int>(mode);
-    }
+    ExpectFirstEntryDrawn(c.rip, c.text, c.message.empty() ? c.text : c.message);
     EXPECT_EQ(store.entries[0].author.str(), c.stored);
   }
 }
