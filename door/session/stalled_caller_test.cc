@@ -22,9 +22,9 @@ namespace {
 class ShortOutputLimit final : public platform::ChannelOpener {
  public:
   std::unique_ptr<platform::CallerChannel> Open(const platform::ChannelSpec& wanted) override {
-    platform::ChannelSpec spec = wanted;
-    spec.outputLimitMs = 200;
-    return posix_->Open(spec);
+    platform::ChannelSpec shortened = wanted;
+    shortened.outputLimitMs = 200;
+    return posix_->Open(shortened);
   }
 
  private:

@@ -125,7 +125,7 @@ TEST_F(PtyLine, FullOutputEndsOnAHangUp) {
 TEST(PosixChannels, LineThatTakesNoOutputIsAHangUp) {
   struct Case {
     const char* name;
-    std::function<ChannelSpec(testing_support::PtyPair&, testing_support::SocketPair&)> spec;
+    std::function<ChannelSpec(testing_support::PtyPair&, testing_support::SocketPair&)> line;
     bool socket = false;  // the far end is the socket pair's, else the pty's
   };
   const std::vector<Case> cases = {
@@ -149,9 +149,9 @@ TEST(PosixChannels, LineThatTakesNoOutputIsAHangUp) {
     SCOPED_TRACE(c.name);
     testing_support::PtyPair pty;
     testing_support::SocketPair socket;
-    ChannelSpec spec = c.spec(pty, socket);
-    spec.outputLimitMs = 200;
-    auto channel = opener->Open(spec);
+    ChannelSpec line = c.line(pty, socket);
+    line.outputLimitMs = 200;
+    auto channel = opener->Open(line);
     ASSERT_NE(channel, nullptr);
     channel->SetLine(0xe3);
     auto flushed = std::async(std::launch::async, [&] {
