@@ -45,7 +45,6 @@ Status EndWith(LocalConsole& local, const LineString& message, ExitCode code = E
 
 void TakeConfiguration(const config_file::Configuration& config, SessionSettings& s) {
   s.doorSysDir = config.doorSysDir;
-  s.doorSysPath = config.doorSysPath;
   s.authorColour = config.authorColour;
   s.messageColour = config.messageColour;
 }
