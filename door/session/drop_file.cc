@@ -30,14 +30,7 @@ std::string_view Trimmed(const LineString& line) {
 // A whole line that is a non-negative decimal number (blanks around it
 // allowed); nullopt for anything else.
 std::optional<long> WholeNumber(const LineString& line) {
-  std::string_view text = Trimmed(line);
-  if (text.empty() || text.size() > kMostDigits) return std::nullopt;
-  long value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  return value;
+  return text::DecimalValue(Trimmed(line), kMostDigits);
 }
 
 // Line 1 of DOOR.SYS: COM0 to COM4, with or without the colon (WWIV
