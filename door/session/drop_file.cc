@@ -14,34 +14,31 @@ using text::TextReader;
 // Longer runs of digits are no time or descriptor a BBS writes.
 constexpr std::size_t kMostDigits = 9;
 
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view WithoutTrailingBlanks(std::string_view text) {
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
 std::string_view Trimmed(const LineString& line) {
-  std::string_view text = line.view();
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  std::string_view text = WithoutTrailingBlanks(line.view());
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
   return text;
 }
 
 // A whole line that is a non-negative decimal number (blanks around it
 // allowed); nullopt for anything else.
 std::optional<long> WholeNumber(const LineString& line) {
-  std::string_view text = Trimmed(line);
-  if (text.empty() || text.size() > kMostDigits) return std::nullopt;
-  long value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  return value;
+  return text::DecimalValue(Trimmed(line), kMostDigits);
 }
 
 // Line 1 of DOOR.SYS: COM0 to COM4, with or without the colon (WWIV
 // writes none), in any case, trailing blanks allowed.
 std::optional<unsigned> PortOf(const LineString& line) {
-  std::string_view text = line.view();
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  std::string_view text = WithoutTrailingBlanks(line.view());
   if (!text.empty() && text.back() == ':') text.remove_suffix(1);
-  if (text.size() != 4 || platform::UpperCase(text[0]) != 'C' ||
-      platform::UpperCase(text[1]) != 'O' || platform::UpperCase(text[2]) != 'M' || text[3] < '0' ||
+  if (text.size() != 4 || !platform::SameIgnoringCase(text.substr(0, 3), "COM") || text[3] < '0' ||
       text[3] > '4') {
     return std::nullopt;
   }
@@ -124,12 +121,7 @@ bool IsDoor32Name(const std::string& path) {
   if (std::size_t slash = name.rfind('/'); slash != std::string_view::npos) {
     name.remove_prefix(slash + 1);
   }
-  constexpr std::string_view kDoor32 = "DOOR32.SYS";
-  if (name.size() != kDoor32.size()) return false;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    if (platform::UpperCase(name[i]) != kDoor32[i]) return false;
-  }
-  return true;
+  return platform::SameIgnoringCase(name, "DOOR32.SYS");
 }
 
 platform::Result<DropFileInfo> ReadDropFile(platform::Files& files, const std::string& path) {

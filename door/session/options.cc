@@ -1,19 +1,15 @@
 #include "door/session/options.h"
 
 #include "platform/ascii.h"
+#include "shared/text/line_string.h"
 
 namespace session {
 namespace {
 
 // 0 to kLongestIdleMinutes, in decimal digits only.
 std::optional<long> Minutes(const std::string& text) {
-  if (text.empty() || text.size() > 4) return std::nullopt;
-  long value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  if (value > kLongestIdleMinutes) return std::nullopt;
+  std::optional<long> value = text::DecimalValue(text, 4);
+  if (!value || *value > kLongestIdleMinutes) return std::nullopt;
   return value;
 }
 

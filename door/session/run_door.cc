@@ -45,7 +45,6 @@ Status EndWith(LocalConsole& local, const LineString& message, ExitCode code = E
 
 void TakeConfiguration(const config_file::Configuration& config, SessionSettings& s) {
   s.doorSysDir = config.doorSysDir;
-  s.doorSysPath = config.doorSysPath;
   s.authorColour = config.authorColour;
   s.messageColour = config.messageColour;
 }
@@ -174,16 +173,12 @@ Status Visit(platform::Platform& platform, LocalConsole& local, PortDriver& port
                config_file::ReadConfiguration(files));
   if (!config) return EndWith(local, "Config file not found, run SCRIVCFG.EXE");
   TakeConfiguration(*config, s);
-  std::optional<std::string> dropFile;
   if (!startedLocal) {
-    dropFile = FindDropFile(files, options, s);
+    std::optional<std::string> dropFile = FindDropFile(files, options, s);
     if (!dropFile) {
       if (options.dropFile.empty()) return EndWith(local, "DOOR.SYS not found. Run SCRIVCFG.EXE");
       return EndWith(local, text::Join("No DOOR.SYS or DOOR32.SYS at ", options.dropFile, ""));
     }
-  }
-
-  if (!startedLocal) {
     SCRIV_ASSIGN(DropFileInfo caller, ReadDropFile(files, *dropFile));
     if (!caller.portNumber) return EndWith(local, NoPortMessage(caller), ExitCode::kNoDriver);
     TakeCaller(caller, s);

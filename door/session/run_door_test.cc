@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/fake/fake_platform.h"
+#include "tests/support/crlf_lines.h"
 #include "tests/support/drop_files.h"
 #include "tests/support/remote_caller.h"
 
@@ -135,13 +136,7 @@ struct CallerRun {
   }
   // The wall file's lines, CR LF ends taken off.
   std::vector<std::string> Wall() const {
-    std::vector<std::string> lines;
-    std::string wall = fake.files.Contents("Scrivlet.idx").value_or("");
-    for (std::size_t at = 0, end; (end = wall.find("\r\n", at)) != std::string::npos;
-         at = end + 2) {
-      lines.push_back(wall.substr(at, end - at));
-    }
-    return lines;
+    return testing_support::CrLfLines(fake.files.Contents("Scrivlet.idx").value_or(""));
   }
 
   platform::fake::FakePlatform fake;

@@ -27,7 +27,6 @@ struct SessionSettings {
   bool ansiCapable = false;
   bool ripCapable = false;
   LineString doorSysDir;
-  LineString doorSysPath;
   int16_t authorColour = 0;
   int16_t messageColour = 0;
   // From the drop file: DOOR32.SYS's descriptor of the caller's line, and

@@ -8,6 +8,7 @@
 #include "door/screens/rip_scenes.h"
 #include "door/wall/wall_render.h"
 #include "platform/fake/fake_platform.h"
+#include "tests/support/crlf_lines.h"
 #include "tests/support/remote_caller.h"
 
 namespace wall {
@@ -76,12 +77,7 @@ class PostingDialogueTest : public testing::Test, public testing_support::Remote
   std::string Log() const { return fake.files.Contents("Scrivlet.log").value_or("<none>"); }
   // The author and message lines of the newest entry in the wall file.
   std::string Newest() const {
-    std::string wall = WallFile();
-    std::vector<std::string> lines;
-    for (std::size_t at = 0, end; (end = wall.find("\r\n", at)) != std::string::npos;
-         at = end + 2) {
-      lines.push_back(wall.substr(at, end - at));
-    }
+    std::vector<std::string> lines = testing_support::CrLfLines(WallFile());
     if (lines.size() < 2) return "<no entry>";
     return lines[lines.size() - 2] + "\r\n" + lines.back() + "\r\n";
   }

@@ -11,4 +11,14 @@ LineString Join(const LineString& first, const LineString& second, const LineStr
 
 LineString IntToText(int32_t value) { return LineString(std::to_string(value)); }
 
+std::optional<long> DecimalValue(std::string_view text, std::size_t mostDigits) {
+  if (text.empty() || text.size() > mostDigits) return std::nullopt;
+  long value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
 }  // namespace text

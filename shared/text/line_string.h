@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -59,5 +60,9 @@ LineString Join(const LineString& first, const LineString& second, const LineStr
 
 // Decimal text of a number without leading zeros or blanks.
 LineString IntToText(int32_t value);
+
+// The value of `text` when it is one to `mostDigits` (at most 9) decimal
+// digits and nothing else; nullopt for anything else.
+std::optional<long> DecimalValue(std::string_view text, std::size_t mostDigits);
 
 }  // namespace text
