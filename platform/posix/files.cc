@@ -236,7 +236,9 @@ class PosixFiles final : public Files {
   }
 
   Status RemoveLeftovers(const std::string& path) override {
-    PathParts parts = Split(Resolve(path));
+    // One scan: it matches the name without regard to case, so `path`
+    // needs no resolving (a scan of its own) first.
+    PathParts parts = Split(path);
     DIR* dir = opendir(parts.Folder());
     if (dir == nullptr) return ErrnoStatus(errno, Operation::kWrite, path);
     std::vector<std::string> leftovers;
