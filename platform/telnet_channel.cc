@@ -2,14 +2,12 @@
 
 #include <libtelnet.h>
 
-#include <algorithm>
-#include <chrono>
 #include <deque>
+
+#include "platform/wait_limit.h"
 
 namespace platform {
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // What the door does and lets the client do; libtelnet refuses the rest.
 const telnet_telopt_t kOptions[] = {
@@ -37,9 +35,9 @@ class TelnetChannel final : public CallerChannel {
     telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_ECHO);
     telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_SGA);
     telnet_negotiate(telnet_, TELNET_DO, TELNET_TELOPT_SGA);
-    Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kTelnetAnswerWaitMs);
+    WaitLimit limit(kTelnetAnswerWaitMs);
     while (pendingAnswers_ > 0) {
-      int wait = MsUntil(deadline);
+      int wait = limit.LeftMs();
       if (wait == 0) break;
       auto byte = inner_->Receive(wait);
       if (!byte.ok() || !*byte) break;
@@ -64,12 +62,11 @@ class TelnetChannel final : public CallerChannel {
   bool DataReady() override { return !received_.empty() || inner_->DataReady(); }
 
   Result<std::optional<uint8_t>> Receive(int timeoutMs) override {
-    Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
-    // The line gets the whole limit; after bytes that held nothing for the
-    // door, what is left of it.
-    int wait = timeoutMs;
+    // After bytes that held nothing for the door, the line gets what is
+    // left of the limit.
+    WaitLimit limit(timeoutMs);
     while (received_.empty()) {
-      SCRIV_ASSIGN(std::optional<uint8_t> byte, inner_->Receive(wait));
+      SCRIV_ASSIGN(std::optional<uint8_t> byte, inner_->Receive(limit.LeftMs()));
       if (!byte) return std::optional<uint8_t>();
       Feed(*byte);
       // The rest of a burst at once: a negotiation is seldom one byte.
@@ -78,7 +75,6 @@ class TelnetChannel final : public CallerChannel {
         if (!more) break;
         Feed(*more);
       }
-      if (timeoutMs >= 0) wait = MsUntil(deadline);
     }
     uint8_t byte = received_.front();
     received_.pop_front();
@@ -88,14 +84,6 @@ class TelnetChannel final : public CallerChannel {
   Status Pause(int ms) override { return inner_->Pause(ms); }
 
  private:
-  // Rounded up: a wait cut short by its fraction of a millisecond would
-  // end before the deadline, and the caller's wait would spin on waits of
-  // 0 until it came.
-  static int MsUntil(Clock::time_point deadline) {
-    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-    return static_cast<int>(std::max<long long>(left.count(), 0));
-  }
-
   void Feed(uint8_t byte) {
     if (telnet_ == nullptr) {
       Keep(byte);

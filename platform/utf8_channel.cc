@@ -1,11 +1,10 @@
 #include "platform/utf8_channel.h"
 
-#include <algorithm>
-#include <chrono>
 #include <deque>
 #include <string_view>
 
 #include "platform/cp437.h"
+#include "platform/wait_limit.h"
 
 namespace platform {
 namespace {
@@ -108,7 +107,7 @@ class Utf8Channel final : public CallerChannel {
   }
 
   Result<std::optional<uint8_t>> Receive(int timeoutMs) override {
-    const auto start = std::chrono::steady_clock::now();
+    const WaitLimit limit(timeoutMs);
     for (;;) {
       if (!decoded_.empty()) {
         uint8_t byte = decoded_.front();
@@ -120,7 +119,7 @@ class Utf8Channel final : public CallerChannel {
         failure_.reset();
         return failure;
       }
-      SCRIV_ASSIGN(std::optional<uint8_t> byte, inner_->Receive(Left(start, timeoutMs)));
+      SCRIV_ASSIGN(std::optional<uint8_t> byte, inner_->Receive(limit.LeftMs()));
       if (byte) {
         decoder_.Feed(*byte, decoded_);
       } else if (!decoder_.Abandon(decoded_)) {
@@ -132,15 +131,6 @@ class Utf8Channel final : public CallerChannel {
   Status Pause(int ms) override { return inner_->Pause(ms); }
 
  private:
-  // What is left of a limit of `timeoutMs` begun at `start`; -1 for none.
-  static int Left(std::chrono::steady_clock::time_point start, int timeoutMs) {
-    if (timeoutMs < 0) return -1;
-    auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
-                     std::chrono::steady_clock::now() - start)
-                     .count();
-    return static_cast<int>(std::max<int64_t>(timeoutMs - spent, 0));
-  }
-
   std::unique_ptr<CallerChannel> inner_;
   Utf8Decoder decoder_;
   std::deque<uint8_t> decoded_;

@@ -132,11 +132,12 @@ class FdChannel final : public CallerChannel {
         result = Status::Hangup();
         break;
       }
-      if (left() == 0) {
+      int wait = left();
+      if (wait == 0) {
         hungUp_ = true;  // the caller has stopped reading
         continue;
       }
-      auto ready = WaitForFd(out_, POLLOUT, left());
+      auto ready = WaitForFd(out_, POLLOUT, wait);
       if (!ready.ok()) {
         result = ready.status();
         break;

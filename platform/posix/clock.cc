@@ -22,11 +22,7 @@ class PosixClock final : public Clock {
     return woke.status();
   }
 
-  int64_t MonotonicMs() override {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-  }
+  int64_t MonotonicMs() override { return NowMs(); }
 };
 
 }  // namespace

@@ -19,6 +19,9 @@ namespace {
 struct PathParts {
   std::string folder;  // with its trailing slash, or empty for "."
   std::string name;
+
+  // The folder as opendir and open take it.
+  const char* Folder() const { return folder.empty() ? "." : folder.c_str(); }
 };
 
 PathParts Split(const std::string& path) {
@@ -34,7 +37,7 @@ std::optional<std::string> FindExisting(const std::string& path) {
   if (lstat(path.c_str(), &st) == 0) return path;
   PathParts parts = Split(path);
   if (parts.name.empty()) return std::nullopt;
-  DIR* dir = opendir(parts.folder.empty() ? "." : parts.folder.c_str());
+  DIR* dir = opendir(parts.Folder());
   if (dir == nullptr) {
     // Out of descriptors: let the open that follows report it.
     if (errno == EMFILE || errno == ENFILE) return path;
@@ -52,11 +55,6 @@ std::optional<std::string> FindExisting(const std::string& path) {
 
 // The name to use for `path`: the existing file's, or `path` as given.
 std::string Resolve(const std::string& path) { return FindExisting(path).value_or(path); }
-
-std::string FolderOf(const std::string& path) {
-  std::string folder = Split(path).folder;
-  return folder.empty() ? "." : folder;
-}
 
 // Opens `name` with `flags` (O_NONBLOCK added, so that a FIFO cannot hang
 // the open) and keeps it only when it is a regular file.
@@ -172,8 +170,7 @@ class PosixReplacementFile final : public ReplacementFile {
     }
     committed_ = true;
     // Make the rename itself durable.
-    std::string folder = Split(target_).folder;
-    int dir = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int dir = open(Split(target_).Folder(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
       fsync(dir);
       close(dir);
@@ -239,8 +236,10 @@ class PosixFiles final : public Files {
   }
 
   Status RemoveLeftovers(const std::string& path) override {
-    PathParts parts = Split(Resolve(path));
-    DIR* dir = opendir(parts.folder.empty() ? "." : parts.folder.c_str());
+    // One scan: it matches the name without regard to case, so `path`
+    // needs no resolving (a scan of its own) first.
+    PathParts parts = Split(path);
+    DIR* dir = opendir(parts.Folder());
     if (dir == nullptr) return ErrnoStatus(errno, Operation::kWrite, path);
     std::vector<std::string> leftovers;
     while (dirent* entry = readdir(dir)) {
@@ -261,7 +260,7 @@ class PosixFiles final : public Files {
 
   Result<std::unique_ptr<FileLock>> LockFolderOf(const std::string& path) override {
     // A failure names the file to be saved, which a sysop knows.
-    int fd = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = open(Split(path).Folder(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return ErrnoStatus(errno, Operation::kWrite, path);
     while (flock(fd, LOCK_EX) != 0) {
       if (errno != EINTR) {

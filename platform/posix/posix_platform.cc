@@ -9,7 +9,6 @@ namespace platform::posix {
 
 PosixPlatform::PosixPlatform()
     : closed_(OpenClosedStandardStreams()),
-      foreground_(std::make_unique<ForegroundGuard>()),
       screen_(NewPosixConsole(STDOUT_FILENO)),
       errors_(NewPosixConsole(STDERR_FILENO)),
       keyboard_(NewPosixKeyboard(STDIN_FILENO)),

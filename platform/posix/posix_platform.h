@@ -32,8 +32,8 @@ class PosixPlatform {
   Platform& platform() { return *platform_; }
 
  private:
-  ClosedStreams closed_;                         // first: before anything is opened
-  std::unique_ptr<ForegroundGuard> foreground_;  // the first service built, the last destroyed
+  ClosedStreams closed_;        // first: before anything is opened
+  ForegroundGuard foreground_;  // the first service built, the last destroyed
   std::unique_ptr<Console> screen_;
   std::unique_ptr<Console> errors_;
   std::unique_ptr<Keyboard> keyboard_;

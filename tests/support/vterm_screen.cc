@@ -62,7 +62,7 @@ void VtermScreen::Feed(std::string_view bytes) {
       utf8 += glyph;
     }
   }
-  vterm_input_write(impl_->vt, utf8.data(), utf8.size());
+  FeedUtf8(utf8);
 }
 
 void VtermScreen::FeedUtf8(std::string_view utf8) {
