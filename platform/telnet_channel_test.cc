@@ -72,6 +72,9 @@ TEST(TelnetChannel, TheDoorReadsTheCallersBytesAlone) {
       {"CR LF and CR NUL are one CR", Bytes("a\r\nb\r\0c\rd\r\r\n"), "a\rb\rc\rd\r\r"},
       {"a lone LF stays", "a\nb", "a\nb"},
       {"a broken sequence at the end", "ab" IAC, "ab"},
+      // Compression (option 86) is never offered: what follows an unasked
+      // start marker is still read as it is, not inflated.
+      {"an unasked compression start", Bytes("a" IAC SB "\x56" IAC SE "bc"), "abc"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
