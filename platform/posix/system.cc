@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/timerfd.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -16,9 +17,19 @@
 namespace platform::posix {
 namespace {
 
+// Waits shorter than this end on a timer descriptor, at their deadline to the
+// microsecond: pauses, probes and the gaps inside key sequences, which add
+// up to seconds in a run. poll's own timeout may run 0.1 % late (1 ms a
+// second), which is left to the long waits: the idle and time limits and
+// the output limit, where it does not matter and the timer would cost a
+// system call for every key the caller types.
+constexpr int kExactWaitLimitMs = 10 * 1000;
+
 volatile sig_atomic_t gInterrupted = 0;
 volatile sig_atomic_t gHungUp = 0;
 int gSignalPipe[2] = {-1, -1};
+// The timer of the exact waits; -1 when the system gave none.
+int gTimer = -1;
 
 void OnSignal(int number) {
   int saved = errno;
@@ -69,10 +80,12 @@ bool FolderOfMissing(const std::string& file) {
 
 }  // namespace
 
-long long NowMs() {
+long long NowMs() { return NowNs() / 1000000; }
+
+long long NowNs() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+  return static_cast<long long>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
 ClosedStreams OpenClosedStandardStreams() {
@@ -95,6 +108,7 @@ void InstallSignalHandlers() {
   if (gSignalPipe[0] < 0 && pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
     gSignalPipe[0] = gSignalPipe[1] = -1;
   }
+  if (gTimer < 0) gTimer = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
   struct sigaction action {};
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
@@ -120,16 +134,25 @@ std::optional<Status> PendingSignal() {
 bool HangupSignalled() { return gHungUp != 0; }
 
 Result<short> WaitForFd(int fd, short events, int timeoutMs) {
-  long long deadline = timeoutMs < 0 ? -1 : NowMs() + timeoutMs;
+  long long deadlineNs = timeoutMs < 0 ? -1 : NowNs() + timeoutMs * 1000000LL;
+  bool timed = false;
+  if (timeoutMs > 0 && timeoutMs < kExactWaitLimitMs && gTimer >= 0) {
+    itimerspec at{};
+    at.it_value.tv_sec = static_cast<time_t>(deadlineNs / 1000000000);
+    at.it_value.tv_nsec = static_cast<long>(deadlineNs % 1000000000);
+    timed = timerfd_settime(gTimer, TFD_TIMER_ABSTIME, &at, nullptr) == 0;
+  }
   while (true) {
     if (auto stop = PendingSignal()) return *stop;
-    pollfd fds[2] = {{gSignalPipe[0], POLLIN, 0}, {fd, events, 0}};
+    pollfd fds[3] = {
+        {gSignalPipe[0], POLLIN, 0}, {timed ? gTimer : -1, POLLIN, 0}, {fd, events, 0}};
     int wait = -1;
-    if (deadline >= 0) {
-      long long left = deadline - NowMs();
-      wait = left > 0 ? static_cast<int>(left) : 0;
+    if (deadlineNs >= 0 && !timed) {
+      // Rounded up, so that a wait never ends before its deadline.
+      long long left = deadlineNs - NowNs();
+      wait = left > 0 ? static_cast<int>((left + 999999) / 1000000) : 0;
     }
-    int n = poll(fds, fd >= 0 ? 2 : 1, wait);
+    int n = poll(fds, fd >= 0 ? 3 : 2, wait);
     if (n < 0 && errno != EINTR) return static_cast<short>(POLLERR);
     if (fds[0].revents & POLLIN) {
       char drain[16];
@@ -137,8 +160,9 @@ Result<short> WaitForFd(int fd, short events, int timeoutMs) {
       }
     }
     if (auto stop = PendingSignal()) return *stop;
-    if (n > 0 && fd >= 0 && fds[1].revents != 0) return fds[1].revents;
-    if (n == 0 && wait >= 0 && deadline >= 0 && NowMs() >= deadline) return static_cast<short>(0);
+    if (n > 0 && fd >= 0 && fds[2].revents != 0) return fds[2].revents;
+    if (n > 0 && (fds[1].revents & POLLIN)) return static_cast<short>(0);
+    if (n == 0 && !timed && deadlineNs >= 0 && NowNs() >= deadlineNs) return static_cast<short>(0);
   }
 }
 

@@ -44,8 +44,9 @@ bool HangupSignalled();
 // the signal's stop, or the poll flags seen on `fd` (0 on time-out).
 Result<short> WaitForFd(int fd, short events, int timeoutMs);
 
-// Milliseconds on the monotonic clock.
+// Milliseconds and nanoseconds on the monotonic clock.
 long long NowMs();
+long long NowNs();
 
 // Which kind of operation failed, for the error number of an errno value.
 enum class Operation { kRead, kWrite };
