@@ -62,7 +62,8 @@ class TelnetChannel final : public CallerChannel {
   bool DataReady() override { return Buffered() || inner_->DataReady(); }
 
   // What the line below already holds is decoded first: it may be
-  // negotiation alone.
+  // negotiation alone. (A signal's stop that a receive here meets stays
+  // pending for the next wait.)
   bool Buffered() override {
     while (received_.empty() && inner_->Buffered()) {
       Result<std::optional<uint8_t>> byte = inner_->Receive(0);

@@ -33,7 +33,8 @@ constexpr std::size_t kWriteChunk = 512;
 // reading (a client that hangs, a connection whose far end vanished without
 // a word), and the door lets them go as on a hang-up. A live line takes
 // bytes again within seconds: even at 300 bps one piece of kWriteChunk
-// drains in 17 s. A minute also lets a caller pause the output with XOFF
+// drains in 17 s, and a full line that drains slowly is seen to drain (see
+// Flush). A minute also lets a caller pause the output with XOFF
 // (Ctrl-S) for a good while, and is the lead of the idle warning: a caller
 // who neither types nor reads is let go at about the pace of one who only
 // does not type.
