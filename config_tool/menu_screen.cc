@@ -7,12 +7,7 @@
 namespace config_tool {
 
 void DrawMenuScreen(terminal::LocalConsole& console) {
-  std::string_view bytes = pictures::kMenuScreenBytes;
-  while (!bytes.empty()) {
-    std::string_view piece = bytes.substr(0, text::LineString::kCapacity);
-    console.LocalWrite(piece);
-    bytes.remove_prefix(piece.size());
-  }
+  console.LocalWriteBytes(pictures::kMenuScreenBytes);
 }
 
 }  // namespace config_tool

@@ -1,11 +1,14 @@
 // The caller's line: a byte channel to the caller's terminal (a serial
 // device, a pty or FIFO, standard input and output, or none at all).
 //
-// Output is buffered and written out by Flush and before every wait. A
-// hang-up (end of file, POLLHUP, EIO, SIGHUP, or a line that has taken no
-// output for the channel's output limit) is remembered: from then on
-// nothing more is sent, and every wait ends at once with Status::Hangup().
-// SIGINT and SIGTERM end waits with Status::Interrupted().
+// Output is buffered and written out by Flush and before every wait. Input
+// is taken from the line a burst at a time: the bytes one read brought are
+// received without another system call, and without writing anything out
+// first, since nothing waits. A hang-up (end of file, POLLHUP, EIO, SIGHUP,
+// or a line that has taken no output for the channel's output limit) is
+// remembered: from then on nothing more is sent, and every wait ends at
+// once with Status::Hangup(). SIGINT and SIGTERM end waits with
+// Status::Interrupted().
 #pragma once
 
 #include <cstdint>
@@ -30,8 +33,13 @@ class CallerChannel {
   virtual Status Flush() = 0;
   // True when a received byte can be read at once.
   virtual bool DataReady() = 0;
+  // True when the channel already holds a byte that Receive gives at once,
+  // with no system call and nothing written out first; it may decode what
+  // it holds to find out. A channel that holds nothing keeps this default.
+  virtual bool Buffered() { return false; }
   // Waits for one byte: up to `timeoutMs`, or for ever when it is negative.
-  // nullopt when the time passed first.
+  // nullopt when the time passed first. Queued output is written out first
+  // unless a byte is Buffered().
   virtual Result<std::optional<uint8_t>> Receive(int timeoutMs) = 0;
   // Waits `ms` milliseconds, ending early only on a hang-up or a signal.
   virtual Status Pause(int ms) = 0;

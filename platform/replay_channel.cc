@@ -12,11 +12,11 @@ class ReplayChannel final : public CallerChannel {
   void Send(uint8_t byte) override { inner_->Send(byte); }
   Status Flush() override { return inner_->Flush(); }
   bool DataReady() override { return next_ < first_.size() || inner_->DataReady(); }
+  bool Buffered() override { return next_ < first_.size() || inner_->Buffered(); }
+  // A byte held here is given at once, as a channel gives what it holds:
+  // nothing waits, so nothing needs writing out.
   Result<std::optional<uint8_t>> Receive(int timeoutMs) override {
-    if (next_ < first_.size()) {
-      SCRIV_TRY(inner_->Flush());  // as every receive writes out first
-      return std::optional<uint8_t>(static_cast<uint8_t>(first_[next_++]));
-    }
+    if (next_ < first_.size()) return std::optional<uint8_t>(static_cast<uint8_t>(first_[next_++]));
     return inner_->Receive(timeoutMs);
   }
   Status Pause(int ms) override { return inner_->Pause(ms); }

@@ -59,7 +59,19 @@ class TelnetChannel final : public CallerChannel {
 
   Status Flush() override { return inner_->Flush(); }
 
-  bool DataReady() override { return !received_.empty() || inner_->DataReady(); }
+  bool DataReady() override { return Buffered() || inner_->DataReady(); }
+
+  // What the line below already holds is decoded first: it may be
+  // negotiation alone. (A signal's stop that a receive here meets stays
+  // pending for the next wait.)
+  bool Buffered() override {
+    while (received_.empty() && inner_->Buffered()) {
+      Result<std::optional<uint8_t>> byte = inner_->Receive(0);
+      if (!byte.ok() || !*byte) break;
+      Feed(**byte);
+    }
+    return !received_.empty();
+  }
 
   Result<std::optional<uint8_t>> Receive(int timeoutMs) override {
     // After bytes that held nothing for the door, the line gets what is
@@ -70,7 +82,7 @@ class TelnetChannel final : public CallerChannel {
       if (!byte) return std::optional<uint8_t>();
       Feed(*byte);
       // The rest of a burst at once: a negotiation is seldom one byte.
-      while (inner_->DataReady()) {
+      while (inner_->Buffered()) {
         SCRIV_ASSIGN(std::optional<uint8_t> more, inner_->Receive(0));
         if (!more) break;
         Feed(*more);

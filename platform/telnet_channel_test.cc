@@ -132,5 +132,37 @@ TEST(TelnetChannel, AReceiveGivesTheLineItsWholeLimit) {
   }
 }
 
+// A burst the line has taken holds bytes for the door only when there is
+// data in it: a burst of negotiation alone holds none, and a receive waits.
+TEST(TelnetChannel, BufferedMeansBytesForTheDoor) {
+  struct Case {
+    const char* name;
+    std::string burst;
+    bool buffered;
+  } cases[] = {
+      {"data", "ab", true},
+      {"data after a command",
+       IAC "\xf1"
+           "a",
+       true},
+      {"a command alone", IAC "\xf1", false},
+      {"a subnegotiation alone", Bytes(IAC SB "\x1f\x00\x50\x00\x18" IAC SE), false},
+      {"the LF of a CR LF whose CR was received", "\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake::FakeChannelOpener opener;
+    opener.line.readsBursts = true;
+    auto channel =
+        NewTelnetChannel(opener.Open({ChannelSpec::Kind::kStdio, ""}), TelnetStart::kFilterOnly);
+    opener.line.input = {'\r'};
+    ASSERT_TRUE(channel->Receive(0).ok());
+    opener.line.input.assign(c.burst.begin(), c.burst.end());
+    EXPECT_TRUE(channel->DataReady()) << "the line has bytes";
+    EXPECT_EQ(channel->Buffered(), c.buffered);
+    EXPECT_EQ(opener.line.burstReads, 2);
+  }
+}
+
 }  // namespace
 }  // namespace platform

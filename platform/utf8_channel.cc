@@ -94,16 +94,10 @@ class Utf8Channel final : public CallerChannel {
   // Takes only what is already there: a character whose rest has not come
   // yet stays held, and nothing is ready.
   bool DataReady() override {
-    while (decoded_.empty() && !failure_ && inner_->DataReady()) {
-      Result<std::optional<uint8_t>> byte = inner_->Receive(0);
-      if (!byte.ok()) {
-        failure_ = byte.status();  // given to the next Receive
-        break;
-      }
-      if (!*byte) break;
-      decoder_.Feed(**byte, decoded_);
-    }
-    return !decoded_.empty() || failure_.has_value();
+    return Decode([this] { return inner_->DataReady(); });
+  }
+  bool Buffered() override {
+    return Decode([this] { return inner_->Buffered(); });
   }
 
   Result<std::optional<uint8_t>> Receive(int timeoutMs) override {
@@ -131,6 +125,22 @@ class Utf8Channel final : public CallerChannel {
   Status Pause(int ms) override { return inner_->Pause(ms); }
 
  private:
+  // Decodes what the line below gives at once while `more` says it has
+  // some; true when a character (or a failure) is ready.
+  template <typename More>
+  bool Decode(More more) {
+    while (decoded_.empty() && !failure_ && more()) {
+      Result<std::optional<uint8_t>> byte = inner_->Receive(0);
+      if (!byte.ok()) {
+        failure_ = byte.status();  // given to the next Receive
+        break;
+      }
+      if (!*byte) break;
+      decoder_.Feed(**byte, decoded_);
+    }
+    return !decoded_.empty() || failure_.has_value();
+  }
+
   std::unique_ptr<CallerChannel> inner_;
   Utf8Decoder decoder_;
   std::deque<uint8_t> decoded_;

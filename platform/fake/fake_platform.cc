@@ -22,8 +22,20 @@ class FakeCallerChannel final : public CallerChannel {
     line_.queued.clear();
     return line_.hungUp ? Status::Hangup() : Status::Ok();
   }
-  bool DataReady() override { return !line_.input.empty(); }
+  // With readsBursts a look at the line takes what it holds, as the real
+  // one does.
+  bool DataReady() override {
+    if (line_.readsBursts && taken_.empty() && !line_.input.empty()) TakeBurst();
+    return !taken_.empty() || !line_.input.empty();
+  }
+  bool Buffered() override { return !taken_.empty(); }
   Result<std::optional<uint8_t>> Receive(int timeoutMs) override {
+    if (!taken_.empty()) {
+      line_.receiveLimits.push_back(timeoutMs);
+      uint8_t byte = taken_.front();
+      taken_.pop_front();
+      return std::optional<uint8_t>(byte);
+    }
     SCRIV_TRY(Flush());
     line_.receiveLimits.push_back(timeoutMs);
     if (line_.input.empty() && !line_.laterBursts.empty()) {
@@ -38,6 +50,12 @@ class FakeCallerChannel final : public CallerChannel {
       }
       line_.hungUp = true;
       return Status::Hangup();
+    }
+    if (line_.readsBursts) {
+      TakeBurst();
+      uint8_t byte = taken_.front();
+      taken_.pop_front();
+      return std::optional<uint8_t>(byte);
     }
     uint8_t byte = line_.input.front();
     line_.input.pop_front();
@@ -55,8 +73,15 @@ class FakeCallerChannel final : public CallerChannel {
   }
 
  private:
+  void TakeBurst() {
+    ++line_.burstReads;
+    taken_.swap(line_.input);
+    line_.input.clear();
+  }
+
   FakeLine& line_;
   FakeClock* clock_;
+  std::deque<uint8_t> taken_;  // taken from `input` in one burst, not yet received
 };
 
 class MemReadable final : public ReadableFile {

@@ -85,6 +85,13 @@ struct FakeLine {
   bool hungUp = false;
   // Each receive's limit in ms (-1 for none), in order.
   std::vector<int> receiveLimits;
+  // When set, a receive (or a look with DataReady) that finds the channel
+  // holding nothing takes all of `input` at once, as the real line reads a
+  // burst: the receives after it give those bytes without writing out first
+  // (the channel is Buffered()). Off, every receive writes out first.
+  bool readsBursts = false;
+  // How many times `input` was taken so (with readsBursts).
+  int burstReads = 0;
 };
 
 class FakeChannelOpener final : public ChannelOpener {

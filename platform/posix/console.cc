@@ -13,7 +13,10 @@
 namespace platform::posix {
 namespace {
 
-constexpr std::size_t kConsoleBuffer = 4096;
+// Output is written out when this much is queued, and before every wait:
+// more than any screen (the configuration menu is 6.5 KiB as UTF-8), so
+// that a screen leaves in one write.
+constexpr std::size_t kConsoleBuffer = 64 * 1024;
 
 class PosixConsole final : public Console {
  public:

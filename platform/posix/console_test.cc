@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -44,6 +45,31 @@ TEST(PosixConsole, PassesBytesUnchangedToAPipeOrWithoutUtf8) {
   console->Flush();
   EXPECT_EQ(pty.Received(), "\xdb");
   unsetenv("LC_ALL");
+}
+
+// A screen written in pieces (the configuration menu is 6.5 KiB on a UTF-8
+// terminal) leaves in one write at the wait after it: a socket of records
+// shows each write as one record.
+TEST(PosixConsole, WhatComesBetweenTwoWaitsIsOneWrite) {
+  int fds[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, fds), 0);
+  std::string screen;
+  {
+    auto console = NewPosixConsole(fds[1]);
+    for (int piece = 0; piece < 26; ++piece) {
+      std::string bytes(255, static_cast<char>('a' + piece));
+      console->Write(bytes);
+      screen += bytes;
+    }
+    console->Flush();
+  }
+  std::string record(2 * screen.size(), '\0');
+  ssize_t n = recv(fds[0], record.data(), record.size(), MSG_DONTWAIT);
+  ASSERT_EQ(n, static_cast<ssize_t>(screen.size()));
+  record.resize(screen.size());
+  EXPECT_EQ(record, screen);
+  close(fds[0]);
+  close(fds[1]);
 }
 
 TEST(Utf8Locale, FollowsTheEnvironmentsOrder) {

@@ -90,6 +90,38 @@ TEST_F(GetKeyTest, RemoteWaitWritesOutTheCallersOutputFirst) {
   EXPECT_EQ(fake.channels.line.sent, "q");
 }
 
+// An answer and the line end sent with it come in one read: the line end
+// is taken from what was read, with no wait, and nothing else is.
+TEST_F(GetKeyTest, ALineEndSentWithTheAnswerIsTakenFromTheSameRead) {
+  struct Case {
+    const char* name;
+    std::string burst;
+    std::string later;  // what the next GetKey gets
+  } cases[] = {
+      {"CR LF", "y\r\nn", "n"},
+      {"LF", "y\nn", "n"},
+      {"CR", "y\rn", "n"},
+      {"no line end", "yn", "n"},
+      {"two CRs: the second is a key", "y\r\r", "\r"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake.channels.line = {};
+    fake.channels.line.readsBursts = true;
+    CallerTypes(c.burst);
+    auto answer = screen().GetKey();
+    ASSERT_TRUE(answer.ok());
+    EXPECT_EQ(answer->byte, 'y');
+    const int consoleFlushes = fake.screen.flushes;
+    ASSERT_TRUE(screen().SkipLineEndSentWithAnswer().ok());
+    auto next = screen().GetKey();
+    ASSERT_TRUE(next.ok());
+    EXPECT_EQ(std::string(1, static_cast<char>(next->byte)), c.later);
+    EXPECT_EQ(fake.channels.line.burstReads, 1);
+    EXPECT_EQ(fake.screen.flushes, consoleFlushes) << "nothing waited";
+  }
+}
+
 TEST_F(GetKeyTest, CtrlCAtTheKeyboardEndsWith255) {
   fake.keyboard.atEnd = platform::Status::Interrupted();
   UseLocalMode(true);

@@ -86,7 +86,6 @@ platform::Result<LineString> ReadLineRip(CallerScreen& screen) {
     ConsoleLineState state;
     return ReadConsoleLine(screen.local(), state);
   }
-  SCRIV_TRY(screen.port().FossilFlushOutput());
   screen.SendLine("!|W00");
   unsigned slot = kFirstKeySlot;
   LineString line;

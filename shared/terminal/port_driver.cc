@@ -92,8 +92,11 @@ void PortDriver::FossilSendChar(uint8_t byte) {
 }
 
 platform::Result<uint8_t> PortDriver::FossilReceiveChar() {
-  local_.Flush();
-  if (!channel_) return platform::Status::Hangup();
+  if (!channel_) {
+    local_.Flush();
+    return platform::Status::Hangup();
+  }
+  FlushConsoleBeforeReceive();
   SCRIV_ASSIGN(std::optional<uint8_t> byte, channel_->Receive(-1));
   if (!byte) return platform::Status::Hangup();
   return *byte;
@@ -104,8 +107,12 @@ platform::Result<std::optional<uint8_t>> PortDriver::ReceiveCharWithin(int ms) {
     SCRIV_TRY(local_.Wait(ms));
     return std::optional<uint8_t>();
   }
-  local_.Flush();
+  FlushConsoleBeforeReceive();
   return channel_->Receive(ms);
+}
+
+void PortDriver::FlushConsoleBeforeReceive() {
+  if (!channel_->Buffered()) local_.Flush();
 }
 
 platform::Status PortDriver::Wait(int ms) {

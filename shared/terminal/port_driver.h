@@ -9,7 +9,9 @@
 // that a DOOR32.SYS names.
 //
 // Output to the caller is buffered by the channel and written out, with the
-// local console's, before every wait and at exit. Waits end early with the
+// local console's, before every wait and at exit. A byte the channel already
+// holds is received without a wait, so nothing is written out for it: the
+// echo of a burst of keys leaves in one write. Waits end early with the
 // run's ending when the caller hangs up or a terminating signal arrives.
 #pragma once
 
@@ -84,6 +86,11 @@ class PortDriver {
   platform::Status Wait(int ms);
 
  private:
+  // Writes out the console before a channel Receive that will wait; one
+  // with a byte at hand waits for nothing. (The channel writes out its own
+  // output on the same terms.)
+  void FlushConsoleBeforeReceive();
+
   LocalConsole& local_;
   platform::ChannelOpener& channels_;
   std::string portPath_;

@@ -145,5 +145,76 @@ TEST_F(PortDriverTest, Utf8LineAndBytesGivenBack) {
   }
 }
 
+// Keys that came in one read are received without a wait, so nothing is
+// written out for them: the echo of a burst leaves, on the console and to
+// the caller, at the wait after it. Through every layer a line can have.
+TEST_F(PortDriverTest, ABurstIsEchoedAtTheWaitAfterIt) {
+  struct Case {
+    const char* name;
+    bool telnet;
+    bool utf8;
+    std::string givenBack;             // bytes taken earlier, given back before the burst
+    std::string burst;                 // what one read of the line brings
+    std::string keys;                  // what the door receives of it
+    std::string echoed;                // what the caller gets for the door's echo
+    std::string echoedAtTheRead = "";  // the part sent at the wait for the burst
+  } cases[] = {
+      {"plain line", false, false, "", "abc", "abc", "abc"},
+      {"telnet command inside the burst", true, false, "",
+       "a\xff\xf1"
+       "bc",
+       "abc", "abc"},
+      {"telnet command ends the burst", true, false, "", "abc\xff\xf1", "abc", "abc"},
+      {"UTF-8 characters", false, true, "", "x\xc3\xa9y", "x\x82y", "x\xc3\xa9y"},
+      {"UTF-8 character cut off by the burst's end", false, true, "", "ab\xc3", "ab", "ab"},
+      {"given back before the burst", false, false, "ab", "cd", "abcd", "abcd", "ab"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake.channels.line = {};
+    fake.channels.line.readsBursts = true;
+    PortDriver driver{local, fake.channels};
+    if (c.telnet) driver.SetTelnet(platform::TelnetStart::kFilterOnly);
+    driver.SetUtf8(c.utf8);
+    ASSERT_TRUE(driver.FossilInit(1));
+    driver.GiveBack(c.givenBack);
+    fake.channels.line.input.assign(c.burst.begin(), c.burst.end());
+    const int consoleFlushes = fake.screen.flushes;
+    std::string keys;
+    for (std::size_t i = 0; i < c.keys.size(); ++i) {
+      auto byte = driver.ReceiveCharWithin(1000);
+      ASSERT_TRUE(byte.ok());
+      ASSERT_TRUE(byte->has_value());
+      keys += static_cast<char>(**byte);
+      driver.FossilSendChar(**byte);
+      local.LocalWriteChar(**byte);
+    }
+    EXPECT_EQ(keys, c.keys);
+    EXPECT_EQ(fake.channels.line.burstReads, 1);
+    EXPECT_EQ(fake.screen.flushes, consoleFlushes + 1) << "written out before the read only";
+    EXPECT_EQ(fake.channels.line.sent, c.echoedAtTheRead);
+    auto none = driver.ReceiveCharWithin(1000);
+    ASSERT_TRUE(none.ok());
+    EXPECT_EQ(fake.screen.flushes, consoleFlushes + 2);
+    EXPECT_EQ(fake.channels.line.sent, c.echoed);
+  }
+}
+
+TEST_F(PortDriverTest, APauseWritesOutThoughKeysAreHeld) {
+  fake.channels.line.readsBursts = true;
+  ASSERT_TRUE(port.FossilInit(1));
+  fake.channels.line.input = {'a', 'b'};
+  ASSERT_TRUE(port.ReceiveCharWithin(1000).ok());
+  port.FossilSendChar('a');
+  local.LocalWriteChar('a');
+  const int consoleFlushes = fake.screen.flushes;
+  EXPECT_TRUE(port.Wait(300).ok());
+  EXPECT_EQ(fake.screen.flushes, consoleFlushes + 1);
+  EXPECT_EQ(fake.channels.line.sent, "a");
+  auto held = port.FossilReceiveChar();
+  ASSERT_TRUE(held.ok());
+  EXPECT_EQ(*held, 'b');
+}
+
 }  // namespace
 }  // namespace terminal
