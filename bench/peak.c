@@ -131,13 +131,18 @@ int main(int argc, char** argv) {
     if (!WIFSTOPPED(status)) continue;
     int sig = WSTOPSIG(status);
     if (execStop && sig == SIGTRAP) {
-      /* The stop after the exec: from here on only the exit is watched,
-       * and the program dies with peak if peak is killed. */
+      /* The stop after the exec: from here on only the exit is watched
+       * (a later exec of the program stops as an event, not as a SIGTRAP
+       * that would kill it), and the program dies with peak if peak is
+       * killed. */
       execStop = 0;
-      ptrace(PTRACE_SETOPTIONS, child, NULL, (void*)(PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL));
+      ptrace(PTRACE_SETOPTIONS, child, NULL,
+             (void*)(PTRACE_O_TRACEEXIT | PTRACE_O_TRACEEXEC | PTRACE_O_EXITKILL));
       sig = 0;
     } else if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) {
       ReadMemory(child, &hwm, &anon);
+      sig = 0;
+    } else if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXEC << 8))) {
       sig = 0;
     }
     ptrace(PTRACE_CONT, child, NULL, (void*)(long)sig);
