@@ -30,6 +30,13 @@ volatile sig_atomic_t gHungUp = 0;
 int gSignalPipe[2] = {-1, -1};
 // The timer of the exact waits; -1 when the system gave none.
 int gTimer = -1;
+// A timed wait that begins at most this long after the deadline of the one
+// before, which ran to its end, counts from that deadline: the door's
+// pauses follow one another with a little drawing between them, and so the
+// time it takes to wake and draw does not add up over a run of pauses.
+constexpr long long kCadenceNs = 2 * 1000000;
+// The deadline the last timed wait ran to; -1 when it ended otherwise.
+long long gLastDeadlineNs = -1;
 
 void OnSignal(int number) {
   int saved = errno;
@@ -134,9 +141,14 @@ std::optional<Status> PendingSignal() {
 bool HangupSignalled() { return gHungUp != 0; }
 
 Result<short> WaitForFd(int fd, short events, int timeoutMs) {
-  long long deadlineNs = timeoutMs < 0 ? -1 : NowNs() + timeoutMs * 1000000LL;
+  long long now = NowNs();
+  long long deadlineNs = timeoutMs < 0 ? -1 : now + timeoutMs * 1000000LL;
   bool timed = false;
   if (timeoutMs > 0 && timeoutMs < kExactWaitLimitMs && gTimer >= 0) {
+    if (gLastDeadlineNs >= 0 && now >= gLastDeadlineNs && now - gLastDeadlineNs <= kCadenceNs) {
+      deadlineNs = gLastDeadlineNs + timeoutMs * 1000000LL;
+    }
+    gLastDeadlineNs = -1;
     itimerspec at{};
     at.it_value.tv_sec = static_cast<time_t>(deadlineNs / 1000000000);
     at.it_value.tv_nsec = static_cast<long>(deadlineNs % 1000000000);
@@ -161,7 +173,10 @@ Result<short> WaitForFd(int fd, short events, int timeoutMs) {
     }
     if (auto stop = PendingSignal()) return *stop;
     if (n > 0 && fd >= 0 && fds[2].revents != 0) return fds[2].revents;
-    if (n > 0 && (fds[1].revents & POLLIN)) return static_cast<short>(0);
+    if (n > 0 && (fds[1].revents & POLLIN)) {
+      gLastDeadlineNs = deadlineNs;
+      return static_cast<short>(0);
+    }
     if (n == 0 && !timed && deadlineNs >= 0 && NowNs() >= deadlineNs) return static_cast<short>(0);
   }
 }
