@@ -2,13 +2,15 @@
  * without, under the folder's lock, timed from the flock to the lock's
  * release. bench/save-cost builds and runs it beside the door.
  *
- *   bare_save FOLDER RUNS FOLDER_SYNCS
+ *   bare_save FOLDER RUNS FOLDER_SYNCS LATE_FREES
  *
  * FOLDER holds Scrivlet.idx and Scrivlet.Log. Each run takes the lock,
  * creates, writes and syncs the journal (then syncs the folder when
  * FOLDER_SYNCS is 2), appends and syncs a log record, writes and syncs a
  * new wall, renames it over the old one, syncs the folder and removes the
- * journal. Prints one line per run: the microseconds under the lock.
+ * journal. With LATE_FREES 1 the old wall and the journal stay open until
+ * the lock is released, so that their blocks are freed after it. Prints
+ * one line per run: the microseconds under the lock.
  */
 #define _GNU_SOURCE
 #include <fcntl.h>
@@ -33,13 +35,14 @@ static void Check(int ok, const char* what) {
 }
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    fprintf(stderr, "usage: bare_save FOLDER RUNS FOLDER_SYNCS\n");
+  if (argc != 5) {
+    fprintf(stderr, "usage: bare_save FOLDER RUNS FOLDER_SYNCS LATE_FREES\n");
     return 2;
   }
   Check(chdir(argv[1]) == 0, argv[1]);
   int runs = atoi(argv[2]);
   int folderSyncs = atoi(argv[3]);
+  int lateFrees = atoi(argv[4]);
   char journal[260], record[56], wall[156];
   memset(journal, 'j', sizeof journal);
   memset(record, 'r', sizeof record);
@@ -49,15 +52,17 @@ int main(int argc, char** argv) {
     Check(dir >= 0, "open .");
     Check(flock(dir, LOCK_EX) == 0, "flock");
     double start = Now();
-    int fd = open(".Scrivlet.save", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    Check(fd >= 0 && write(fd, journal, sizeof journal) == sizeof journal, "journal");
-    Check(fsync(fd) == 0 && close(fd) == 0, "journal sync");
+    int old = lateFrees ? open("Scrivlet.idx", O_RDONLY | O_CLOEXEC) : -1;
+    int journalFd = open(".Scrivlet.save", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    Check(journalFd >= 0 && write(journalFd, journal, sizeof journal) == sizeof journal, "journal");
+    Check(fsync(journalFd) == 0, "journal sync");
+    if (!lateFrees) close(journalFd);
     if (folderSyncs == 2) Check(fsync(dir) == 0, "folder sync");
     int log = open("Scrivlet.Log", O_WRONLY | O_APPEND | O_CLOEXEC);
     Check(log >= 0 && write(log, record, sizeof record) == sizeof record, "log");
     Check(fsync(log) == 0, "log sync");
     char temporary[] = ".Scrivlet.idx.XXXXXX";
-    fd = mkostemp(temporary, O_CLOEXEC);
+    int fd = mkostemp(temporary, O_CLOEXEC);
     Check(fd >= 0 && write(fd, wall, sizeof wall) == sizeof wall, "wall");
     Check(fsync(fd) == 0 && close(fd) == 0, "wall sync");
     Check(rename(temporary, "Scrivlet.idx") == 0, "rename");
@@ -66,6 +71,10 @@ int main(int argc, char** argv) {
     close(log);
     double end = Now();
     close(dir);
+    if (lateFrees) {
+      close(journalFd);
+      close(old);
+    }
     printf("%.0f\n", end - start);
     fflush(stdout);
     /* As far apart as callers' saves are, not back to back. */
