@@ -212,11 +212,12 @@ Status SaveWallAndLog(Files& files, platform::Clock& clock, WallStore& store,
   SCRIV_ASSIGN(auto log, files.OpenForAppending(logName.value_or(kLogFileName)));
   SCRIV_ASSIGN(journal.logSize, log->Size());
 
-  // Once the journal is durable the save is made: should this run stop
-  // anywhere after, the next one completes the save from it. So the record
-  // and the new wall are both durable before the journal is removed; that
-  // removal need not be, as the journal left by a save that ended only
-  // completes it once more to the same end.
+  // Once the journal is durable the save is made: should this run stop or
+  // the power go anywhere after, the next run completes the save from it.
+  // So the record and the new wall are both durable before the journal is
+  // removed. The removal itself need not be: a journal that comes back
+  // after a power loss is the last save's (every save completes any journal
+  // before it writes its own), and completing it again changes nothing.
   Status saved = WriteJournal(files, *lock, journal, journalFile);
   if (saved.ok()) saved = AppendRecord(*log, journal.record);
   if (saved.ok()) saved = PutWall(*wall, journal);
