@@ -31,6 +31,8 @@ class ReadableFile {
   virtual Result<std::size_t> Read(char* buffer, std::size_t n) = 0;
   // Moves to `offset` bytes from the start; reads there give what follows.
   virtual Status Seek(uint64_t offset) = 0;
+  // Writes what earlier writers left of the file's data through to the disk.
+  virtual Status Sync() = 0;
 };
 
 class WritableFile {
@@ -61,6 +63,9 @@ class ReplacementFile {
 class FileLock {
  public:
   virtual ~FileLock() = default;
+  // Writes the locked folder's names (files created, renamed or removed in
+  // it) through to the disk.
+  virtual Status SyncFolder() = 0;
 };
 
 class Files {
@@ -88,6 +93,14 @@ class Files {
   virtual Status RemoveLeftovers(const std::string& path) = 0;
   // Removes the file; a missing file is no error.
   virtual Status Remove(const std::string& path) = 0;
+  // The programs' own working files (a save's journal) are made only by
+  // them and only under their exact names; these two take the name as
+  // given, without searching the folder for it in another case.
+  // Opens the regular file for reading; nullptr when there is none.
+  virtual Result<std::unique_ptr<ReadableFile>> OpenIfThere(const std::string& path) = 0;
+  // Creates the file, which must not exist yet (anything of that name, a
+  // link included, is refused with error 5).
+  virtual Result<std::unique_ptr<WritableFile>> CreateNew(const std::string& path) = 0;
   // Waits for, then takes, the exclusive lock of the folder that holds
   // `path`, which every program saving into that folder takes. The folder
   // is locked, not a file in it, so that moving a file away (rotating the
@@ -119,6 +132,12 @@ class FilesWrapper : public Files {
   }
   Status RemoveLeftovers(const std::string& path) override { return target_.RemoveLeftovers(path); }
   Status Remove(const std::string& path) override { return target_.Remove(path); }
+  Result<std::unique_ptr<ReadableFile>> OpenIfThere(const std::string& path) override {
+    return target_.OpenIfThere(path);
+  }
+  Result<std::unique_ptr<WritableFile>> CreateNew(const std::string& path) override {
+    return target_.CreateNew(path);
+  }
   Result<std::unique_ptr<FileLock>> LockFolderOf(const std::string& path) override {
     return target_.LockFolderOf(path);
   }

@@ -46,6 +46,14 @@ class RecordingFiles final : public Files {
     calls.push_back("LockFolderOf " + path);
     return Status::Failure(ErrorNumber::kWriteFault, path);
   }
+  Result<std::unique_ptr<ReadableFile>> OpenIfThere(const std::string& path) override {
+    calls.push_back("OpenIfThere " + path);
+    return Status::Failure(ErrorNumber::kReadFault, "if there/" + path);
+  }
+  Result<std::unique_ptr<WritableFile>> CreateNew(const std::string& path) override {
+    calls.push_back("CreateNew " + path);
+    return Status::Failure(ErrorNumber::kAccessDenied, "new/" + path);
+  }
 
   std::vector<std::string> calls;
 };
@@ -83,6 +91,10 @@ TEST(FilesWrapper, EveryOperationReachesTheTargetAndBringsBackItsAnswer) {
        "RemoveLeftovers g.txt", "Run-time error 100: disk read error: g.txt"},
       {"remove", [](Files& f) { return Report(f.Remove("h.txt")); }, "Remove h.txt",
        "Run-time error 106: invalid numeric format: h.txt"},
+      {"open if there", [](Files& f) { return Report(f.OpenIfThere("i.txt")); },
+       "OpenIfThere i.txt", "Run-time error 100: disk read error: if there/i.txt"},
+      {"create new", [](Files& f) { return Report(f.CreateNew("j.txt")); }, "CreateNew j.txt",
+       "Run-time error 5: file access denied: new/j.txt"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,10 +1,11 @@
 // The record of a save in progress, ".Scrivlet.save" beside the wall.
 //
-// A save writes it, synced, before it changes the log or the wall, and
-// removes it once both hold the posting. A program killed in between leaves
-// it behind, and the next program that loads or saves the wall completes
-// that save from it first. So the wall and the log both hold a posting or
-// neither does, whenever a program stops.
+// A save writes it, synced (its name in the folder too), before it changes
+// the log or the wall, and removes it once both hold the posting, synced. A
+// program killed in between (or a power loss) leaves it behind, and the next
+// program that loads or saves the wall completes that save from it first.
+// So the wall and the log both hold a posting or neither does, whenever a
+// program stops.
 #pragma once
 
 #include <cstdint>

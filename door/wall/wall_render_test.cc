@@ -505,6 +505,13 @@ class FailingReadFiles final : public platform::Files {
   platform::Status Remove(const std::string&) override {
     return platform::Status::Failure(platform::ErrorNumber::kAccessDenied, "");
   }
+  platform::Result<std::unique_ptr<platform::ReadableFile>> OpenIfThere(
+      const std::string&) override {
+    return platform::Status::Failure(platform::ErrorNumber::kAccessDenied, "");
+  }
+  platform::Result<std::unique_ptr<platform::WritableFile>> CreateNew(const std::string&) override {
+    return platform::Status::Failure(platform::ErrorNumber::kAccessDenied, "");
+  }
   platform::Result<std::unique_ptr<platform::FileLock>> LockFolderOf(const std::string&) override {
     return platform::Status::Failure(platform::ErrorNumber::kAccessDenied, "");
   }
@@ -521,6 +528,7 @@ class FailingReadFiles final : public platform::Files {
       return count;
     }
     platform::Status Seek(uint64_t) override { return platform::Status::Ok(); }
+    platform::Status Sync() override { return platform::Status::Ok(); }
 
    private:
     std::string data_;

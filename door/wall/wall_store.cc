@@ -1,5 +1,7 @@
 #include "door/wall/wall_store.h"
 
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "door/wall/save_journal.h"
@@ -9,30 +11,54 @@
 namespace wall {
 namespace {
 
+using platform::FileLock;
 using platform::Files;
+using platform::ReadableFile;
 using platform::Result;
 using platform::Status;
+using platform::WritableFile;
 
-Status ReadEntries(Files& files, std::array<WallEntry, kEntries>& entries) {
+// Reads through a file that its owner keeps open after the reading.
+class BorrowedFile final : public ReadableFile {
+ public:
+  explicit BorrowedFile(ReadableFile& file) : file_(file) {}
+  Result<std::size_t> Read(char* buffer, std::size_t n) override { return file_.Read(buffer, n); }
+  Status Seek(uint64_t offset) override { return file_.Seek(offset); }
+  Status Sync() override { return file_.Sync(); }
+
+ private:
+  ReadableFile& file_;
+};
+
+// Whether a failed open says that there is no such file.
+bool Missing(const Status& status) {
+  platform::ExitCode code = status.ending().exitCode;
+  return code == platform::ExitCodeOf(platform::ErrorNumber::kFileNotFound) ||
+         code == platform::ExitCodeOf(platform::ErrorNumber::kPathNotFound);
+}
+
+// Fills the entries from the wall file `name`; a missing file leaves them
+// empty. The file read is handed to `read`, when given, still open.
+Status ReadEntries(Files& files, const std::string& name, std::array<WallEntry, kEntries>& entries,
+                   std::unique_ptr<ReadableFile>* read = nullptr) {
   entries = {};
-  if (!files.Find(kWallFileName)) return Status::Ok();
-  SCRIV_ASSIGN(text::TextReader reader, text::TextReader::Open(files, kWallFileName));
+  Result<std::unique_ptr<ReadableFile>> opened = files.OpenForReading(name);
+  if (!opened.ok()) return Missing(opened.status()) ? Status::Ok() : opened.status();
+  std::unique_ptr<ReadableFile> file = std::move(*opened);
+  text::TextReader reader(std::make_unique<BorrowedFile>(*file), name);
   for (std::size_t k = 0; k < kEntries && !reader.AtEnd(); ++k) {
     entries[k].author = reader.ReadLine();
     entries[k].message = reader.ReadLine();
   }
+  if (read != nullptr) *read = std::move(file);
   return reader.status();
 }
 
-std::string WallContents(const WallStore& store) {
-  std::string contents;
-  for (const WallEntry& entry : store.entries) {
-    contents += entry.author.view();
-    contents += "\r\n";
-    contents += entry.message.view();
-    contents += "\r\n";
-  }
-  return contents;
+void AddEntry(std::string& contents, const WallEntry& entry) {
+  contents += entry.author.view();
+  contents += "\r\n";
+  contents += entry.message.view();
+  contents += "\r\n";
 }
 
 std::string LogRecord(const LineString& userName, const platform::LocalTime& t,
@@ -46,14 +72,13 @@ std::string LogRecord(const LineString& userName, const platform::LocalTime& t,
   return record;
 }
 
-// Up to `limit` bytes of `path` from `offset` on.
-Result<std::string> ReadPart(Files& files, const char* path, uint64_t offset, std::size_t limit) {
-  SCRIV_ASSIGN(auto file, files.OpenForReading(path));
-  SCRIV_TRY(file->Seek(offset));
+// Up to `limit` bytes of `file` from `offset` on.
+Result<std::string> ReadPart(ReadableFile& file, uint64_t offset, std::size_t limit) {
+  if (offset != 0) SCRIV_TRY(file.Seek(offset));
   std::string bytes(limit, '\0');
   std::size_t filled = 0;
   while (filled < limit) {
-    SCRIV_ASSIGN(std::size_t got, file->Read(bytes.data() + filled, limit - filled));
+    SCRIV_ASSIGN(std::size_t got, file.Read(bytes.data() + filled, limit - filled));
     if (got == 0) break;
     filled += got;
   }
@@ -61,34 +86,43 @@ Result<std::string> ReadPart(Files& files, const char* path, uint64_t offset, st
   return bytes;
 }
 
-Status WriteJournal(Files& files, const SaveJournal& journal) {
+// Writes the journal and makes it durable, its name in the folder included,
+// before anything else of the save reaches the disk. The file is handed to
+// `file` still open.
+Status WriteJournal(Files& files, FileLock& lock, const SaveJournal& journal,
+                    std::unique_ptr<WritableFile>& file) {
   Status written = [&]() -> Status {
-    SCRIV_ASSIGN(auto file, files.Create(kJournalFileName));
+    SCRIV_ASSIGN(file, files.CreateNew(kJournalFileName));
     SCRIV_TRY(file->Write(EncodeJournal(journal)));
     SCRIV_TRY(file->Sync());
-    return file->Close();
+    return lock.SyncFolder();
   }();
   // A journal cut short would be ignored, but leave none behind.
   if (!written.ok()) (void)files.Remove(kJournalFileName);
   return written;
 }
 
+Status AppendRecord(WritableFile& log, const std::string& record) {
+  SCRIV_TRY(log.Write(record));
+  return log.Sync();
+}
+
 // Appends the journal's record to the log, unless a save cut off after the
 // append put it there already; a torn copy (the writer was killed or the
-// disk filled midway) is cut away first.
-Status PutRecordInLog(Files& files, const SaveJournal& journal, platform::WritableFile& log) {
+// disk filled midway) is cut away first. Either way the record is synced:
+// the save cut off may not have got that far.
+Status PutRecordInLog(Files& files, const SaveJournal& journal, WritableFile& log) {
   SCRIV_ASSIGN(uint64_t size, log.Size());
   if (size > journal.logSize) {
-    SCRIV_ASSIGN(std::string tail,
-                 ReadPart(files, kLogFileName, journal.logSize, journal.record.size()));
-    if (tail == journal.record) return Status::Ok();
+    SCRIV_ASSIGN(auto file, files.OpenForReading(kLogFileName));
+    SCRIV_ASSIGN(std::string tail, ReadPart(*file, journal.logSize, journal.record.size()));
+    if (tail == journal.record) return log.Sync();
     if (size - journal.logSize < journal.record.size() && journal.record.starts_with(tail)) {
       SCRIV_TRY(log.Truncate(journal.logSize));
     }
   }
   // Anything else (a log rotated away since) takes the record at its end.
-  SCRIV_TRY(log.Write(journal.record));
-  return log.Sync();
+  return AppendRecord(log, journal.record);
 }
 
 Status PutWall(platform::ReplacementFile& wall, const SaveJournal& journal) {
@@ -98,10 +132,16 @@ Status PutWall(platform::ReplacementFile& wall, const SaveJournal& journal) {
 
 // Completes the save whose journal is left, if any, and removes what
 // replacements of the wall that never ended left. Under the folder's lock.
-Status CompleteInterruptedSave(Files& files) {
-  if (files.Find(kJournalFileName)) {
-    SCRIV_ASSIGN(std::string bytes, ReadPart(files, kJournalFileName, 0, kJournalLimit + 1));
+Status CompleteInterruptedSave(Files& files, FileLock& lock) {
+  SCRIV_ASSIGN(std::unique_ptr<ReadableFile> file, files.OpenIfThere(kJournalFileName));
+  if (file) {
+    SCRIV_ASSIGN(std::string bytes, ReadPart(*file, 0, kJournalLimit + 1));
     if (std::optional<SaveJournal> journal = DecodeJournal(bytes)) {
+      // The save may have been killed before it synced the journal: it is
+      // made durable before the log or the wall change, as that save would
+      // have.
+      SCRIV_TRY(file->Sync());
+      SCRIV_TRY(lock.SyncFolder());
       SCRIV_ASSIGN(auto wall, files.Replace(kWallFileName));
       SCRIV_ASSIGN(auto log, files.OpenForAppending(kLogFileName));
       SCRIV_TRY(PutRecordInLog(files, *journal, *log));
@@ -116,13 +156,18 @@ Status CompleteInterruptedSave(Files& files) {
 }  // namespace
 
 Status LoadWall(Files& files, WallStore& store) {
-  if (files.Find(kJournalFileName)) {
+  // Most loads find no journal, with one look by its exact name.
+  bool journalLeft = [&] {
+    Result<std::unique_ptr<ReadableFile>> journal = files.OpenIfThere(kJournalFileName);
+    return !journal.ok() || *journal != nullptr;
+  }();
+  if (journalLeft) {
     // A save was cut off: complete it, so that this caller sees the wall
     // the log agrees with. Should that fail, the next save reports why.
     auto lock = files.LockFolderOf(kWallFileName);
-    if (lock.ok()) (void)CompleteInterruptedSave(files);
+    if (lock.ok()) (void)CompleteInterruptedSave(files, **lock);
   }
-  return ReadEntries(files, store.entries);
+  return ReadEntries(files, kWallFileName, store.entries);
 }
 
 Status SaveWallAndLog(Files& files, platform::Clock& clock, WallStore& store,
@@ -134,37 +179,57 @@ Status SaveWallAndLog(Files& files, platform::Clock& clock, WallStore& store,
   // act on every later caller's terminal; the log keeps it as given.
   entry.author = terminal::PrintableText(entry.author.view());
 
-  SCRIV_ASSIGN(auto lock, files.LockFolderOf(kWallFileName));
-  SCRIV_TRY(CompleteInterruptedSave(files));
-  // Another node may have posted since this run loaded the wall.
-  SCRIV_TRY(ReadEntries(files, store.entries));
-  for (std::size_t i = 0; i + 1 < kEntries; ++i) store.entries[i] = store.entries[i + 1];
-  store.entries[kEntries - 1] = entry;
-
+  // What does not depend on the wall as it stands now is done before the
+  // lock, which is then held for the save alone: the record (with the time
+  // the caller entered the line), the newest entry's lines, the wall's name
+  // as it is on disk (looked up once for the whole save).
   SaveJournal journal;
   journal.record = LogRecord(userName, clock.Now(), posting.rawLine);
-  journal.wall = WallContents(store);
+  std::string newest;
+  AddEntry(newest, entry);
+  const std::string wallName = files.Find(kWallFileName).value_or(kWallFileName);
+
+  // The wall this save replaces and the journal are closed only once the
+  // lock is released: the last close of a removed file frees its blocks,
+  // which takes longer than some of the syncs.
+  std::unique_ptr<ReadableFile> oldWall;
+  std::unique_ptr<WritableFile> journalFile;
+  SCRIV_ASSIGN(auto lock, files.LockFolderOf(kWallFileName));
+  SCRIV_TRY(CompleteInterruptedSave(files, *lock));
+  // Another node may have posted since this run loaded the wall.
+  SCRIV_TRY(ReadEntries(files, wallName, store.entries, &oldWall));
+  for (std::size_t i = 0; i + 1 < kEntries; ++i) store.entries[i] = store.entries[i + 1];
+  store.entries[kEntries - 1] = entry;
+  journal.wall.reserve(newest.size() * kEntries);
+  for (std::size_t i = 0; i + 1 < kEntries; ++i) AddEntry(journal.wall, store.entries[i]);
+  journal.wall += newest;
+
   // Both files are opened before anything changes, so that one that cannot
   // be written (frozen read-only, or no regular file) stops the save with
   // the wall and the log as they were.
-  SCRIV_ASSIGN(auto wall, files.Replace(kWallFileName));
-  bool hadLog = files.Find(kLogFileName).has_value();
-  SCRIV_ASSIGN(auto log, files.OpenForAppending(kLogFileName));
+  SCRIV_ASSIGN(auto wall, files.Replace(wallName));
+  const std::optional<std::string> logName = files.Find(kLogFileName);
+  SCRIV_ASSIGN(auto log, files.OpenForAppending(logName.value_or(kLogFileName)));
   SCRIV_ASSIGN(journal.logSize, log->Size());
 
-  Status saved = WriteJournal(files, journal);
-  if (saved.ok()) saved = PutRecordInLog(files, journal, *log);
+  // Once the journal is durable the save is made: should this run stop or
+  // the power go anywhere after, the next run completes the save from it.
+  // So the record and the new wall are both durable before the journal is
+  // removed. The removal itself need not be: a journal that comes back
+  // after a power loss is the last save's (every save completes any journal
+  // before it writes its own), and completing it again changes nothing.
+  Status saved = WriteJournal(files, *lock, journal, journalFile);
+  if (saved.ok()) saved = AppendRecord(*log, journal.record);
   if (saved.ok()) saved = PutWall(*wall, journal);
   if (!saved.ok()) {
     // Undo the record (or the log this save made), then the journal; a log
     // that cannot be put back keeps the journal, and the next save
     // completes this one instead.
-    Status undone = hadLog ? log->Truncate(journal.logSize) : files.Remove(kLogFileName);
-    if (undone.ok() && hadLog) undone = log->Sync();
+    Status undone = logName ? log->Truncate(journal.logSize) : files.Remove(kLogFileName);
+    if (undone.ok() && logName) undone = log->Sync();
     if (undone.ok()) (void)files.Remove(kJournalFileName);
     return saved;
   }
-  // Left behind, the journal would only be completed again to the same end.
   (void)files.Remove(kJournalFileName);
   return Status::Ok();
 }

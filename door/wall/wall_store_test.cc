@@ -234,6 +234,123 @@ TEST_F(WallStoreTest, AKillAtAnyMomentLeavesTheWallAndTheLogAgreeing) {
   EXPECT_GT(saved, changes / 2);
 }
 
+// What a power loss leaves depends on what the save synced, and when. The
+// files after the next run's load, for every state the loss may leave (see
+// AfterPowerLoss): the wall and the log agree, and a posting whose save
+// ended is kept. The next save then leaves nothing behind.
+class PowerLoss : public testing::Test {
+ protected:
+  using Files = std::map<std::string, std::string>;
+
+  void SetUp() override {
+    before = {{"Scrivlet.idx", TenEntries()}, {"Scrivlet.Log", "old record\r\n"}};
+  }
+
+  // The save of "killed" in `files`, its disk events recorded, and how many
+  // of them each change (from the first) had made.
+  std::vector<std::size_t> Save(platform::fake::MemFiles& files) {
+    std::vector<std::size_t> points;
+    files.recordDisk = true;
+    files.onChange = [&] { points.push_back(files.diskEvents.size()); };
+    WallStore store;
+    platform::fake::FakeClock clock;
+    EXPECT_TRUE(
+        SaveWallAndLog(files, clock, store, {{"", "killed"}, "killed"}, "Joe Caller", false).ok());
+    files.onChange = nullptr;
+    return points;
+  }
+
+  // Loads, checks, then saves once more in every state a power loss after
+  // `events` may leave.
+  void CheckEveryLoss(const std::vector<platform::fake::DiskEvent>& events, bool saveEnded) {
+    for (const Files& left : platform::fake::AfterPowerLoss(before, events)) {
+      platform::fake::MemFiles next;
+      next.files = left;
+      WallStore loaded;
+      ASSERT_TRUE(LoadWall(next, loaded).ok());
+      const std::string wall = next.files["Scrivlet.idx"];
+      const std::string log = next.files["Scrivlet.Log"];
+      if (saveEnded || wall != TenEntries()) {
+        EXPECT_EQ(wall, savedWall);
+        EXPECT_EQ(log, std::string("old record\r\n") + kRecord);
+      } else {
+        EXPECT_EQ(log, "old record\r\n");
+      }
+      platform::fake::FakeClock clock;
+      ASSERT_TRUE(SaveWallAndLog(next, clock, loaded, {{"", "next"}, "next"}, "Next", false).ok());
+      EXPECT_EQ(Leftovers(next), std::vector<std::string>{});
+      if (testing::Test::HasFailure()) {
+        ADD_FAILURE() << "the power loss left " << testing::PrintToString(left);
+        return;
+      }
+    }
+  }
+
+  Files before;
+  std::string savedWall =
+      TenEntries().substr(CrLf({"author 0", "message"}).size()) + CrLf({"Joe Caller", "killed"});
+};
+
+TEST_F(PowerLoss, DuringASaveOrAfterItLeavesTheWallAndTheLogAgreeing) {
+  platform::fake::MemFiles files;
+  files.files = before;
+  std::vector<std::size_t> points = Save(files);
+  ASSERT_EQ(files.files["Scrivlet.idx"], savedWall);
+  points.insert(points.begin(), 0);
+  for (std::size_t point : points) {
+    SCOPED_TRACE("power lost after disk event " + std::to_string(point));
+    CheckEveryLoss({files.diskEvents.begin(), files.diskEvents.begin() + point}, false);
+    if (HasFailure()) return;
+  }
+  SCOPED_TRACE("power lost after the save ended");
+  CheckEveryLoss(files.diskEvents, true);
+}
+
+// A save killed at some change, then the next run's load completes it and
+// the power goes during that: the completion makes durable what the killed
+// save had not, before it relies on it.
+TEST_F(PowerLoss, DuringTheCompletionOfAKilledSaveLeavesTheWallAndTheLogAgreeing) {
+  platform::fake::MemFiles whole;
+  whole.files = before;
+  const std::size_t changes = Save(whole).size();
+  for (std::size_t kill = 1; kill <= changes; ++kill) {
+    SCOPED_TRACE("killed after change " + std::to_string(kill));
+    platform::fake::MemFiles killed;
+    killed.files = before;
+    Files left;
+    std::size_t eventsLeft = 0;
+    killed.recordDisk = true;
+    killed.onChange = [&] {
+      if (killed.changes == static_cast<int>(kill)) {
+        left = killed.files;
+        eventsLeft = killed.diskEvents.size();
+      }
+    };
+    WallStore store;
+    platform::fake::FakeClock clock;
+    ASSERT_TRUE(
+        SaveWallAndLog(killed, clock, store, {{"", "killed"}, "killed"}, "Joe Caller", false).ok());
+    std::vector<platform::fake::DiskEvent> events(killed.diskEvents.begin(),
+                                                  killed.diskEvents.begin() + eventsLeft);
+
+    platform::fake::MemFiles next;
+    next.files = left;
+    next.recordDisk = true;
+    std::vector<std::size_t> points{0};
+    next.onChange = [&] { points.push_back(next.diskEvents.size()); };
+    WallStore loaded;
+    ASSERT_TRUE(LoadWall(next, loaded).ok());
+    points.push_back(next.diskEvents.size());
+    for (std::size_t point : points) {
+      SCOPED_TRACE("power lost after disk event " + std::to_string(point) + " of the load");
+      std::vector<platform::fake::DiskEvent> all = events;
+      all.insert(all.end(), next.diskEvents.begin(), next.diskEvents.begin() + point);
+      CheckEveryLoss(all, false);
+      if (HasFailure()) return;
+    }
+  }
+}
+
 // A write that fails anywhere in a save (a full disk, a size limit) leaves
 // the wall and the log as they were, and nothing else behind.
 TEST_F(WallStoreTest, AFailedWriteAnywhereLeavesBothFilesAsTheyWere) {

@@ -86,7 +86,8 @@ class FakeCallerChannel final : public CallerChannel {
 
 class MemReadable final : public ReadableFile {
  public:
-  explicit MemReadable(std::string data) : data_(std::move(data)) {}
+  MemReadable(MemFiles& files, std::string name, std::string data)
+      : files_(files), name_(std::move(name)), data_(std::move(data)) {}
   Result<std::size_t> Read(char* buffer, std::size_t n) override {
     std::size_t count = std::min(n, data_.size() - position_);
     std::copy_n(data_.data() + position_, count, buffer);
@@ -97,8 +98,14 @@ class MemReadable final : public ReadableFile {
     position_ = static_cast<std::size_t>(std::min<uint64_t>(offset, data_.size()));
     return Status::Ok();
   }
+  Status Sync() override {
+    files_.Record({DiskEvent::Kind::kSyncFile, name_, {}, {}});
+    return Status::Ok();
+  }
 
  private:
+  MemFiles& files_;
+  std::string name_;
   std::string data_;
   std::size_t position_ = 0;
 };
@@ -110,15 +117,20 @@ class MemWritable final : public WritableFile {
   MemWritable(MemFiles& files, std::string name) : files_(files), name_(std::move(name)) {}
   Status Write(std::string_view bytes) override {
     files_.files[name_] += bytes;
+    files_.Record({DiskEvent::Kind::kBytes, name_, {}, files_.files[name_]});
     files_.Changed();
     return Status::Ok();
   }
-  Status Sync() override { return Status::Ok(); }
+  Status Sync() override {
+    files_.Record({DiskEvent::Kind::kSyncFile, name_, {}, {}});
+    return Status::Ok();
+  }
   Status Close() override { return Status::Ok(); }
   Result<uint64_t> Size() override { return files_.files[name_].size(); }
   Status Truncate(uint64_t size) override {
     std::string& data = files_.files[name_];
     data.resize(std::min<uint64_t>(size, data.size()));
+    files_.Record({DiskEvent::Kind::kBytes, name_, {}, data});
     files_.Changed();
     return Status::Ok();
   }
@@ -135,18 +147,26 @@ class MemReplacement final : public ReplacementFile {
   MemReplacement(MemFiles& files, std::string name, std::string temporary)
       : files_(files), name_(std::move(name)), temporary_(std::move(temporary)) {}
   ~MemReplacement() override {
-    if (!committed_ && files_.files.erase(temporary_) != 0) files_.Changed();
+    if (!committed_ && files_.files.erase(temporary_) != 0) {
+      files_.Record({DiskEvent::Kind::kRemove, temporary_, {}, {}});
+      files_.Changed();
+    }
   }
   Status Write(std::string_view bytes) override {
     files_.files[temporary_] += bytes;
+    files_.Record({DiskEvent::Kind::kBytes, temporary_, {}, files_.files[temporary_]});
     files_.Changed();
     return Status::Ok();
   }
+  // As on the real platform: the new file synced, renamed, the folder synced.
   Status Commit() override {
+    files_.Record({DiskEvent::Kind::kSyncFile, temporary_, {}, {}});
     auto node = files_.files.extract(temporary_);
     files_.files[name_] = std::move(node.mapped());
     committed_ = true;
+    files_.Record({DiskEvent::Kind::kRename, temporary_, name_, {}});
     files_.Changed();
+    files_.Record({DiskEvent::Kind::kSyncFolder, {}, {}, {}});
     return Status::Ok();
   }
 
@@ -164,6 +184,10 @@ class MemLock final : public FileLock {
     ++files_.locksTaken;
   }
   ~MemLock() override { --files_.locksHeld; }
+  Status SyncFolder() override {
+    files_.Record({DiskEvent::Kind::kSyncFolder, {}, {}, {}});
+    return Status::Ok();
+  }
 
  private:
   MemFiles& files_;
@@ -241,6 +265,93 @@ std::string MemFiles::Resolve(const std::string& path) const {
   return path;
 }
 
+std::vector<std::map<std::string, std::string>> AfterPowerLoss(
+    const std::map<std::string, std::string>& before, const std::vector<DiskEvent>& events) {
+  using Kind = DiskEvent::Kind;
+  struct File {
+    std::string synced, now;
+  };
+  std::vector<File> inodes;
+  std::map<std::string, std::size_t> names;  // as they are now
+  for (const auto& [name, bytes] : before) {
+    names[name] = inodes.size();
+    inodes.push_back({bytes, bytes});
+  }
+  std::map<std::string, std::size_t> syncedNames = names;
+  // The changes of names since the folder was last synced.
+  struct NameChange {
+    Kind kind;
+    std::string name, to;
+    std::size_t inode;
+  };
+  std::vector<NameChange> later;
+  for (const DiskEvent& e : events) {
+    switch (e.kind) {
+      case Kind::kBytes:
+        inodes[names.at(e.name)].now = e.bytes;
+        break;
+      case Kind::kCreate:
+        names[e.name] = inodes.size();
+        inodes.push_back({});
+        later.push_back({e.kind, e.name, {}, names[e.name]});
+        break;
+      case Kind::kRename:
+      case Kind::kRemove:
+        later.push_back({e.kind, e.name, e.to, names.at(e.name)});
+        names.erase(e.name);
+        if (e.kind == Kind::kRename) names[e.to] = later.back().inode;
+        break;
+      case Kind::kSyncFile: {
+        File& file = inodes[names.at(e.name)];
+        file.synced = file.now;
+        break;
+      }
+      case Kind::kSyncFolder:
+        syncedNames = names;
+        later.clear();
+        break;
+    }
+  }
+
+  std::set<std::map<std::string, std::string>> outcomes;
+  for (uint64_t mix = 0; mix < (uint64_t{1} << later.size()); ++mix) {
+    std::map<std::string, std::size_t> kept = syncedNames;
+    for (std::size_t k = 0; k < later.size(); ++k) {
+      if ((mix & (uint64_t{1} << k)) == 0) continue;
+      const NameChange& c = later[k];
+      auto it = kept.find(c.name);
+      if (c.kind != Kind::kCreate && it != kept.end() && it->second == c.inode) kept.erase(it);
+      if (c.kind == Kind::kCreate) kept[c.name] = c.inode;
+      if (c.kind == Kind::kRename) kept[c.to] = c.inode;
+    }
+    // The bytes each kept file may hold: those last synced, those written
+    // since, or (for an append) part of the appended bytes.
+    std::vector<std::pair<std::string, std::vector<std::string>>> choices;
+    for (const auto& [name, inode] : kept) {
+      const File& file = inodes[inode];
+      std::vector<std::string> bytes{file.synced};
+      if (file.now != file.synced) bytes.push_back(file.now);
+      if (file.now.size() > file.synced.size() + 1 && file.now.starts_with(file.synced)) {
+        bytes.push_back(
+            file.now.substr(0, file.synced.size() + (file.now.size() - file.synced.size()) / 2));
+      }
+      choices.emplace_back(name, std::move(bytes));
+    }
+    std::vector<std::size_t> pick(choices.size(), 0);
+    while (true) {
+      std::map<std::string, std::string> outcome;
+      for (std::size_t k = 0; k < choices.size(); ++k) {
+        outcome[choices[k].first] = choices[k].second[pick[k]];
+      }
+      outcomes.insert(std::move(outcome));
+      std::size_t k = 0;
+      while (k < pick.size() && ++pick[k] == choices[k].second.size()) pick[k++] = 0;
+      if (k == pick.size()) break;
+    }
+  }
+  return {outcomes.begin(), outcomes.end()};
+}
+
 std::optional<std::string> MemFiles::Find(const std::string& path) {
   std::string name = Resolve(path);
   if (files.count(name) == 0) return std::nullopt;
@@ -256,7 +367,7 @@ std::optional<std::string> MemFiles::Contents(const std::string& path) const {
 Result<std::unique_ptr<ReadableFile>> MemFiles::OpenForReading(const std::string& path) {
   auto it = files.find(Resolve(path));
   if (it == files.end()) return Status::Failure(ErrorNumber::kFileNotFound, path);
-  return std::unique_ptr<ReadableFile>(new MemReadable(it->second));
+  return std::unique_ptr<ReadableFile>(new MemReadable(*this, it->first, it->second));
 }
 
 std::optional<Status> MemFiles::Refused(const std::string& name) const {
@@ -269,10 +380,16 @@ void MemFiles::Changed() {
   if (onChange) onChange();
 }
 
+void MemFiles::Record(DiskEvent event) {
+  if (recordDisk) diskEvents.push_back(std::move(event));
+}
+
 Result<std::unique_ptr<WritableFile>> MemFiles::Create(const std::string& path) {
   std::string name = Resolve(path);
   if (auto refused = Refused(name)) return *refused;
+  if (files.count(name) == 0) Record({DiskEvent::Kind::kCreate, name, {}, {}});
   files[name].clear();
+  Record({DiskEvent::Kind::kBytes, name, {}, {}});
   Changed();
   return std::unique_ptr<WritableFile>(new MemWritable(*this, name));
 }
@@ -280,7 +397,10 @@ Result<std::unique_ptr<WritableFile>> MemFiles::Create(const std::string& path) 
 Result<std::unique_ptr<WritableFile>> MemFiles::OpenForAppending(const std::string& path) {
   std::string name = Resolve(path);
   if (auto refused = Refused(name)) return *refused;
-  if (files.try_emplace(name).second) Changed();
+  if (files.try_emplace(name).second) {
+    Record({DiskEvent::Kind::kCreate, name, {}, {}});
+    Changed();
+  }
   return std::unique_ptr<WritableFile>(new MemWritable(*this, name));
 }
 
@@ -293,6 +413,7 @@ Result<std::unique_ptr<ReplacementFile>> MemFiles::Replace(const std::string& pa
     temporary = TemporaryOf(name) + std::to_string(100000 + replacements++);
   } while (files.count(temporary) != 0);
   files[temporary];
+  Record({DiskEvent::Kind::kCreate, temporary, {}, {}});
   Changed();
   return std::unique_ptr<ReplacementFile>(new MemReplacement(*this, name, temporary));
 }
@@ -309,6 +430,7 @@ Status MemFiles::RemoveLeftovers(const std::string& path) {
     bool leftover = it->first.size() == prefix.size() + 6 &&
                     SameIgnoringCase(std::string_view(it->first).substr(0, prefix.size()), prefix);
     if (leftover) {
+      Record({DiskEvent::Kind::kRemove, it->first, {}, {}});
       it = files.erase(it);
       Changed();
     } else {
@@ -319,8 +441,27 @@ Status MemFiles::RemoveLeftovers(const std::string& path) {
 }
 
 Status MemFiles::Remove(const std::string& path) {
-  if (files.erase(Resolve(path)) != 0) Changed();
+  std::string name = Resolve(path);
+  if (files.erase(name) != 0) {
+    Record({DiskEvent::Kind::kRemove, name, {}, {}});
+    Changed();
+  }
   return Status::Ok();
+}
+
+Result<std::unique_ptr<ReadableFile>> MemFiles::OpenIfThere(const std::string& path) {
+  auto it = files.find(path);
+  if (it == files.end()) return std::unique_ptr<ReadableFile>();
+  return std::unique_ptr<ReadableFile>(new MemReadable(*this, it->first, it->second));
+}
+
+Result<std::unique_ptr<WritableFile>> MemFiles::CreateNew(const std::string& path) {
+  if (files.count(path) != 0) return Status::Failure(ErrorNumber::kAccessDenied, path);
+  if (auto refused = Refused(path)) return *refused;
+  files[path];
+  Record({DiskEvent::Kind::kCreate, path, {}, {}});
+  Changed();
+  return std::unique_ptr<WritableFile>(new MemWritable(*this, path));
 }
 
 Result<std::unique_ptr<FileLock>> MemFiles::LockFolderOf(const std::string&) {
@@ -354,6 +495,17 @@ Result<std::unique_ptr<WritableFile>> FaultyFiles::Create(const std::string& pat
 Result<std::unique_ptr<WritableFile>> FaultyFiles::OpenForAppending(const std::string& path) {
   if (auto fault = OpenFault(path)) return *fault;
   SCRIV_ASSIGN(auto inner, target().OpenForAppending(path));
+  return std::unique_ptr<WritableFile>(new FaultyWritable(*this, std::move(inner), path));
+}
+
+Result<std::unique_ptr<ReadableFile>> FaultyFiles::OpenIfThere(const std::string& path) {
+  if (auto fault = OpenFault(path)) return *fault;
+  return target().OpenIfThere(path);
+}
+
+Result<std::unique_ptr<WritableFile>> FaultyFiles::CreateNew(const std::string& path) {
+  if (auto fault = OpenFault(path)) return *fault;
+  SCRIV_ASSIGN(auto inner, target().CreateNew(path));
   return std::unique_ptr<WritableFile>(new FaultyWritable(*this, std::move(inner), path));
 }
 

@@ -106,6 +106,31 @@ class FakeChannelOpener final : public ChannelOpener {
   FakeClock* clock = nullptr;
 };
 
+// One step that decides what a power loss leaves of the files: a change of
+// a name or of a file's bytes, or a sync.
+struct DiskEvent {
+  enum class Kind {
+    kBytes,       // `name` now holds `bytes`
+    kCreate,      // `name` is a new, empty file
+    kRename,      // the file `name` takes the name `to`, replacing any there
+    kRemove,      // `name` is gone
+    kSyncFile,    // the bytes of the file `name` are on the disk
+    kSyncFolder,  // the folder's names are on the disk
+  };
+  Kind kind;
+  std::string name;
+  std::string to;
+  std::string bytes;
+};
+
+// Every state of the files that a power loss after `events` may leave, when
+// `before` was on the disk, by the rules file systems promise and no more:
+// a file's bytes last synced survive, later ones may (whole or, when
+// appended, in part) or may not; the folder's names last synced survive,
+// and any of the later changes of names may or may not, in any mix.
+std::vector<std::map<std::string, std::string>> AfterPowerLoss(
+    const std::map<std::string, std::string>& before, const std::vector<DiskEvent>& events);
+
 // Files kept in memory. Names are matched without regard to case, as on the
 // real platform; a folder is just part of the name.
 class MemFiles final : public Files {
@@ -117,6 +142,8 @@ class MemFiles final : public Files {
   Result<std::unique_ptr<ReplacementFile>> Replace(const std::string& path) override;
   Status RemoveLeftovers(const std::string& path) override;
   Status Remove(const std::string& path) override;
+  Result<std::unique_ptr<ReadableFile>> OpenIfThere(const std::string& path) override;
+  Result<std::unique_ptr<WritableFile>> CreateNew(const std::string& path) override;
   Result<std::unique_ptr<FileLock>> LockFolderOf(const std::string& path) override;
 
   // The contents of the file `path` names (matched ignoring case), if any.
@@ -124,6 +151,8 @@ class MemFiles final : public Files {
   void Put(const std::string& name, std::string contents) { files[name] = std::move(contents); }
   // Counts a change of the files and tells `onChange`.
   void Changed();
+  // Adds `event` to `diskEvents` when they are recorded.
+  void Record(DiskEvent event);
 
   std::map<std::string, std::string> files;
   // Files that refuse to be written or replaced (error 5), as a read-only
@@ -136,6 +165,10 @@ class MemFiles final : public Files {
   // `files` in `onChange` sees the files as a kill at that moment leaves them.
   int changes = 0;
   std::function<void()> onChange;
+  // When set, every change and sync is recorded in `diskEvents` (each
+  // change before `onChange` hears of it), for AfterPowerLoss.
+  bool recordDisk = false;
+  std::vector<DiskEvent> diskEvents;
 
  private:
   std::string Resolve(const std::string& path) const;
@@ -156,6 +189,8 @@ class FaultyFiles final : public FilesWrapper {
   Result<std::unique_ptr<WritableFile>> Create(const std::string& path) override;
   Result<std::unique_ptr<WritableFile>> OpenForAppending(const std::string& path) override;
   Result<std::unique_ptr<ReplacementFile>> Replace(const std::string& path) override;
+  Result<std::unique_ptr<ReadableFile>> OpenIfThere(const std::string& path) override;
+  Result<std::unique_ptr<WritableFile>> CreateNew(const std::string& path) override;
 
   // The n-th write (from 1, counted over every file) fails with `number`.
   void FailWrite(int n, ErrorNumber number) {

@@ -30,11 +30,11 @@ PathParts Split(const std::string& path) {
   return {path.substr(0, slash + 1), path.substr(slash + 1)};
 }
 
-// The existing entry that `path` names, its last part matched without regard
-// to case; an exact match wins, else the first match in byte order.
-std::optional<std::string> FindExisting(const std::string& path) {
-  struct stat st {};
-  if (lstat(path.c_str(), &st) == 0) return path;
+// The entry of `parts.folder` whose name is `parts.name` but for case: the
+// exact name when the folder holds it (a link to nothing, say), else the
+// first match in byte order. nullopt when there is none; `path` itself
+// when the folder cannot be searched for want of descriptors.
+std::optional<std::string> SearchFolder(const std::string& path) {
   PathParts parts = Split(path);
   if (parts.name.empty()) return std::nullopt;
   DIR* dir = opendir(parts.Folder());
@@ -46,31 +46,69 @@ std::optional<std::string> FindExisting(const std::string& path) {
   std::optional<std::string> best;
   while (dirent* entry = readdir(dir)) {
     std::string_view name = entry->d_name;
-    if (SameIgnoringCase(name, parts.name) && (!best || name < *best)) best = std::string(name);
+    if (!SameIgnoringCase(name, parts.name)) continue;
+    if (name == parts.name) {
+      best = std::string(name);
+      break;
+    }
+    if (!best || name < *best) best = std::string(name);
   }
   closedir(dir);
   if (!best) return std::nullopt;
   return parts.folder + *best;
 }
 
-// The name to use for `path`: the existing file's, or `path` as given.
-std::string Resolve(const std::string& path) { return FindExisting(path).value_or(path); }
+// The existing entry that `path` names, its last part matched without regard
+// to case; an exact match wins, else the first match in byte order.
+std::optional<std::string> FindExisting(const std::string& path) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) == 0) return path;
+  return SearchFolder(path);
+}
+
+// The name to try after an operation on `path` as given found nothing: the
+// entry in another case, if the folder holds one. Most files exist under
+// the name asked for, so most operations take one system call and search
+// no folder.
+std::optional<std::string> OtherCaseOf(const std::string& path) {
+  std::optional<std::string> other = SearchFolder(path);
+  if (other == path) return std::nullopt;
+  return other;
+}
 
 // Opens `name` with `flags` (O_NONBLOCK added, so that a FIFO cannot hang
-// the open) and keeps it only when it is a regular file.
-Result<int> OpenRegular(const std::string& name, int flags, Operation op) {
+// the open) and keeps it only when it is a regular file. -1 with errno set
+// on a failure; EACCES for what is no regular file.
+int OpenRegularFd(const std::string& name, int flags) {
   int fd = open(name.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd < 0) {
     // ENXIO: a FIFO without a reader, or a device that is not there.
-    return ErrnoStatus(errno == ENXIO ? EACCES : errno, op, name);
+    if (errno == ENXIO) errno = EACCES;
+    return -1;
   }
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
-    return ErrnoStatus(EACCES, op, name);
+    errno = EACCES;
+    return -1;
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
+}
+
+// OpenRegularFd of `path`, or of its name in another case when `path` is
+// missing; `name` is set to the name opened (or tried).
+int OpenRegularAnyCase(const std::string& path, int flags, std::string& name) {
+  name = path;
+  int fd = OpenRegularFd(name, flags);
+  if (fd >= 0 || errno != ENOENT) return fd;
+  std::optional<std::string> other = OtherCaseOf(path);
+  if (!other) {
+    errno = ENOENT;
+    return -1;
+  }
+  name = *other;
+  return OpenRegularFd(name, flags);
 }
 
 class PosixReadableFile final : public ReadableFile {
@@ -90,6 +128,11 @@ class PosixReadableFile final : public ReadableFile {
     if (lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) {
       return ErrnoStatus(errno, Operation::kRead, name_);
     }
+    return Status::Ok();
+  }
+
+  Status Sync() override {
+    if (fsync(fd_) != 0 && errno != EINVAL) return ErrnoStatus(errno, Operation::kWrite, name_);
     return Status::Ok();
   }
 
@@ -185,13 +228,21 @@ class PosixReplacementFile final : public ReplacementFile {
   bool committed_ = false;
 };
 
+// The lock is taken on a descriptor of the folder itself, which also
+// serves to sync the folder.
 class PosixFileLock final : public FileLock {
  public:
-  explicit PosixFileLock(int fd) : fd_(fd) {}
+  PosixFileLock(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
   ~PosixFileLock() override { close(fd_); }
+
+  Status SyncFolder() override {
+    if (fsync(fd_) != 0 && errno != EINVAL) return ErrnoStatus(errno, Operation::kWrite, path_);
+    return Status::Ok();
+  }
 
  private:
   int fd_;
+  std::string path_;
 };
 
 class PosixFiles final : public Files {
@@ -199,8 +250,9 @@ class PosixFiles final : public Files {
   std::optional<std::string> Find(const std::string& path) override { return FindExisting(path); }
 
   Result<std::unique_ptr<ReadableFile>> OpenForReading(const std::string& path) override {
-    std::string name = Resolve(path);
-    SCRIV_ASSIGN(int fd, OpenRegular(name, O_RDONLY, Operation::kRead));
+    std::string name;
+    int fd = OpenRegularAnyCase(path, O_RDONLY, name);
+    if (fd < 0) return ErrnoStatus(errno, Operation::kRead, name);
     return std::unique_ptr<ReadableFile>(new PosixReadableFile(fd, name));
   }
 
@@ -213,9 +265,15 @@ class PosixFiles final : public Files {
   }
 
   Result<std::unique_ptr<ReplacementFile>> Replace(const std::string& path) override {
-    std::string target = Resolve(path);
+    std::string target = path;
     struct stat st {};
     bool exists = stat(target.c_str(), &st) == 0;
+    if (!exists && errno == ENOENT) {
+      if (std::optional<std::string> other = OtherCaseOf(path)) {
+        target = *other;
+        exists = stat(target.c_str(), &st) == 0;
+      }
+    }
     if (exists && (!S_ISREG(st.st_mode) || !Writable(target, st))) {
       return ErrnoStatus(EACCES, Operation::kWrite, target);
     }
@@ -251,11 +309,32 @@ class PosixFiles final : public Files {
   }
 
   Status Remove(const std::string& path) override {
-    std::string name = Resolve(path);
-    if (unlink(name.c_str()) != 0 && errno != ENOENT) {
-      return ErrnoStatus(errno, Operation::kWrite, name);
+    std::string name = path;
+    if (unlink(name.c_str()) == 0) return Status::Ok();
+    if (errno == ENOENT) {
+      std::optional<std::string> other = OtherCaseOf(path);
+      if (!other) return Status::Ok();
+      name = *other;
+      if (unlink(name.c_str()) == 0) return Status::Ok();
     }
-    return Status::Ok();
+    if (errno == ENOENT) return Status::Ok();
+    return ErrnoStatus(errno, Operation::kWrite, name);
+  }
+
+  Result<std::unique_ptr<ReadableFile>> OpenIfThere(const std::string& path) override {
+    int fd = OpenRegularFd(path, O_RDONLY);
+    if (fd < 0) {
+      if (errno == ENOENT) return std::unique_ptr<ReadableFile>();
+      return ErrnoStatus(errno, Operation::kRead, path);
+    }
+    return std::unique_ptr<ReadableFile>(new PosixReadableFile(fd, path));
+  }
+
+  Result<std::unique_ptr<WritableFile>> CreateNew(const std::string& path) override {
+    // O_EXCL: what is made is a new regular file, whatever had the name.
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) return ErrnoStatus(errno == EEXIST ? EACCES : errno, Operation::kWrite, path);
+    return std::unique_ptr<WritableFile>(new PosixWritableFile(fd, path));
   }
 
   Result<std::unique_ptr<FileLock>> LockFolderOf(const std::string& path) override {
@@ -269,15 +348,18 @@ class PosixFiles final : public Files {
         return ErrnoStatus(err, Operation::kWrite, path);
       }
     }
-    return std::unique_ptr<FileLock>(new PosixFileLock(fd));
+    return std::unique_ptr<FileLock>(new PosixFileLock(fd, path));
   }
 
  private:
   Result<std::unique_ptr<WritableFile>> OpenForWriting(const std::string& path, int how) {
-    std::string name = Resolve(path);
     // Truncation waits until the file is known to be a regular one.
-    SCRIV_ASSIGN(int fd,
-                 OpenRegular(name, O_WRONLY | O_CREAT | (how & ~O_TRUNC), Operation::kWrite));
+    int flags = O_WRONLY | (how & ~O_TRUNC);
+    std::string name;
+    int fd = OpenRegularAnyCase(path, flags, name);
+    // Missing in every case: made under the name asked for.
+    if (fd < 0 && errno == ENOENT) fd = OpenRegularFd(name = path, flags | O_CREAT);
+    if (fd < 0) return ErrnoStatus(errno, Operation::kWrite, name);
     if ((how & O_TRUNC) != 0 && ftruncate(fd, 0) != 0) {
       int err = errno;
       close(fd);

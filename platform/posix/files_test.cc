@@ -204,6 +204,91 @@ TEST_F(PosixFilesTest, RemoveLeftoversTakesOnlyTheNewFilesOfThatName) {
   EXPECT_FALSE(std::filesystem::exists(dir / "Scrivlet.idx"));
 }
 
+// Each operation takes the file of the exact name when there is one, even
+// a link to nothing, and otherwise the one whose name differs only in case.
+TEST_F(PosixFilesTest, EveryOperationTakesTheExactNameFirstThenAnotherCase) {
+  auto names = [this] {
+    std::set<std::string> all;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      all.insert(entry.path().filename().string() + "=" +
+                 (entry.is_symlink() ? "link" : dir.Read(entry.path().filename().string())));
+    }
+    return all;
+  };
+  dir.Write("SCRIVLET.LOG", "upper\r\n");
+  {
+    auto log = files->OpenForAppending(dir / "Scrivlet.Log");
+    ASSERT_TRUE(log.ok());
+    ASSERT_TRUE((*log)->Write("more\r\n").ok());
+  }
+  EXPECT_EQ(names(), (std::set<std::string>{"SCRIVLET.LOG=upper\r\nmore\r\n"}));
+
+  // A link to nothing under the exact name is that name: appending makes
+  // the file it points to, and the other case is left alone.
+  ASSERT_EQ(symlink("target.log", (dir / "Scrivlet.Log").c_str()), 0);
+  {
+    auto log = files->OpenForAppending(dir / "Scrivlet.Log");
+    ASSERT_TRUE(log.ok());
+    ASSERT_TRUE((*log)->Write("linked").ok());
+  }
+  EXPECT_EQ(dir.Read("target.log"), "linked");
+  EXPECT_EQ(dir.Read("SCRIVLET.LOG"), "upper\r\nmore\r\n");
+
+  ASSERT_TRUE(files->Remove(dir / "scrivlet.log").ok());
+  EXPECT_TRUE(std::filesystem::exists(dir / "Scrivlet.Log"));
+  EXPECT_EQ(std::filesystem::exists(dir / "SCRIVLET.LOG"), false);
+  ASSERT_TRUE(files->Remove(dir / "scrivlet.log").ok());  // now the link
+  EXPECT_EQ(names(), (std::set<std::string>{"target.log=linked"}));
+}
+
+// The journal of a save is looked for and made under its exact name only:
+// one call when it is missing, and nothing of that name is ever written
+// through.
+TEST_F(PosixFilesTest, OwnFilesAreTakenByTheirExactNameOnly) {
+  const std::string journal = dir / ".Scrivlet.save";
+  auto missing = files->OpenIfThere(journal);
+  ASSERT_TRUE(missing.ok());
+  EXPECT_EQ(*missing, nullptr);
+  dir.Write(".SCRIVLET.SAVE", "other case");
+  missing = files->OpenIfThere(journal);
+  ASSERT_TRUE(missing.ok());
+  EXPECT_EQ(*missing, nullptr);
+
+  auto made = files->CreateNew(journal);
+  ASSERT_TRUE(made.ok());
+  ASSERT_TRUE((*made)->Write("journal").ok());
+  ASSERT_TRUE((*made)->Sync().ok());
+  auto found = files->OpenIfThere(journal);
+  ASSERT_TRUE(found.ok());
+  ASSERT_NE(*found, nullptr);
+  EXPECT_EQ(Read(**found), "journal");
+  EXPECT_TRUE((*found)->Sync().ok());
+  EXPECT_EQ(dir.Read(".SCRIVLET.SAVE"), "other case");
+
+  auto error = [](const auto& result) {
+    return result.ok() ? 0 : platform::ToInt(result.status().ending().exitCode);
+  };
+  // Already there, as a file, a link (even to nothing) or a folder.
+  ASSERT_EQ(symlink("elsewhere", (dir / "link").c_str()), 0);
+  std::filesystem::create_directory(dir / "folder");
+  mkfifo((dir / "fifo").c_str(), 0600);
+  for (std::string name : {".Scrivlet.save", "link", "folder", "fifo"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(error(files->CreateNew(dir / name)), 5);
+  }
+  EXPECT_EQ(dir.Read(".Scrivlet.save"), "journal");
+  EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere"));
+  // What is no regular file is refused for reading too, without waiting.
+  EXPECT_EQ(error(files->OpenIfThere(dir / "folder")), 5);
+  EXPECT_EQ(error(files->OpenIfThere(dir / "fifo")), 5);
+}
+
+TEST_F(PosixFilesTest, TheFolderLockSyncsItsFolder) {
+  auto lock = files->LockFolderOf(dir / "Scrivlet.idx");
+  ASSERT_TRUE(lock.ok());
+  EXPECT_TRUE((*lock)->SyncFolder().ok());
+}
+
 // Out of descriptors, a search of the folder cannot say "missing": the
 // open that follows reports error 4.
 TEST_F(PosixFilesTest, NoDescriptorsLeftIsErrorFourNotAMissingFile) {

@@ -58,7 +58,8 @@ class TextReader {
   bool ended_ = false;
   std::size_t position_ = 0;
   std::size_t filled_ = 0;
-  char buffer_[512];
+  // Enough for a whole wall, and most other files, in one read.
+  char buffer_[4096];
 };
 
 }  // namespace text

@@ -156,6 +156,7 @@ class FailingFile final : public platform::ReadableFile {
     return platform::Status::Failure(platform::ErrorNumber::kReadFault, "bad.txt");
   }
   platform::Status Seek(uint64_t) override { return platform::Status::Ok(); }
+  platform::Status Sync() override { return platform::Status::Ok(); }
 
  private:
   int calls_ = 0;

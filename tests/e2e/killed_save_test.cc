@@ -25,19 +25,23 @@ struct KillPoint {
   const char* syscall;  // killed on entering its `nth` call
   int nth;
   bool saved;  // whether the posting survives
+  // When set, only the calls on this path count.
+  const char* path = nullptr;
 };
 
-// The save's calls in order: the folder lock, the journal's truncation,
-// write and sync, the log's sync, the new wall's sync and rename, the
-// folder's sync and the journal's removal.
+// The save's calls in order: the folder lock, the journal's creation (the
+// third open of its name in the run, after the looks of the load and of
+// the save), its sync and its folder's sync, the log's sync, the new
+// wall's sync and rename, the folder's sync and the journal's removal.
 const KillPoint kPoints[] = {
     {"at the lock", "flock", 1, false},
-    {"before the journal", "ftruncate", 1, false},
+    {"before the journal", "openat", 3, false, ".Scrivlet.save"},
     {"before the journal sync", "fsync", 1, true},
-    {"before the log sync", "fsync", 2, true},
-    {"before the wall sync", "fsync", 3, true},
+    {"before the journal's folder sync", "fsync", 2, true},
+    {"before the log sync", "fsync", 3, true},
+    {"before the wall sync", "fsync", 4, true},
     {"before the rename", "rename", 1, true},
-    {"before the folder sync", "fsync", 4, true},
+    {"before the folder sync", "fsync", 5, true},
     {"before the journal removal", "unlink", 1, true},
 };
 
@@ -68,8 +72,10 @@ TEST_P(KilledSave, TheNextRunFindsTheWallAndTheLogAgreeing) {
   const KillPoint& point = GetParam();
   std::string inject =
       std::string("inject=") + point.syscall + ":signal=KILL:when=" + std::to_string(point.nth);
-  auto killed =
-      Local({kStrace, "-o", "/dev/null", "-e", inject, SCRIVLET_BIN, "/L"}, "yKilled midway\r");
+  std::vector<std::string> args = {kStrace, "-o", "/dev/null", "-e", inject};
+  if (point.path != nullptr) args.insert(args.end(), {"-P", point.path});
+  args.insert(args.end(), {SCRIVLET_BIN, "/L"});
+  auto killed = Local(args, "yKilled midway\r");
   ASSERT_NE(killed.exitCode, 0) << "the door was not killed";
   // Every kill after the journal was written leaves it for the next run.
   if (point.saved) {

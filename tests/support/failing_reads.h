@@ -34,6 +34,7 @@ class FailingReads final : public platform::FilesWrapper {
       return got;
     }
     platform::Status Seek(uint64_t offset) override { return inner_->Seek(offset); }
+    platform::Status Sync() override { return inner_->Sync(); }
 
    private:
     std::unique_ptr<platform::ReadableFile> inner_;
