@@ -2,60 +2,89 @@
  * order, with nothing read, checked or rendered. Run in the wall's folder;
  * several at once queue on the folder lock as doors do.
  *
- * Under an exclusive flock on the folder: the journal written and synced
- * and the folder synced (the journal's name), the log record appended and
- * synced, a new wall file written and synced, renamed over the wall, the
- * folder synced, the journal removed. The old wall and the journal are
- * closed after the lock is released, so that freeing their blocks is not
- * timed under it. The sizes
- * are those of a save to a full wall of benchmark postings (journal 540,
- * log record 78, wall 414 bytes). Exits 0, or 1 with a message. */
+ *   bare_save [RUNS FOLDER_SYNCS LATE_FREES]
+ *
+ * Under an exclusive flock on the folder: the journal created, written and
+ * synced (then the folder synced, for the journal's name, when FOLDER_SYNCS
+ * is 2), the log record appended and synced, a new wall file written and
+ * synced, renamed over the wall, the folder synced, the journal removed.
+ * With LATE_FREES 1 the old wall and the journal are closed only after the
+ * lock is released, so that freeing their blocks is not done under it. The
+ * sizes are those of a save to a full wall of benchmark postings (journal
+ * 540, log record 78, wall 414 bytes).
+ *
+ * Without arguments: one save as the door makes it (2 folder syncs, late
+ * frees), silent. With them: RUNS saves 200 ms apart, as far apart as
+ * callers' saves are, each printing the microseconds it held the lock.
+ * Exits 0, or 1 with a message. */
+#define _GNU_SOURCE
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/file.h>
+#include <time.h>
 #include <unistd.h>
 
-static void Fail(const char* what) {
-  perror(what);
-  exit(1);
+static double Now(void) {
+  struct timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return t.tv_sec * 1e6 + t.tv_nsec / 1e3;
 }
 
-static void WriteAll(int fd, size_t size, const char* what) {
-  char bytes[1024];
-  memset(bytes, 'x', sizeof bytes);
-  if (size > sizeof bytes || write(fd, bytes, size) != (ssize_t)size) Fail(what);
+static void Check(int ok, const char* what) {
+  if (!ok) {
+    perror(what);
+    exit(1);
+  }
 }
 
-int main(void) {
-  int folder = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder < 0 || flock(folder, LOCK_EX) != 0) Fail("lock");
-
-  int old = open("Scrivlet.idx", O_RDONLY | O_CLOEXEC);
-  char temp[] = ".Scrivlet.idx.XXXXXX";
-  int wall = mkstemp(temp);
-  if (wall < 0) Fail("new wall");
-  int log = open("Scrivlet.Log", O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-  if (log < 0) Fail("log");
-
-  int journal = open(".Scrivlet.save", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (journal < 0) Fail("journal");
-  WriteAll(journal, 540, "journal");
-  if (fsync(journal) != 0 || fsync(folder) != 0) Fail("journal");
-
-  WriteAll(log, 78, "log");
-  if (fsync(log) != 0) Fail("log");
-
-  WriteAll(wall, 414, "new wall");
-  if (fsync(wall) != 0 || close(wall) != 0) Fail("new wall");
-  if (rename(temp, "Scrivlet.idx") != 0) Fail("rename");
-
-  if (fsync(folder) != 0) Fail("folder");
-  if (unlink(".Scrivlet.save") != 0) Fail("journal");
-  close(log);
-  close(folder);
-  close(journal);
-  if (old >= 0) close(old);
+int main(int argc, char** argv) {
+  if (argc != 1 && argc != 4) {
+    fprintf(stderr, "usage: bare_save [RUNS FOLDER_SYNCS LATE_FREES]\n");
+    return 2;
+  }
+  int timed = argc == 4;
+  int runs = timed ? atoi(argv[1]) : 1;
+  int folderSyncs = timed ? atoi(argv[2]) : 2;
+  int lateFrees = timed ? atoi(argv[3]) : 1;
+  char journal[540], record[78], wall[414];
+  memset(journal, 'j', sizeof journal);
+  memset(record, 'r', sizeof record);
+  memset(wall, 'w', sizeof wall);
+  for (int run = 0; run < runs; ++run) {
+    int dir = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    Check(dir >= 0, "open .");
+    Check(flock(dir, LOCK_EX) == 0, "flock");
+    double start = Now();
+    int old = lateFrees ? open("Scrivlet.idx", O_RDONLY | O_CLOEXEC) : -1;
+    int journalFd = open(".Scrivlet.save", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    Check(journalFd >= 0 && write(journalFd, journal, sizeof journal) == sizeof journal, "journal");
+    Check(fsync(journalFd) == 0, "journal sync");
+    if (!lateFrees) close(journalFd);
+    if (folderSyncs == 2) Check(fsync(dir) == 0, "folder sync");
+    int log = open("Scrivlet.Log", O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    Check(log >= 0 && write(log, record, sizeof record) == sizeof record, "log");
+    Check(fsync(log) == 0, "log sync");
+    char temporary[] = ".Scrivlet.idx.XXXXXX";
+    int fd = mkostemp(temporary, O_CLOEXEC);
+    Check(fd >= 0 && write(fd, wall, sizeof wall) == sizeof wall, "wall");
+    Check(fsync(fd) == 0 && close(fd) == 0, "wall sync");
+    Check(rename(temporary, "Scrivlet.idx") == 0, "rename");
+    Check(fsync(dir) == 0, "folder sync");
+    Check(unlink(".Scrivlet.save") == 0, "unlink");
+    close(log);
+    double end = Now();
+    close(dir);
+    if (lateFrees) {
+      close(journalFd);
+      if (old >= 0) close(old);
+    }
+    if (timed) {
+      printf("%.0f\n", end - start);
+      fflush(stdout);
+      if (run + 1 < runs) usleep(200 * 1000);
+    }
+  }
   return 0;
 }

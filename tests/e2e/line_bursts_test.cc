@@ -58,9 +58,7 @@ class RecordLine {
       if (n <= 0) break;
       record.resize(static_cast<std::size_t>(n));
       records.push_back(record);
-      if (record.size() >= end.size() && record.compare(n - end.size(), end.size(), end) == 0) {
-        break;
-      }
+      if (record.ends_with(end)) break;
     }
     return records;
   }
@@ -69,10 +67,6 @@ class RecordLine {
   int mine_ = -1;
   int door_ = -1;
 };
-
-bool EndsWith(const std::string& s, const std::string& end) {
-  return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
-}
 
 class LineBursts : public testing::Test {
  protected:
@@ -94,7 +88,7 @@ TEST_F(LineBursts, AnAnsiScreenAndTheEchoOfPastedKeysAreOneWriteEach) {
   Start("GR");
   std::vector<std::string> opening = line.RecordsUntil(kQuestion);
   ASSERT_EQ(opening.size(), 1u) << "the frame, the wall and the question in one write";
-  EXPECT_TRUE(EndsWith(opening[0], kQuestion));
+  EXPECT_TRUE(opening[0].ends_with(kQuestion));
   ASSERT_TRUE(line.Type("y"));
   std::vector<std::string> entry = line.RecordsUntil(kAnsiPrompt);
   ASSERT_EQ(entry.size(), 1u);

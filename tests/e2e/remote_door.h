@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/crlf_lines.h"
 #include "tests/support/pty.h"
 #include "tests/support/running_program.h"
 #include "tests/support/temp_dir.h"
@@ -51,12 +52,7 @@ std::string ParamName(const testing::TestParamInfo<Param>& info) {
 
 // The wall file's lines, CR LF ends taken off.
 inline std::vector<std::string> WallLines(const testing_support::TempDir& dir) {
-  std::vector<std::string> lines;
-  std::string wall = dir.Read("Scrivlet.idx");
-  for (std::size_t at = 0, end; (end = wall.find("\r\n", at)) != std::string::npos; at = end + 2) {
-    lines.push_back(wall.substr(at, end - at));
-  }
-  return lines;
+  return testing_support::CrLfLines(dir.Read("Scrivlet.idx"));
 }
 
 // Every file of a folder with its contents.
