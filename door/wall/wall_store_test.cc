@@ -505,11 +505,7 @@ TEST_F(ConcurrentSaves, SaveThatCannotBeWrittenLeavesTheOldWall) {
   EXPECT_EQ(Wait(SaveIn(dir.path(), "Big Writer", 16)), 101);
   EXPECT_EQ(dir.Read("Scrivlet.idx"), old);
   // No half-written new file, journal or empty log is left behind either.
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-    names.insert(entry.path().filename().string());
-  }
-  EXPECT_EQ(names, (std::set<std::string>{"Scrivlet.idx"}));
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"Scrivlet.idx"});
 }
 
 // What a sysop's machine may hold in the wall's or the log's place, and how
@@ -552,11 +548,7 @@ TEST_F(ConcurrentSaves, FilesThatCannotTakeTheSaveStopItWithBothAsTheyWere) {
     if (std::filesystem::is_regular_file(folder / "Scrivlet.Log")) {
       EXPECT_EQ(folder.Read("Scrivlet.Log"), log);
     }
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
-      names.insert(entry.path().filename().string());
-    }
-    EXPECT_EQ(names, (std::set<std::string>{"Scrivlet.Log", "Scrivlet.idx"}));
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"Scrivlet.Log", "Scrivlet.idx"}));
   }
 }
 

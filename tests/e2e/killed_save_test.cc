@@ -102,12 +102,8 @@ TEST_P(KilledSave, TheNextRunFindsTheWallAndTheLogAgreeing) {
 
   // A later save removes whatever the kill left.
   EXPECT_EQ(Local({SCRIVLET_BIN, "/L"}, "yAfter the kill\r").exitCode, 0);
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"Scrivlet.Log", "Scrivlet.cfg", "Scrivlet.idx"}));
+  EXPECT_EQ(dir.Names(),
+            (std::vector<std::string>{"Scrivlet.Log", "Scrivlet.cfg", "Scrivlet.idx"}));
   EXPECT_EQ(remote_door::WallLines(dir)[19], "After the kill\r");
 }
 

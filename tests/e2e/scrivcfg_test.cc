@@ -78,10 +78,7 @@ TEST_F(Scrivcfg, ExistingFileIsReplacedNotShown) {
   EXPECT_EQ(run.out.find("/old/node"), std::string::npos);
   // Replaced under its own name: still one file.
   EXPECT_EQ(dir.Read("SCRIVLET.CFG"), "\r\n14\r\n10\r\n");
-  int files = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path()))
-    ++files;
-  EXPECT_EQ(files, 1);
+  EXPECT_EQ(dir.Names().size(), 1u);
 }
 
 TEST_F(Scrivcfg, DirectoryChoice) {
@@ -318,11 +315,7 @@ TEST(ScrivcfgKilled, FileIsAlwaysTheOldOrTheNewOne) {
   options.input = "1/new\rq";
   EXPECT_EQ(RunProgram(SCRIVCFG_BIN, {}, options).exitCode, 0);
   EXPECT_EQ(dir.Read(kCfg), written);
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-    names.push_back(entry.path().filename());
-  }
-  EXPECT_EQ(names, std::vector<std::string>{kCfg});
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{kCfg});
 }
 
 // The tool with a pty as its terminal, as a sysop runs it.
@@ -472,9 +465,7 @@ TEST_F(ScrivcfgOnPty, FileThatCannotBeReplacedIsReported) {
     if (S_ISREG(after.st_mode)) {
       EXPECT_EQ(dir.Read(kCfg), "kept");
     }
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
-                            std::filesystem::directory_iterator()),
-              1);
+    EXPECT_EQ(dir.Names().size(), 1u);
   }
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
@@ -19,6 +20,8 @@ class TempDir {
   // The contents of `name`, or "<missing>".
   std::string Read(const std::string& name) const;
   bool Exists(const std::string& name) const;
+  // The names of everything in the folder, sorted.
+  std::vector<std::string> Names() const;
 
  private:
   std::string path_;
