@@ -134,6 +134,12 @@ class CallerScreen {
   platform::Result<Key> CallerKey();
   platform::Result<uint8_t> CallerByte();
   platform::Result<std::optional<uint8_t>> CallerByteWithin(int ms);
+  // A byte the caller has sent already, without waiting; the byte that is
+  // never a key is dropped here too.
+  platform::Result<std::optional<uint8_t>> WaitingCallerByte();
+  // Any byte from the caller shows someone is there: the idle limit starts
+  // again.
+  void CallerSeen();
   // One byte from the caller, waiting at most `ms` (for ever when nullopt)
   // and keeping the limits.
   platform::Result<std::optional<uint8_t>> ReceiveWithinLimits(std::optional<int> ms);

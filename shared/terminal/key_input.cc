@@ -81,8 +81,7 @@ platform::Status CallerScreen::SkipLineEndSentWithAnswer() {
   if (localMode_) return platform::Status::Ok();
   for (int taken = 0; taken < 2; ++taken) {
     if (callerBytes_.empty()) {
-      if (!port_.FossilDataReady()) break;
-      SCRIV_ASSIGN(std::optional<uint8_t> byte, port_.ReceiveCharWithin(0));
+      SCRIV_ASSIGN(std::optional<uint8_t> byte, WaitingCallerByte());
       if (!byte) break;
       callerBytes_ += static_cast<char>(*byte);
     }
@@ -93,6 +92,22 @@ platform::Status CallerScreen::SkipLineEndSentWithAnswer() {
     if (next == '\n') break;
   }
   return platform::Status::Ok();
+}
+
+platform::Result<std::optional<uint8_t>> CallerScreen::WaitingCallerByte() {
+  while (port_.FossilDataReady()) {
+    SCRIV_ASSIGN(std::optional<uint8_t> byte, port_.ReceiveCharWithin(0));
+    if (!byte) break;
+    if (*byte == kDroppedByte) continue;
+    CallerSeen();
+    return byte;
+  }
+  return std::optional<uint8_t>();
+}
+
+void CallerScreen::CallerSeen() {
+  idleEndAt_ = local_.clock().MonotonicMs() + idleMs_;
+  idleWarned_ = false;
 }
 
 void CallerScreen::SetLimits(const CallerLimits& limits) {
@@ -137,9 +152,7 @@ platform::Result<std::optional<uint8_t>> CallerScreen::ReceiveWithinLimits(std::
       SCRIV_ASSIGN(byte, port_.FossilReceiveChar());
     }
     if (byte) {
-      // Any byte from the caller shows someone is there.
-      idleEndAt_ = clock.MonotonicMs() + idleMs_;
-      idleWarned_ = false;
+      CallerSeen();
       return byte;
     }
   }

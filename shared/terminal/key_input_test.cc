@@ -103,6 +103,7 @@ TEST_F(GetKeyTest, ALineEndSentWithTheAnswerIsTakenFromTheSameRead) {
       {"CR", "y\rn", "n"},
       {"no line end", "yn", "n"},
       {"two CRs: the second is a key", "y\r\r", "\r"},
+      {"the byte that is never a key", "y#n", "n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
