@@ -15,6 +15,7 @@
 
 #include "platform/posix/posix_platform.h"
 #include "platform/posix/system.h"
+#include "platform/wait_limit.h"
 
 namespace platform::posix {
 namespace {
@@ -99,8 +100,7 @@ void ApplyLineSettings(int fd, uint8_t settings) {
 // picked once from what the descriptor is.
 class LineWriter {
  public:
-  // `own`: `fd` was opened by the channel, non-blocking.
-  LineWriter(int fd, bool own) : fd_(fd) {
+  explicit LineWriter(int fd) : fd_(fd) {
     struct stat st {};
     if (fstat(fd, &st) != 0) return;
     if (S_ISSOCK(st.st_mode)) {
@@ -112,8 +112,8 @@ class LineWriter {
     if (S_ISCHR(st.st_mode)) kind_ = Kind::kTerminal;
     int flags = fcntl(fd, F_GETFL);
     // A file never keeps a write waiting (and a copy opened anew would not
-    // share its offset).
-    if (own || S_ISREG(st.st_mode) || (flags >= 0 && (flags & O_NONBLOCK) != 0)) {
+    // share its offset); a device the channel opened is non-blocking.
+    if (S_ISREG(st.st_mode) || (flags >= 0 && (flags & O_NONBLOCK) != 0)) {
       way_ = Way::kWrite;
       return;
     }
@@ -195,7 +195,7 @@ class FdChannel final : public CallerChannel {
   // sets up; else standard input and output, used as they are.
   // `outputLimitMs`: see kOutputLimitMs.
   FdChannel(int in, int out, bool device, int outputLimitMs)
-      : in_(in), device_(device), outputLimitMs_(outputLimitMs), modes_(in), writer_(out, device) {
+      : in_(in), device_(device), outputLimitMs_(outputLimitMs), modes_(in), writer_(out) {
     output_.reserve(kOutputBuffer);
   }
   ~FdChannel() override {
@@ -228,7 +228,7 @@ class FdChannel final : public CallerChannel {
     std::string_view rest = output_;
     Status result = Status::Ok();
     // The limit counts from the line's last taking of a byte.
-    long long takenAt = NowMs();
+    WaitLimit limit(outputLimitMs_);
     int queued = -1;  // what the line held when last looked at
     bool wait = writer_.waitsFirst();
     while (!rest.empty()) {
@@ -237,7 +237,7 @@ class FdChannel final : public CallerChannel {
         break;
       }
       if (wait) {
-        int left = LeftOfLimit(takenAt);
+        int left = limit.LeftMs();
         if (left == 0) {
           hungUp_ = true;  // the caller has stopped reading
           continue;
@@ -253,7 +253,7 @@ class FdChannel final : public CallerChannel {
         }
         if (*ready == 0) {
           int now = writer_.Queued();
-          if (now >= 0 && queued >= 0 && now < queued) takenAt = NowMs();
+          if (now >= 0 && queued >= 0 && now < queued) limit = WaitLimit(outputLimitMs_);
           queued = now;
           continue;
         }
@@ -265,7 +265,7 @@ class FdChannel final : public CallerChannel {
       ssize_t n = writer_.Write(rest);
       if (n > 0) {
         rest.remove_prefix(static_cast<std::size_t>(n));
-        takenAt = NowMs();
+        limit = WaitLimit(outputLimitMs_);
         queued = -1;
         // A line that took less than all has no room for more now.
         wait = writer_.waitsFirst() || !rest.empty();
@@ -337,12 +337,6 @@ class FdChannel final : public CallerChannel {
   }
 
  private:
-  // The milliseconds the output limit leaves from `takenAt`; -1: no limit.
-  int LeftOfLimit(long long takenAt) const {
-    if (outputLimitMs_ < 0) return -1;
-    return static_cast<int>(std::max(0LL, takenAt + outputLimitMs_ - NowMs()));
-  }
-
   // One read of what the line holds, once it has shown POLLIN: on pipes,
   // sockets, ptys and raw terminals that read does not wait. False when
   // nothing came; the line's end is a hang-up.
