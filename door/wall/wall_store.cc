@@ -18,18 +18,6 @@ using platform::Result;
 using platform::Status;
 using platform::WritableFile;
 
-// Reads through a file that its owner keeps open after the reading.
-class BorrowedFile final : public ReadableFile {
- public:
-  explicit BorrowedFile(ReadableFile& file) : file_(file) {}
-  Result<std::size_t> Read(char* buffer, std::size_t n) override { return file_.Read(buffer, n); }
-  Status Seek(uint64_t offset) override { return file_.Seek(offset); }
-  Status Sync() override { return file_.Sync(); }
-
- private:
-  ReadableFile& file_;
-};
-
 // Whether a failed open says that there is no such file.
 bool Missing(const Status& status) {
   platform::ExitCode code = status.ending().exitCode;
@@ -38,20 +26,18 @@ bool Missing(const Status& status) {
 }
 
 // Fills the entries from the wall file `name`; a missing file leaves them
-// empty. The file read is handed to `read`, when given, still open.
+// empty. `reader` keeps the file open for as long as the caller keeps it.
 Status ReadEntries(Files& files, const std::string& name, std::array<WallEntry, kEntries>& entries,
-                   std::unique_ptr<ReadableFile>* read = nullptr) {
+                   std::optional<text::TextReader>& reader) {
   entries = {};
   Result<std::unique_ptr<ReadableFile>> opened = files.OpenForReading(name);
   if (!opened.ok()) return Missing(opened.status()) ? Status::Ok() : opened.status();
-  std::unique_ptr<ReadableFile> file = std::move(*opened);
-  text::TextReader reader(std::make_unique<BorrowedFile>(*file), name);
-  for (std::size_t k = 0; k < kEntries && !reader.AtEnd(); ++k) {
-    entries[k].author = reader.ReadLine();
-    entries[k].message = reader.ReadLine();
+  reader.emplace(std::move(*opened), name);
+  for (std::size_t k = 0; k < kEntries && !reader->AtEnd(); ++k) {
+    entries[k].author = reader->ReadLine();
+    entries[k].message = reader->ReadLine();
   }
-  if (read != nullptr) *read = std::move(file);
-  return reader.status();
+  return reader->status();
 }
 
 void AddEntry(std::string& contents, const WallEntry& entry) {
@@ -167,7 +153,8 @@ Status LoadWall(Files& files, WallStore& store) {
     auto lock = files.LockFolderOf(kWallFileName);
     if (lock.ok()) (void)CompleteInterruptedSave(files, **lock);
   }
-  return ReadEntries(files, kWallFileName, store.entries);
+  std::optional<text::TextReader> reader;
+  return ReadEntries(files, kWallFileName, store.entries, reader);
 }
 
 Status SaveWallAndLog(Files& files, platform::Clock& clock, WallStore& store,
@@ -181,28 +168,24 @@ Status SaveWallAndLog(Files& files, platform::Clock& clock, WallStore& store,
 
   // What does not depend on the wall as it stands now is done before the
   // lock, which is then held for the save alone: the record (with the time
-  // the caller entered the line), the newest entry's lines, the wall's name
-  // as it is on disk (looked up once for the whole save).
+  // the caller entered the line) and the wall's name as it is on disk
+  // (looked up once for the whole save).
   SaveJournal journal;
   journal.record = LogRecord(userName, clock.Now(), posting.rawLine);
-  std::string newest;
-  AddEntry(newest, entry);
   const std::string wallName = files.Find(kWallFileName).value_or(kWallFileName);
 
   // The wall this save replaces and the journal are closed only once the
   // lock is released: the last close of a removed file frees its blocks,
   // which takes longer than some of the syncs.
-  std::unique_ptr<ReadableFile> oldWall;
+  std::optional<text::TextReader> oldWall;
   std::unique_ptr<WritableFile> journalFile;
   SCRIV_ASSIGN(auto lock, files.LockFolderOf(kWallFileName));
   SCRIV_TRY(CompleteInterruptedSave(files, *lock));
   // Another node may have posted since this run loaded the wall.
-  SCRIV_TRY(ReadEntries(files, wallName, store.entries, &oldWall));
+  SCRIV_TRY(ReadEntries(files, wallName, store.entries, oldWall));
   for (std::size_t i = 0; i + 1 < kEntries; ++i) store.entries[i] = store.entries[i + 1];
   store.entries[kEntries - 1] = entry;
-  journal.wall.reserve(newest.size() * kEntries);
-  for (std::size_t i = 0; i + 1 < kEntries; ++i) AddEntry(journal.wall, store.entries[i]);
-  journal.wall += newest;
+  for (const WallEntry& each : store.entries) AddEntry(journal.wall, each);
 
   // Both files are opened before anything changes, so that one that cannot
   // be written (frozen read-only, or no regular file) stops the save with
