@@ -33,6 +33,8 @@ class ReadableFile {
   virtual Status Seek(uint64_t offset) = 0;
   // Writes what earlier writers left of the file's data through to the disk.
   virtual Status Sync() = 0;
+  // The name the file was opened under, as it stands in its folder.
+  virtual const std::string& name() const = 0;
 };
 
 class WritableFile {

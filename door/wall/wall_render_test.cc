@@ -529,6 +529,7 @@ class FailingReadFiles final : public platform::Files {
     }
     platform::Status Seek(uint64_t) override { return platform::Status::Ok(); }
     platform::Status Sync() override { return platform::Status::Ok(); }
+    const std::string& name() const override { return name_; }
 
    private:
     std::string data_;

@@ -102,6 +102,7 @@ class MemReadable final : public ReadableFile {
     files_.Record({DiskEvent::Kind::kSyncFile, name_, {}, {}});
     return Status::Ok();
   }
+  const std::string& name() const override { return name_; }
 
  private:
   MemFiles& files_;

@@ -96,19 +96,32 @@ int OpenRegularFd(const std::string& name, int flags) {
   return fd;
 }
 
-// OpenRegularFd of `path`, or of its name in another case when `path` is
-// missing; `name` is set to the name opened (or tried).
-int OpenRegularAnyCase(const std::string& path, int flags, std::string& name) {
+// Runs `op` (a system call's wrapper: -1 with errno on a failure) on
+// `path`, then on its name in another case when `path` is missing. `name`
+// is set to the name it ran on last.
+template <typename Op>
+int AnyCase(const std::string& path, std::string& name, Op op) {
   name = path;
-  int fd = OpenRegularFd(name, flags);
-  if (fd >= 0 || errno != ENOENT) return fd;
+  int result = op(name);
+  if (result >= 0 || errno != ENOENT) return result;
   std::optional<std::string> other = OtherCaseOf(path);
   if (!other) {
     errno = ENOENT;
     return -1;
   }
   name = *other;
-  return OpenRegularFd(name, flags);
+  return op(name);
+}
+
+// OpenRegularFd of `path` in any case; `name` is the name opened (or tried).
+int OpenRegularAnyCase(const std::string& path, int flags, std::string& name) {
+  return AnyCase(path, name, [flags](const std::string& n) { return OpenRegularFd(n, flags); });
+}
+
+// fsync that tolerates what cannot be synced (EINVAL: a special file).
+Status SyncFd(int fd, const std::string& name) {
+  if (fsync(fd) != 0 && errno != EINVAL) return ErrnoStatus(errno, Operation::kWrite, name);
+  return Status::Ok();
 }
 
 class PosixReadableFile final : public ReadableFile {
@@ -131,10 +144,8 @@ class PosixReadableFile final : public ReadableFile {
     return Status::Ok();
   }
 
-  Status Sync() override {
-    if (fsync(fd_) != 0 && errno != EINVAL) return ErrnoStatus(errno, Operation::kWrite, name_);
-    return Status::Ok();
-  }
+  Status Sync() override { return SyncFd(fd_, name_); }
+  const std::string& name() const override { return name_; }
 
  private:
   int fd_;
@@ -162,10 +173,7 @@ class PosixWritableFile final : public WritableFile {
 
   Status Write(std::string_view bytes) override { return WriteAll(fd_, bytes, name_); }
 
-  Status Sync() override {
-    if (fsync(fd_) != 0 && errno != EINVAL) return ErrnoStatus(errno, Operation::kWrite, name_);
-    return Status::Ok();
-  }
+  Status Sync() override { return SyncFd(fd_, name_); }
 
   Status Close() override {
     int fd = fd_;
@@ -235,10 +243,7 @@ class PosixFileLock final : public FileLock {
   PosixFileLock(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
   ~PosixFileLock() override { close(fd_); }
 
-  Status SyncFolder() override {
-    if (fsync(fd_) != 0 && errno != EINVAL) return ErrnoStatus(errno, Operation::kWrite, path_);
-    return Status::Ok();
-  }
+  Status SyncFolder() override { return SyncFd(fd_, path_); }
 
  private:
   int fd_;
@@ -265,15 +270,10 @@ class PosixFiles final : public Files {
   }
 
   Result<std::unique_ptr<ReplacementFile>> Replace(const std::string& path) override {
-    std::string target = path;
+    std::string target;
     struct stat st {};
-    bool exists = stat(target.c_str(), &st) == 0;
-    if (!exists && errno == ENOENT) {
-      if (std::optional<std::string> other = OtherCaseOf(path)) {
-        target = *other;
-        exists = stat(target.c_str(), &st) == 0;
-      }
-    }
+    bool exists =
+        AnyCase(path, target, [&st](const std::string& n) { return stat(n.c_str(), &st); }) == 0;
     if (exists && (!S_ISREG(st.st_mode) || !Writable(target, st))) {
       return ErrnoStatus(EACCES, Operation::kWrite, target);
     }
@@ -309,15 +309,11 @@ class PosixFiles final : public Files {
   }
 
   Status Remove(const std::string& path) override {
-    std::string name = path;
-    if (unlink(name.c_str()) == 0) return Status::Ok();
-    if (errno == ENOENT) {
-      std::optional<std::string> other = OtherCaseOf(path);
-      if (!other) return Status::Ok();
-      name = *other;
-      if (unlink(name.c_str()) == 0) return Status::Ok();
+    std::string name;
+    if (AnyCase(path, name, [](const std::string& n) { return unlink(n.c_str()); }) == 0 ||
+        errno == ENOENT) {
+      return Status::Ok();
     }
-    if (errno == ENOENT) return Status::Ok();
     return ErrnoStatus(errno, Operation::kWrite, name);
   }
 

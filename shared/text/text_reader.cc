@@ -21,7 +21,8 @@ TextReader::TextReader(std::unique_ptr<platform::ReadableFile> file, std::string
 platform::Result<TextReader> TextReader::Open(platform::Files& files, const std::string& path,
                                               LineEnds ends) {
   SCRIV_ASSIGN(auto file, files.OpenForReading(path));
-  return TextReader(std::move(file), files.Find(path).value_or(path), ends);
+  std::string name = file->name();
+  return TextReader(std::move(file), std::move(name), ends);
 }
 
 int TextReader::Peek() {

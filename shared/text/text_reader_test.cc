@@ -157,8 +157,10 @@ class FailingFile final : public platform::ReadableFile {
   }
   platform::Status Seek(uint64_t) override { return platform::Status::Ok(); }
   platform::Status Sync() override { return platform::Status::Ok(); }
+  const std::string& name() const override { return name_; }
 
  private:
+  std::string name_ = "bad.txt";
   int calls_ = 0;
 };
 

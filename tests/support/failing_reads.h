@@ -18,28 +18,27 @@ class FailingReads final : public platform::FilesWrapper {
   platform::Result<std::unique_ptr<platform::ReadableFile>> OpenForReading(
       const std::string& path) override {
     SCRIV_ASSIGN(auto file, target().OpenForReading(path));
-    return std::unique_ptr<platform::ReadableFile>(
-        new Readable(std::move(file), goodBytes_, target().Find(path).value_or(path)));
+    return std::unique_ptr<platform::ReadableFile>(new Readable(std::move(file), goodBytes_));
   }
 
  private:
   class Readable final : public platform::ReadableFile {
    public:
-    Readable(std::unique_ptr<platform::ReadableFile> inner, std::size_t left, std::string name)
-        : inner_(std::move(inner)), left_(left), name_(std::move(name)) {}
+    Readable(std::unique_ptr<platform::ReadableFile> inner, std::size_t left)
+        : inner_(std::move(inner)), left_(left) {}
     platform::Result<std::size_t> Read(char* buffer, std::size_t n) override {
-      if (left_ == 0) return platform::Status::Failure(platform::ErrorNumber::kReadFault, name_);
+      if (left_ == 0) return platform::Status::Failure(platform::ErrorNumber::kReadFault, name());
       SCRIV_ASSIGN(std::size_t got, inner_->Read(buffer, std::min(n, left_)));
       left_ -= got;
       return got;
     }
     platform::Status Seek(uint64_t offset) override { return inner_->Seek(offset); }
     platform::Status Sync() override { return inner_->Sync(); }
+    const std::string& name() const override { return inner_->name(); }
 
    private:
     std::unique_ptr<platform::ReadableFile> inner_;
     std::size_t left_;
-    std::string name_;
   };
 
   std::size_t goodBytes_;
