@@ -7,6 +7,12 @@
 namespace platform::fake {
 namespace {
 
+std::optional<uint8_t> PopFront(std::deque<uint8_t>& bytes) {
+  uint8_t byte = bytes.front();
+  bytes.pop_front();
+  return byte;
+}
+
 class FakeCallerChannel final : public CallerChannel {
  public:
   FakeCallerChannel(FakeLine& line, FakeClock* clock) : line_(line), clock_(clock) {}
@@ -32,9 +38,7 @@ class FakeCallerChannel final : public CallerChannel {
   Result<std::optional<uint8_t>> Receive(int timeoutMs) override {
     if (!taken_.empty()) {
       line_.receiveLimits.push_back(timeoutMs);
-      uint8_t byte = taken_.front();
-      taken_.pop_front();
-      return std::optional<uint8_t>(byte);
+      return PopFront(taken_);
     }
     SCRIV_TRY(Flush());
     line_.receiveLimits.push_back(timeoutMs);
@@ -51,15 +55,9 @@ class FakeCallerChannel final : public CallerChannel {
       line_.hungUp = true;
       return Status::Hangup();
     }
-    if (line_.readsBursts) {
-      TakeBurst();
-      uint8_t byte = taken_.front();
-      taken_.pop_front();
-      return std::optional<uint8_t>(byte);
-    }
-    uint8_t byte = line_.input.front();
-    line_.input.pop_front();
-    return std::optional<uint8_t>(byte);
+    if (!line_.readsBursts) return PopFront(line_.input);
+    TakeBurst();
+    return PopFront(taken_);
   }
   Status Pause(int ms) override {
     SCRIV_TRY(Flush());
