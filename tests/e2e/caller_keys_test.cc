@@ -10,8 +10,6 @@
 namespace remote_door {
 namespace {
 
-constexpr char kAnsiPrompt[] = "\x1b[4;8H\x1b[0;1;33;40m>";
-constexpr char kRipField[] = "!|W00\r\n";
 constexpr char kNothingSaid[] = "Nothing said! Aborting Update! Shame on you!";
 constexpr char kReset[] = "\x1b[0m";
 

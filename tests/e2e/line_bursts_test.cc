@@ -16,9 +16,7 @@
 namespace remote_door {
 namespace {
 
-constexpr char kAnsiPrompt[] = "\x1b[4;8H\x1b[0;1;33;40m>";
 constexpr char kRipWallEnd[] = "!|v0000HR9P\r\n";
-constexpr char kRipField[] = "!|W00\r\n";
 
 // The test's end of a socket of records whose other end is the door's
 // standard input and output.

@@ -31,6 +31,11 @@ inline const std::string kQuery =
 // What the local console shows after the echo of an answer.
 inline const std::string kDetected = "\r\r\nRIP DETECTED\r\n\r\n";
 // The ANSI posting question, up to where the cursor waits for the answer.
+// Where the entry screen puts the cursor for the caller's line, on an ANSI
+// terminal.
+inline constexpr char kAnsiPrompt[] = "\x1b[4;8H\x1b[0;1;33;40m>";
+// The same on a RIP terminal: the text field's window.
+inline constexpr char kRipField[] = "!|W00\r\n";
 inline const std::string kQuestion = "Do ya wanna put something on the wall? (y/n) :\x1b[24;51H";
 // Generous limits: they only keep a broken door from hanging the test.
 constexpr int kLimitMs = 10000;

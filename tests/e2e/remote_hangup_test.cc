@@ -11,8 +11,6 @@
 namespace remote_door {
 namespace {
 
-constexpr char kLinePrompt[] = "\x1b[4;8H\x1b[0;1;33;40m>";
-
 enum class When {
   kProbe,         // during the probe's wait
   kProbeAnswer,   // in the middle of the probe's answer
@@ -65,7 +63,7 @@ TEST(RemoteHangup, DoorEndsWithNothingStored) {
         case When::kLine:
           ASSERT_TRUE(run.Await(kQuestion));
           ASSERT_TRUE(run.line->Write("y"));
-          ASSERT_TRUE(run.Await(kLinePrompt));
+          ASSERT_TRUE(run.Await(kAnsiPrompt));
           ASSERT_TRUE(run.line->Write("hello"));
           ASSERT_TRUE(run.Await("hello"));
           break;
@@ -100,11 +98,11 @@ TEST(RemoteHangup, PostingIsSavedWhenTheCallerLeavesRightAfterIt) {
   } cases[] = {
       {"after the line's Enter",
        {"/D"},
-       {{"y", kLinePrompt}, {"Hello wall!\r", "Hello wall!\r\r\n"}},
+       {{"y", kAnsiPrompt}, {"Hello wall!\r", "Hello wall!\r\r\n"}},
        "Ann Ly"},
       {"after the anonymity answer",
        {"/D", "/A"},
-       {{"y", kLinePrompt}, {"Hello wall!\r", "Anonymous? (y/n): "}, {"Y", "Updating Scrivlet!"}},
+       {{"y", kAnsiPrompt}, {"Hello wall!\r", "Anonymous? (y/n): "}, {"Y", "Updating Scrivlet!"}},
        kAnonymous},
   };
   for (const PostingCase& c : cases) {

@@ -11,8 +11,6 @@ namespace {
 using testing_support::RunningProgram;
 using testing_support::StartOptions;
 
-constexpr char kAnsiPrompt[] = "\x1b[4;8H\x1b[0;1;33;40m>";
-
 // With /T the client is asked into character-at-a-time input; without
 // (DOOR32.SYS comm type 2, nobody negotiating) it stays in its default
 // line mode, echoing locally and sending each line with CR LF on Enter.

@@ -8,7 +8,6 @@ namespace remote_door {
 namespace {
 
 constexpr char kUtf8Question[] = "\r\xe2\x94\x80\x1b[6n";
-constexpr char kAnsiPrompt[] = "\x1b[4;8H\x1b[0;1;33;40m>";
 
 // Well-formed UTF-8 throughout.
 bool IsUtf8(std::string_view bytes) {
