@@ -183,6 +183,39 @@ std::vector<std::string> Leftovers(const platform::fake::MemFiles& files) {
 
 constexpr char kRecord[] = "Joe Caller on 03/07/2026 at 09:05:02 entered:\r\nkilled\r\n";
 
+// The wall of TenEntries once "killed" is posted.
+std::string SavedWall() {
+  return TenEntries().substr(CrLf({"author 0", "message"}).size()) + CrLf({"Joe Caller", "killed"});
+}
+
+// The next run after a save of "killed" to TenEntries and "old record" was
+// cut off, leaving `left`: its load finds the wall and the log agreeing,
+// both with the posting or both without (with it when `mustBeSaved`), and
+// its own save leaves nothing behind. True when the posting was kept.
+bool NextRunAgrees(const std::map<std::string, std::string>& left, bool mustBeSaved) {
+  platform::fake::MemFiles next;
+  next.files = left;
+  WallStore loaded;
+  EXPECT_TRUE(LoadWall(next, loaded).ok());
+  const std::string wall = next.files["Scrivlet.idx"];
+  const std::string log = next.files["Scrivlet.Log"];
+  const bool kept = mustBeSaved || wall != TenEntries();
+  if (kept) {
+    EXPECT_EQ(wall, SavedWall());
+    EXPECT_EQ(log, std::string("old record\r\n") + kRecord);
+  } else {
+    EXPECT_EQ(log, "old record\r\n");
+  }
+  EXPECT_EQ(loaded.entries[9].message.str(), kept ? "killed" : "message");
+
+  // The next save cleans up whatever was left.
+  platform::fake::FakeClock clock;
+  EXPECT_TRUE(SaveWallAndLog(next, clock, loaded, {{"", "next"}, "next"}, "Next", false).ok());
+  EXPECT_EQ(Leftovers(next), std::vector<std::string>{});
+  EXPECT_EQ(next.files["Scrivlet.Log"].rfind(log, 0), 0u);
+  return kept;
+}
+
 // A kill after each single change of the files (each one system call on
 // the real platform): the files as that moment leaves them, then the next
 // run's load. The wall and the log agree, and nothing is left behind.
@@ -192,7 +225,7 @@ TEST_F(WallStoreTest, AKillAtAnyMomentLeavesTheWallAndTheLogAgreeing) {
   const auto before = fake.files.files;
   ASSERT_TRUE(Post("", "killed", "killed").ok());
   const int changes = fake.files.changes;
-  const std::string savedWall = fake.files.files["Scrivlet.idx"];
+  ASSERT_EQ(fake.files.files["Scrivlet.idx"], SavedWall());
   ASSERT_GT(changes, 4);
 
   int saved = 0;
@@ -208,27 +241,7 @@ TEST_F(WallStoreTest, AKillAtAnyMomentLeavesTheWallAndTheLogAgreeing) {
     ASSERT_TRUE(SaveWallAndLog(run.files, run.clock, runStore, {{"", "killed"}, "killed"},
                                "Joe Caller", false)
                     .ok());
-
-    platform::fake::MemFiles next;
-    next.files = left;
-    WallStore loaded;
-    ASSERT_TRUE(LoadWall(next, loaded).ok());
-    const std::string log = next.files["Scrivlet.Log"];
-    const std::string wall = next.files["Scrivlet.idx"];
-    if (wall == savedWall) {
-      EXPECT_EQ(log, std::string("old record\r\n") + kRecord);
-      ++saved;
-    } else {
-      EXPECT_EQ(wall, TenEntries());
-      EXPECT_EQ(log, "old record\r\n");
-    }
-    EXPECT_EQ(loaded.entries[9].message.str(), wall == savedWall ? "killed" : "message");
-
-    // The next save cleans up whatever the kill left.
-    platform::fake::FakeClock clock;
-    ASSERT_TRUE(SaveWallAndLog(next, clock, loaded, {{"", "next"}, "next"}, "Next", false).ok());
-    EXPECT_EQ(Leftovers(next), std::vector<std::string>{});
-    EXPECT_EQ(next.files["Scrivlet.Log"].rfind(log, 0), 0u);
+    if (NextRunAgrees(left, false)) ++saved;
   }
   // Only kills before the journal was whole lose the posting.
   EXPECT_GT(saved, changes / 2);
@@ -264,21 +277,7 @@ class PowerLoss : public testing::Test {
   // `events` may leave.
   void CheckEveryLoss(const std::vector<platform::fake::DiskEvent>& events, bool saveEnded) {
     for (const Files& left : platform::fake::AfterPowerLoss(before, events)) {
-      platform::fake::MemFiles next;
-      next.files = left;
-      WallStore loaded;
-      ASSERT_TRUE(LoadWall(next, loaded).ok());
-      const std::string wall = next.files["Scrivlet.idx"];
-      const std::string log = next.files["Scrivlet.Log"];
-      if (saveEnded || wall != TenEntries()) {
-        EXPECT_EQ(wall, savedWall);
-        EXPECT_EQ(log, std::string("old record\r\n") + kRecord);
-      } else {
-        EXPECT_EQ(log, "old record\r\n");
-      }
-      platform::fake::FakeClock clock;
-      ASSERT_TRUE(SaveWallAndLog(next, clock, loaded, {{"", "next"}, "next"}, "Next", false).ok());
-      EXPECT_EQ(Leftovers(next), std::vector<std::string>{});
+      NextRunAgrees(left, saveEnded);
       if (testing::Test::HasFailure()) {
         ADD_FAILURE() << "the power loss left " << testing::PrintToString(left);
         return;
@@ -287,15 +286,13 @@ class PowerLoss : public testing::Test {
   }
 
   Files before;
-  std::string savedWall =
-      TenEntries().substr(CrLf({"author 0", "message"}).size()) + CrLf({"Joe Caller", "killed"});
 };
 
 TEST_F(PowerLoss, DuringASaveOrAfterItLeavesTheWallAndTheLogAgreeing) {
   platform::fake::MemFiles files;
   files.files = before;
   std::vector<std::size_t> points = Save(files);
-  ASSERT_EQ(files.files["Scrivlet.idx"], savedWall);
+  ASSERT_EQ(files.files["Scrivlet.idx"], SavedWall());
   points.insert(points.begin(), 0);
   for (std::size_t point : points) {
     SCOPED_TRACE("power lost after disk event " + std::to_string(point));
