@@ -86,13 +86,9 @@ TEST(ClosedStreams, DoorWithoutAnyServesItsCaller) {
   remote_door::RemoteDoor run;
   run.Caller("COM1:", "Ann Ly", "GR");
   run.dir.Write("Scrivlet.idx", "");
-  run.pty = std::make_unique<testing_support::PtyPair>();
-  run.line = run.pty.get();
   testing_support::StartOptions options;
-  options.folder = run.dir.path();
   options.closed = {0, 1, 2};
-  run.door = std::make_unique<testing_support::RunningProgram>(
-      SCRIVLET_BIN, std::vector<std::string>{"/D", "/P" + run.pty->slavePath()}, options);
+  run.Start(remote_door::Channel::kPty, {"/D"}, options);
   ASSERT_TRUE(run.Await(remote_door::kQuestion));
   ASSERT_TRUE(run.line->Write("y"));
   ASSERT_TRUE(run.Await(">"));

@@ -40,7 +40,9 @@ inline const std::string kQuestion = "Do ya wanna put something on the wall? (y/
 // Generous limits: they only keep a broken door from hanging the test.
 constexpr int kLimitMs = 10000;
 
-enum class Channel { kPty, kSocket };
+// The caller's line: a pty, a stream socket, or a socket of records (each
+// of the door's writes one record).
+enum class Channel { kPty, kSocket, kRecords };
 
 inline const char* NameOf(Channel channel) { return channel == Channel::kPty ? "pty" : "socket"; }
 
@@ -94,17 +96,19 @@ class RemoteDoor {
     dir.Write("node1/DOOR.SYS", DoorSys(port, name, graphics));
   }
 
-  // Starts the door; the line is a pty (its slave's path follows /P) or a
+  // Starts the door, with `options` but for its folder and its standard
+  // input and output; the line is a pty (its slave's path follows /P) or a
   // socket (standard input and output, with /P-).
-  void Start(Channel channel, std::vector<std::string> args) {
-    testing_support::StartOptions options;
+  void Start(Channel channel, std::vector<std::string> args,
+             testing_support::StartOptions options = {}) {
     options.folder = dir.path();
     if (channel == Channel::kPty) {
       if (!pty) pty = std::make_unique<testing_support::PtyPair>();
       args.push_back("/P" + pty->slavePath());
       line = pty.get();
     } else {
-      socket = std::make_unique<testing_support::SocketPair>();
+      socket = std::make_unique<testing_support::SocketPair>(
+          channel == Channel::kRecords ? SOCK_SEQPACKET : SOCK_STREAM);
       args.push_back("/P-");
       options.stdinFd = options.stdoutFd = socket->doorFd();
       line = socket.get();

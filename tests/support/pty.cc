@@ -107,9 +107,9 @@ void PtyPair::CloseSlave() {
   slave_ = -1;
 }
 
-SocketPair::SocketPair() : CallerEnd(-1) {
+SocketPair::SocketPair(int type) : CallerEnd(-1) {
   int fds[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
+  if (socketpair(AF_UNIX, type | SOCK_CLOEXEC, 0, fds) != 0) {
     throw std::runtime_error("socketpair failed");
   }
   MakeNonBlocking(fds[0]);
@@ -122,6 +122,23 @@ SocketPair::~SocketPair() { CloseDoorEnd(); }
 void SocketPair::CloseDoorEnd() {
   if (door_ >= 0) close(door_);
   door_ = -1;
+}
+
+std::vector<std::string> SocketPair::RecordsUntil(const std::string& end, int ms) {
+  std::vector<std::string> records;
+  long long deadline = NowMs() + ms;
+  while (fd_ >= 0 && Left(deadline) > 0) {
+    pollfd p{fd_, POLLIN, 0};
+    if (poll(&p, 1, Left(deadline)) <= 0) continue;
+    // Larger than any record, which one read must take whole.
+    std::string record(64 * 1024, '\0');
+    ssize_t n = recv(fd_, record.data(), record.size(), 0);
+    if (n <= 0) break;
+    record.resize(static_cast<std::size_t>(n));
+    records.push_back(record);
+    if (record.ends_with(end)) break;
+  }
+  return records;
 }
 
 }  // namespace testing_support

@@ -6,8 +6,11 @@
 // door that stops sending never hangs the test.
 #pragma once
 
+#include <sys/socket.h>
+
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace testing_support {
 
@@ -65,15 +68,20 @@ class PtyPair final : public CallerEnd {
   std::string slavePath_;
 };
 
-// A connected pair of stream sockets; `doorFd()` is the door's end, given
-// to it as standard input and output.
+// A connected pair of sockets, of stream sockets unless `type` says
+// otherwise; `doorFd()` is the door's end, given to it as standard input
+// and output.
 class SocketPair final : public CallerEnd {
  public:
-  SocketPair();
+  explicit SocketPair(int type = SOCK_STREAM);
   ~SocketPair() override;
   int doorFd() const { return door_; }
   // Closes the test's copy of the door's end (after the door has started).
   void CloseDoorEnd();
+  // On a socket of records (SOCK_SEQPACKET), where each of the door's
+  // writes is one record: the records that came until one ended with `end`,
+  // or `ms` passed.
+  std::vector<std::string> RecordsUntil(const std::string& end, int ms);
 
  private:
   int door_ = -1;
