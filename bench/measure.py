@@ -12,6 +12,10 @@ time limit; a run that passes it is killed and shown in the exit column.
 """
 import glob, os, re, select, shutil, signal, socket, statistics, subprocess, sys, tempfile, time
 
+sys.dont_write_bytecode = True  # no __pycache__ left in bench/
+import door_folder
+from door_folder import ENTRY_PROMPT, PROBE_SENT, QUESTION, RIP_ANSWER, RIP_NO_BUTTON
+
 tools, runs = sys.argv[1], int(sys.argv[2])
 PEAK = os.path.join(tools, "peak")
 BARE = os.path.join(tools, "bare")
@@ -45,35 +49,13 @@ FIXED = {
     "doors saving": TONE + NOTICE,                  # 1200, waited side by side
 }
 
-CONFIG = b"\r\n14\r\n10\r\n"  # Scrivlet.cfg as scrivcfg writes its start values
-# What the caller's terminal sees, as tests/e2e/remote_door.h has it: the end
-# of the probe's lines, the ANSI question, the RIP wall scene's no-button,
-# the ANSI entry screen's prompt.
-PROBE_SENT = b"\xfe Testing for RIP...\r\n"
-QUESTION = b"Do ya wanna put something on the wall? (y/n) :\x1b[24;51H"
-RIP_NO_BUTTON = b"<>BUG-OUT<>N"
-ENTRY_PROMPT = b"\x1b[4;8H\x1b[0;1;33;40m>"
-RIP_ANSWER = b"RIPSCRIP015400\r"
 BURST = b"Hello there\r"  # twelve keys in one write
 
 
-def door_sys(graphics):
-    """A DOOR.SYS for a caller on COM2: with an hour left."""
-    lines = []
-    for n in range(1, 53):
-        lines.append({1: "COM2:", 10: "Ann Ly", 18: "3600", 19: "60", 20: graphics}.get(n, "1"))
-    return ("\r\n".join(lines) + "\r\n").encode()
-
-
 def new_folder(root, drop_graphics=None):
-    folder = tempfile.mkdtemp(prefix="run-", dir=root)
-    with open(os.path.join(folder, "Scrivlet.cfg"), "wb") as f:
-        f.write(CONFIG)
-    if drop_graphics:
-        os.mkdir(os.path.join(folder, "node1"))
-        with open(os.path.join(folder, "node1", "DOOR.SYS"), "wb") as f:
-            f.write(door_sys(drop_graphics))
-    return folder
+    """A run's folder: its Scrivlet.cfg and, for a caller with graphics, a
+    DOOR.SYS for COM2 with an hour left."""
+    return door_folder.new_folder(root, prefix="run-", graphics=drop_graphics)
 
 
 def parse_report(path):

@@ -1,0 +1,64 @@
+"""What the bench scripts share: a door's folder as the door finds it, the
+door binary, a local door run with its keys, and the caller's screen texts
+they wait for."""
+import os
+import subprocess
+import tempfile
+
+CONFIG = b"\r\n14\r\n10\r\n"  # Scrivlet.cfg as scrivcfg writes its start values
+# What the caller's terminal sees, as tests/e2e/remote_door.h has it: the end
+# of the probe's lines, the ANSI question, the ANSI entry screen's prompt, the
+# end of the RIP wall scene, the RIP entry scene's end and its no-button.
+PROBE_SENT = b"\xfe Testing for RIP...\r\n"
+QUESTION = b"Do ya wanna put something on the wall? (y/n) :\x1b[24;51H"
+ENTRY_PROMPT = b"\x1b[4;8H\x1b[0;1;33;40m>"
+RIP_WALL_END = b"!|v0000HR9P\r\n"
+RIP_ENTRY_END = b"!|W00\r\n"
+RIP_NO_BUTTON = b"<>BUG-OUT<>N"
+RIP_ANSWER = b"RIPSCRIP015400\r"  # as RIPterm answers the probe
+
+
+def door_binary():
+    """The door the SCRIVLET variable names, else the checkout's build/scrivlet."""
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    return os.path.abspath(os.environ.get("SCRIVLET", os.path.join(root, "build", "scrivlet")))
+
+
+def door_sys(graphics, port="COM2:", name="Ann Ly", left=("3600", "60")):
+    """A 52-line DOOR.SYS; `left` is its lines 18 and 19, the seconds and
+    minutes the caller has left."""
+    fields = {1: port, 10: name, 18: left[0], 19: left[1], 20: graphics}
+    return "".join(fields.get(n, "1") + "\r\n" for n in range(1, 53)).encode()
+
+
+def new_folder(root, name=None, prefix="tmp", graphics=None, node_in_config=False, wall=None,
+               log=None, **door_sys_args):
+    """A door folder in root: `name`, else a new one starting with prefix.
+    It holds Scrivlet.cfg (naming node1 as the drop file's folder when
+    node_in_config), with graphics a node1/DOOR.SYS, and the wall and log
+    bytes given."""
+    if name is None:
+        folder = tempfile.mkdtemp(prefix=prefix, dir=root)
+    else:
+        folder = os.path.join(root, name)
+        os.mkdir(folder)
+    files = {"Scrivlet.cfg": (folder + "/node1").encode() + CONFIG if node_in_config else CONFIG,
+             "Scrivlet.idx": wall, "Scrivlet.Log": log}
+    if graphics:
+        os.mkdir(os.path.join(folder, "node1"))
+        files[os.path.join("node1", "DOOR.SYS")] = door_sys(graphics, **door_sys_args)
+    for file, data in files.items():
+        if data is not None:
+            with open(os.path.join(folder, file), "wb") as f:
+                f.write(data)
+    return folder
+
+
+def start_local(door, folder, keys, prefix=()):
+    """A local door (/L) in folder, under the prefix's program if any, with
+    keys on a pipe as its standard input, closed after them."""
+    p = subprocess.Popen(list(prefix) + [door, "/L"], cwd=folder, stdin=subprocess.PIPE,
+                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    p.stdin.write(keys)
+    p.stdin.close()
+    return p
