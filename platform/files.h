@@ -11,6 +11,18 @@
 // 101 write) and the file. Only regular files are read or written: a
 // folder, FIFO or device in a file's place is refused (error 5) without
 // waiting on it.
+//
+// The files the programs write (the wall, the log, the configuration, their
+// working files) are never reached through a symbolic link: another user of
+// a shared folder could plant one to make the program write, or show, a
+// file of theirs choosing. Every operation that writes refuses a link in
+// the file's place, dangling or not (error 5), and OpenOwnForReading reads
+// such a file the same way. Files that are only read (display files, lists,
+// drop files) may be links, as sysops keep them so.
+//
+// A sysop freezes a file or the folder by taking away every write
+// permission bit: that refuses writing (error 5) even to root, who could
+// write anyway.
 #pragma once
 
 #include <cstddef>
@@ -80,14 +92,19 @@ class Files {
   virtual std::optional<std::string> Find(const std::string& path) = 0;
   // Opens an existing regular file for reading.
   virtual Result<std::unique_ptr<ReadableFile>> OpenForReading(const std::string& path) = 0;
-  // Creates the file, or truncates the existing one.
+  // Opens an existing regular file that the programs write themselves for
+  // reading, as OpenForReading does, but refuses a symbolic link in its
+  // place (error 5).
+  virtual Result<std::unique_ptr<ReadableFile>> OpenOwnForReading(const std::string& path) = 0;
+  // Creates the file, or truncates the existing one (never through a link).
   virtual Result<std::unique_ptr<WritableFile>> Create(const std::string& path) = 0;
-  // Opens the file for appending, creating it when missing.
+  // Opens the file for appending, creating it when missing (never through
+  // a link).
   virtual Result<std::unique_ptr<WritableFile>> OpenForAppending(const std::string& path) = 0;
   // Starts a new file in the same folder that will replace `path` (or
   // create it) on commit; it keeps the old file's permissions. An existing
-  // `path` that grants no write permission is refused (error 5): that is
-  // how a sysop freezes a file.
+  // `path` that grants no write permission, or a link, is refused (error 5),
+  // and so is a frozen folder.
   virtual Result<std::unique_ptr<ReplacementFile>> Replace(const std::string& path) = 0;
   // Removes what replacements of `path` that never ended (the program was
   // killed) left in its folder. Only safe while no other program may be
@@ -98,7 +115,8 @@ class Files {
   // The programs' own working files (a save's journal) are made only by
   // them and only under their exact names; these two take the name as
   // given, without searching the folder for it in another case.
-  // Opens the regular file for reading; nullptr when there is none.
+  // Opens the regular file for reading, never through a link; nullptr when
+  // there is none.
   virtual Result<std::unique_ptr<ReadableFile>> OpenIfThere(const std::string& path) = 0;
   // Creates the file, which must not exist yet (anything of that name, a
   // link included, is refused with error 5).
@@ -122,6 +140,9 @@ class FilesWrapper : public Files {
   std::optional<std::string> Find(const std::string& path) override { return target_.Find(path); }
   Result<std::unique_ptr<ReadableFile>> OpenForReading(const std::string& path) override {
     return target_.OpenForReading(path);
+  }
+  Result<std::unique_ptr<ReadableFile>> OpenOwnForReading(const std::string& path) override {
+    return target_.OpenOwnForReading(path);
   }
   Result<std::unique_ptr<WritableFile>> Create(const std::string& path) override {
     return target_.Create(path);

@@ -22,6 +22,10 @@ class RecordingFiles final : public Files {
     calls.push_back("OpenForReading " + path);
     return Status::Failure(ErrorNumber::kFileNotFound, path);
   }
+  Result<std::unique_ptr<ReadableFile>> OpenOwnForReading(const std::string& path) override {
+    calls.push_back("OpenOwnForReading " + path);
+    return Status::Failure(ErrorNumber::kFileNotFound, "own/" + path);
+  }
   Result<std::unique_ptr<WritableFile>> Create(const std::string& path) override {
     calls.push_back("Create " + path);
     return Status::Failure(ErrorNumber::kPathNotFound, path);
@@ -79,6 +83,8 @@ TEST(FilesWrapper, EveryOperationReachesTheTargetAndBringsBackItsAnswer) {
        "FOUND/a.txt"},
       {"open for reading", [](Files& f) { return Report(f.OpenForReading("b.txt")); },
        "OpenForReading b.txt", "Run-time error 2: file not found: b.txt"},
+      {"open own for reading", [](Files& f) { return Report(f.OpenOwnForReading("k.txt")); },
+       "OpenOwnForReading k.txt", "Run-time error 2: file not found: own/k.txt"},
       {"create", [](Files& f) { return Report(f.Create("c.txt")); }, "Create c.txt",
        "Run-time error 3: path not found: c.txt"},
       {"open for appending", [](Files& f) { return Report(f.OpenForAppending("d.txt")); },

@@ -488,6 +488,10 @@ class FailingReadFiles final : public platform::Files {
       const std::string& path) override {
     return std::unique_ptr<platform::ReadableFile>(new Readable(start_, path));
   }
+  platform::Result<std::unique_ptr<platform::ReadableFile>> OpenOwnForReading(
+      const std::string& path) override {
+    return OpenForReading(path);
+  }
   platform::Result<std::unique_ptr<platform::WritableFile>> Create(const std::string&) override {
     return platform::Status::Failure(platform::ErrorNumber::kAccessDenied, "");
   }

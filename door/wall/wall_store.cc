@@ -30,7 +30,7 @@ bool Missing(const Status& status) {
 Status ReadEntries(Files& files, const std::string& name, std::array<WallEntry, kEntries>& entries,
                    std::optional<text::TextReader>& reader) {
   entries = {};
-  Result<std::unique_ptr<ReadableFile>> opened = files.OpenForReading(name);
+  Result<std::unique_ptr<ReadableFile>> opened = files.OpenOwnForReading(name);
   if (!opened.ok()) return Missing(opened.status()) ? Status::Ok() : opened.status();
   reader.emplace(std::move(*opened), name);
   for (std::size_t k = 0; k < kEntries && !reader->AtEnd(); ++k) {
@@ -100,7 +100,7 @@ Status AppendRecord(WritableFile& log, const std::string& record) {
 Status PutRecordInLog(Files& files, const SaveJournal& journal, WritableFile& log) {
   SCRIV_ASSIGN(uint64_t size, log.Size());
   if (size > journal.logSize) {
-    SCRIV_ASSIGN(auto file, files.OpenForReading(kLogFileName));
+    SCRIV_ASSIGN(auto file, files.OpenOwnForReading(kLogFileName));
     SCRIV_ASSIGN(std::string tail, ReadPart(*file, journal.logSize, journal.record.size()));
     if (tail == journal.record) return log.Sync();
     if (size - journal.logSize < journal.record.size() && journal.record.starts_with(tail)) {

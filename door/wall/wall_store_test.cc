@@ -452,7 +452,8 @@ class ConcurrentSaves : public testing::Test {
       }
       platform::posix::PosixPlatform posix;
       WallStore store;
-      if (!LoadWall(posix.platform().files, store).ok()) _exit(91);
+      platform::Status loaded = LoadWall(posix.platform().files, store);
+      if (!loaded.ok()) _exit(platform::ToInt(loaded.ending().exitCode));
       Posting posting{{"", "posting by " + who}, "posting by " + who};
       platform::Status status = SaveWallAndLog(posix.platform().files, posix.platform().clock,
                                                store, posting, who, false);
@@ -516,7 +517,24 @@ TEST_F(ConcurrentSaves, FilesThatCannotTakeTheSaveStopItWithBothAsTheyWere) {
     long sizeLimit;
     int exitCode;
   } cases[] = {
+      // A file or the folder without write bits is frozen, for root too.
       {"read-only wall", [](TempDir& d) { chmod((d / "Scrivlet.idx").c_str(), 0444); }, -1, 5},
+      {"read-only log", [](TempDir& d) { chmod((d / "Scrivlet.Log").c_str(), 0444); }, -1, 5},
+      {"read-only folder", [](TempDir& d) { chmod(d.path().c_str(), 0555); }, -1, 5},
+      // Planted by another user of the folder: neither is written through,
+      // and the wall is not even read through one.
+      {"link as the wall",
+       [](TempDir& d) {
+         std::filesystem::rename(d / "Scrivlet.idx", d / "elsewhere");
+         std::filesystem::create_symlink("elsewhere", d / "Scrivlet.idx");
+       },
+       -1, 5},
+      {"link as the log",
+       [](TempDir& d) {
+         std::filesystem::rename(d / "Scrivlet.Log", d / "elsewhere");
+         std::filesystem::create_symlink("elsewhere", d / "Scrivlet.Log");
+       },
+       -1, 5},
       {"FIFO as the log",
        [](TempDir& d) {
          std::filesystem::remove(d / "Scrivlet.Log");
@@ -541,11 +559,14 @@ TEST_F(ConcurrentSaves, FilesThatCannotTakeTheSaveStopItWithBothAsTheyWere) {
     folder.Write("Scrivlet.Log", log);
     c.prepare(folder);
     EXPECT_EQ(Wait(SaveIn(folder.path(), "Tester", c.sizeLimit)), c.exitCode);
+    chmod(folder.path().c_str(), 0755);
     EXPECT_EQ(folder.Read("Scrivlet.idx"), TenEntries());
     if (std::filesystem::is_regular_file(folder / "Scrivlet.Log")) {
       EXPECT_EQ(folder.Read("Scrivlet.Log"), log);
     }
-    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"Scrivlet.Log", "Scrivlet.idx"}));
+    std::vector<std::string> names = folder.Names();
+    std::erase(names, "elsewhere");
+    EXPECT_EQ(names, (std::vector<std::string>{"Scrivlet.Log", "Scrivlet.idx"}));
   }
 }
 

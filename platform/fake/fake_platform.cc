@@ -369,6 +369,10 @@ Result<std::unique_ptr<ReadableFile>> MemFiles::OpenForReading(const std::string
   return std::unique_ptr<ReadableFile>(new MemReadable(*this, it->first, it->second));
 }
 
+Result<std::unique_ptr<ReadableFile>> MemFiles::OpenOwnForReading(const std::string& path) {
+  return OpenForReading(path);
+}
+
 std::optional<Status> MemFiles::Refused(const std::string& name) const {
   if (readOnly.count(name) != 0) return Status::Failure(ErrorNumber::kAccessDenied, name);
   return std::nullopt;
@@ -483,6 +487,11 @@ Status FaultyFiles::NextWrite(const std::string& name) {
 Result<std::unique_ptr<ReadableFile>> FaultyFiles::OpenForReading(const std::string& path) {
   if (auto fault = OpenFault(path)) return *fault;
   return target().OpenForReading(path);
+}
+
+Result<std::unique_ptr<ReadableFile>> FaultyFiles::OpenOwnForReading(const std::string& path) {
+  if (auto fault = OpenFault(path)) return *fault;
+  return target().OpenOwnForReading(path);
 }
 
 Result<std::unique_ptr<WritableFile>> FaultyFiles::Create(const std::string& path) {

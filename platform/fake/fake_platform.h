@@ -137,6 +137,8 @@ class MemFiles final : public Files {
  public:
   std::optional<std::string> Find(const std::string& path) override;
   Result<std::unique_ptr<ReadableFile>> OpenForReading(const std::string& path) override;
+  // Memory holds no links: the same as OpenForReading.
+  Result<std::unique_ptr<ReadableFile>> OpenOwnForReading(const std::string& path) override;
   Result<std::unique_ptr<WritableFile>> Create(const std::string& path) override;
   Result<std::unique_ptr<WritableFile>> OpenForAppending(const std::string& path) override;
   Result<std::unique_ptr<ReplacementFile>> Replace(const std::string& path) override;
@@ -186,6 +188,7 @@ class FaultyFiles final : public FilesWrapper {
   explicit FaultyFiles(Files& inner) : FilesWrapper(inner) {}
 
   Result<std::unique_ptr<ReadableFile>> OpenForReading(const std::string& path) override;
+  Result<std::unique_ptr<ReadableFile>> OpenOwnForReading(const std::string& path) override;
   Result<std::unique_ptr<WritableFile>> Create(const std::string& path) override;
   Result<std::unique_ptr<WritableFile>> OpenForAppending(const std::string& path) override;
   Result<std::unique_ptr<ReplacementFile>> Replace(const std::string& path) override;

@@ -76,18 +76,38 @@ std::optional<std::string> OtherCaseOf(const std::string& path) {
   return other;
 }
 
+// Whether every write permission bit is gone: how a sysop freezes a file
+// or a folder. It counts even for root, who may write anyway.
+bool Frozen(const struct stat& st) { return (st.st_mode & 0222) == 0; }
+
+// Refuses (EACCES, -1) a new file in the folder of `parts` when the folder
+// is frozen; 0 otherwise. A folder that cannot be looked at is left to the
+// creation to report.
+int RefuseFrozenFolder(const PathParts& parts) {
+  struct stat st {};
+  if (stat(parts.Folder(), &st) == 0 && Frozen(st)) {
+    errno = EACCES;
+    return -1;
+  }
+  return 0;
+}
+
 // Opens `name` with `flags` (O_NONBLOCK added, so that a FIFO cannot hang
-// the open) and keeps it only when it is a regular file. -1 with errno set
-// on a failure; EACCES for what is no regular file.
+// the open) and keeps it only when it is a regular file; one opened for
+// writing must not be frozen either. With O_NOFOLLOW in `flags` a symbolic
+// link in its place is refused. -1 with errno set on a failure; EACCES for
+// what is no regular file, a link refused or a frozen file.
 int OpenRegularFd(const std::string& name, int flags) {
   int fd = open(name.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd < 0) {
     // ENXIO: a FIFO without a reader, or a device that is not there.
-    if (errno == ENXIO) errno = EACCES;
+    // ELOOP: a link where O_NOFOLLOW refuses one.
+    if (errno == ENXIO || errno == ELOOP) errno = EACCES;
     return -1;
   }
   struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  bool writing = (flags & O_ACCMODE) != O_RDONLY;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (writing && Frozen(st))) {
     close(fd);
     errno = EACCES;
     return -1;
@@ -255,10 +275,11 @@ class PosixFiles final : public Files {
   std::optional<std::string> Find(const std::string& path) override { return FindExisting(path); }
 
   Result<std::unique_ptr<ReadableFile>> OpenForReading(const std::string& path) override {
-    std::string name;
-    int fd = OpenRegularAnyCase(path, O_RDONLY, name);
-    if (fd < 0) return ErrnoStatus(errno, Operation::kRead, name);
-    return std::unique_ptr<ReadableFile>(new PosixReadableFile(fd, name));
+    return OpenReadable(path, O_RDONLY);
+  }
+
+  Result<std::unique_ptr<ReadableFile>> OpenOwnForReading(const std::string& path) override {
+    return OpenReadable(path, O_RDONLY | O_NOFOLLOW);
   }
 
   Result<std::unique_ptr<WritableFile>> Create(const std::string& path) override {
@@ -270,14 +291,18 @@ class PosixFiles final : public Files {
   }
 
   Result<std::unique_ptr<ReplacementFile>> Replace(const std::string& path) override {
+    // The new file is renamed over the entry itself, so a link there would
+    // not be followed; it is refused all the same, as every write refuses
+    // one.
     std::string target;
     struct stat st {};
     bool exists =
-        AnyCase(path, target, [&st](const std::string& n) { return stat(n.c_str(), &st); }) == 0;
+        AnyCase(path, target, [&st](const std::string& n) { return lstat(n.c_str(), &st); }) == 0;
     if (exists && (!S_ISREG(st.st_mode) || !Writable(target, st))) {
       return ErrnoStatus(EACCES, Operation::kWrite, target);
     }
     PathParts parts = Split(target);
+    if (RefuseFrozenFolder(parts) != 0) return ErrnoStatus(errno, Operation::kWrite, target);
     std::string temporary = parts.folder + "." + parts.name + ".XXXXXX";
     int fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) return ErrnoStatus(errno, Operation::kWrite, target);
@@ -318,7 +343,7 @@ class PosixFiles final : public Files {
   }
 
   Result<std::unique_ptr<ReadableFile>> OpenIfThere(const std::string& path) override {
-    int fd = OpenRegularFd(path, O_RDONLY);
+    int fd = OpenRegularFd(path, O_RDONLY | O_NOFOLLOW);
     if (fd < 0) {
       if (errno == ENOENT) return std::unique_ptr<ReadableFile>();
       return ErrnoStatus(errno, Operation::kRead, path);
@@ -328,7 +353,8 @@ class PosixFiles final : public Files {
 
   Result<std::unique_ptr<WritableFile>> CreateNew(const std::string& path) override {
     // O_EXCL: what is made is a new regular file, whatever had the name.
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+    int fd = RefuseFrozenFolder(Split(path));
+    if (fd == 0) fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0) return ErrnoStatus(errno == EEXIST ? EACCES : errno, Operation::kWrite, path);
     return std::unique_ptr<WritableFile>(new PosixWritableFile(fd, path));
   }
@@ -348,13 +374,25 @@ class PosixFiles final : public Files {
   }
 
  private:
-  Result<std::unique_ptr<WritableFile>> OpenForWriting(const std::string& path, int how) {
-    // Truncation waits until the file is known to be a regular one.
-    int flags = O_WRONLY | (how & ~O_TRUNC);
+  Result<std::unique_ptr<ReadableFile>> OpenReadable(const std::string& path, int flags) {
     std::string name;
     int fd = OpenRegularAnyCase(path, flags, name);
-    // Missing in every case: made under the name asked for.
-    if (fd < 0 && errno == ENOENT) fd = OpenRegularFd(name = path, flags | O_CREAT);
+    if (fd < 0) return ErrnoStatus(errno, Operation::kRead, name);
+    return std::unique_ptr<ReadableFile>(new PosixReadableFile(fd, name));
+  }
+
+  Result<std::unique_ptr<WritableFile>> OpenForWriting(const std::string& path, int how) {
+    // Truncation waits until the file is known to be a regular one.
+    int flags = O_WRONLY | O_NOFOLLOW | (how & ~O_TRUNC);
+    std::string name;
+    int fd = OpenRegularAnyCase(path, flags, name);
+    // Missing in every case: made under the name asked for, unless the
+    // folder is frozen.
+    if (fd < 0 && errno == ENOENT) {
+      name = path;
+      fd = RefuseFrozenFolder(Split(path));
+      if (fd == 0) fd = OpenRegularFd(name, flags | O_CREAT);
+    }
     if (fd < 0) return ErrnoStatus(errno, Operation::kWrite, name);
     if ((how & O_TRUNC) != 0 && ftruncate(fd, 0) != 0) {
       int err = errno;
@@ -366,7 +404,7 @@ class PosixFiles final : public Files {
 
   // The sysop's read-only mark counts even for root, who may write anyway.
   static bool Writable(const std::string& name, const struct stat& st) {
-    return (st.st_mode & 0222) != 0 && faccessat(AT_FDCWD, name.c_str(), W_OK, AT_EACCESS) == 0;
+    return !Frozen(st) && faccessat(AT_FDCWD, name.c_str(), W_OK, AT_EACCESS) == 0;
   }
 
   // Whether `entry` is a new file that Replace made for `name`: a dot, the

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -14,6 +15,8 @@
 
 namespace platform::posix {
 namespace {
+
+using testing_support::TempDir;
 
 class PosixFilesTest : public testing::Test {
  protected:
@@ -173,6 +176,82 @@ TEST_F(PosixFilesTest, WritingRefusesWhatIsNoRegularFile) {
   close(reader);
 }
 
+// Another user of a shared folder may plant a link at any name: nothing is
+// ever written through one, dangling or not, nor is a file the programs
+// write read through one. Only files that are just read follow links.
+TEST_F(PosixFilesTest, LinksAreNeitherWrittenThroughNorReadAsOwnFiles) {
+  TempDir elsewhere;
+  elsewhere.Write("target", "precious");
+  const std::string target = elsewhere / "target";
+  const std::string nowhere = elsewhere / "nowhere";
+  auto error = [](const auto& result) {
+    return result.ok() ? 0 : platform::ToInt(result.status().ending().exitCode);
+  };
+  struct Case {
+    const char* name;
+    std::function<int(Files&, const std::string&)> use;
+    bool anyCase;  // whether the operation takes the name in another case
+  } cases[] = {
+      {"create", [&](Files& f, const std::string& p) { return error(f.Create(p)); }, true},
+      {"append", [&](Files& f, const std::string& p) { return error(f.OpenForAppending(p)); },
+       true},
+      {"replace", [&](Files& f, const std::string& p) { return error(f.Replace(p)); }, true},
+      {"read own", [&](Files& f, const std::string& p) { return error(f.OpenOwnForReading(p)); },
+       true},
+      {"create new", [&](Files& f, const std::string& p) { return error(f.CreateNew(p)); }, false},
+      {"read if there", [&](Files& f, const std::string& p) { return error(f.OpenIfThere(p)); },
+       false},
+  };
+  for (const Case& c : cases) {
+    for (const std::string& to : {target, nowhere}) {
+      SCOPED_TRACE(std::string(c.name) + " through a link to " + to);
+      ASSERT_EQ(symlink(to.c_str(), (dir / "Scrivlet.Log").c_str()), 0);
+      EXPECT_EQ(c.use(*files, dir / "Scrivlet.Log"), 5);
+      // Asked for in another case too, as the programs ask for their files.
+      if (c.anyCase) {
+        EXPECT_EQ(c.use(*files, dir / "SCRIVLET.LOG"), 5);
+      }
+      EXPECT_EQ(elsewhere.Read("target"), "precious");
+      EXPECT_FALSE(elsewhere.Exists("nowhere"));
+      EXPECT_TRUE(std::filesystem::is_symlink(dir / "Scrivlet.Log"));
+      std::filesystem::remove(dir / "Scrivlet.Log");
+      EXPECT_TRUE(dir.Names().empty()) << "no new file is left beside the link";
+    }
+  }
+  ASSERT_EQ(symlink(target.c_str(), (dir / "Scrivlet.Log").c_str()), 0);
+  EXPECT_EQ(files->OpenForAppending(dir / "Scrivlet.Log").status().ending().report,
+            "Run-time error 5: file access denied: " + (dir / "Scrivlet.Log"));
+  // A file that is only read, a display file say, may be a link.
+  auto display = files->OpenForReading(dir / "Scrivlet.Log");
+  ASSERT_TRUE(display.ok());
+  EXPECT_EQ(Read(**display), "precious");
+}
+
+// Taking away every write bit freezes a file, and a folder, even for root:
+// nothing is appended, replaced or made there.
+TEST_F(PosixFilesTest, AFrozenFileOrFolderIsNotWrittenEvenByRoot) {
+  auto error = [](const auto& result) {
+    return result.ok() ? 0 : platform::ToInt(result.status().ending().exitCode);
+  };
+  dir.Write("Scrivlet.Log", "old");
+  chmod((dir / "Scrivlet.Log").c_str(), 0444);
+  EXPECT_EQ(error(files->OpenForAppending(dir / "Scrivlet.Log")), 5);
+  EXPECT_EQ(error(files->Create(dir / "Scrivlet.Log")), 5);
+  EXPECT_EQ(error(files->Replace(dir / "Scrivlet.Log")), 5);
+  EXPECT_EQ(dir.Read("Scrivlet.Log"), "old");
+
+  TempDir frozen;
+  frozen.Write("Scrivlet.idx", "wall");
+  chmod(frozen.path().c_str(), 0555);
+  EXPECT_EQ(error(files->OpenForAppending(frozen / "Scrivlet.Log")), 5);
+  EXPECT_EQ(error(files->Replace(frozen / "Scrivlet.idx")), 5);
+  EXPECT_EQ(error(files->CreateNew(frozen / ".Scrivlet.save")), 5);
+  // A file already there may still be written: only new names are refused.
+  EXPECT_EQ(error(files->OpenForAppending(frozen / "Scrivlet.idx")), 0);
+  chmod(frozen.path().c_str(), 0755);
+  EXPECT_EQ(frozen.Names(), std::vector<std::string>{"Scrivlet.idx"});
+}
+
 TEST_F(PosixFilesTest, SizeTruncateAndSeek) {
   auto log = files->OpenForAppending(dir / "Scrivlet.Log");
   ASSERT_TRUE(log.ok());
@@ -223,16 +302,17 @@ TEST_F(PosixFilesTest, EveryOperationTakesTheExactNameFirstThenAnotherCase) {
   }
   EXPECT_EQ(names(), (std::set<std::string>{"SCRIVLET.LOG=upper\r\nmore\r\n"}));
 
-  // A link to nothing under the exact name is that name: appending makes
-  // the file it points to, and the other case is left alone.
+  // A link to nothing under the exact name is that name: appending is
+  // refused there, as every write through a link is, and the other case is
+  // left alone.
   ASSERT_EQ(symlink("target.log", (dir / "Scrivlet.Log").c_str()), 0);
-  {
-    auto log = files->OpenForAppending(dir / "Scrivlet.Log");
-    ASSERT_TRUE(log.ok());
-    ASSERT_TRUE((*log)->Write("linked").ok());
-  }
-  EXPECT_EQ(dir.Read("target.log"), "linked");
+  auto linked = files->OpenForAppending(dir / "Scrivlet.Log");
+  ASSERT_FALSE(linked.ok());
+  EXPECT_EQ(linked.status().ending().report,
+            "Run-time error 5: file access denied: " + (dir / "Scrivlet.Log"));
+  EXPECT_FALSE(dir.Exists("target.log"));
   EXPECT_EQ(dir.Read("SCRIVLET.LOG"), "upper\r\nmore\r\n");
+  dir.Write("target.log", "linked");
 
   ASSERT_TRUE(files->Remove(dir / "scrivlet.log").ok());
   EXPECT_TRUE(std::filesystem::exists(dir / "Scrivlet.Log"));

@@ -20,6 +20,11 @@ class FailingReads final : public platform::FilesWrapper {
     SCRIV_ASSIGN(auto file, target().OpenForReading(path));
     return std::unique_ptr<platform::ReadableFile>(new Readable(std::move(file), goodBytes_));
   }
+  platform::Result<std::unique_ptr<platform::ReadableFile>> OpenOwnForReading(
+      const std::string& path) override {
+    SCRIV_ASSIGN(auto file, target().OpenOwnForReading(path));
+    return std::unique_ptr<platform::ReadableFile>(new Readable(std::move(file), goodBytes_));
+  }
 
  private:
   class Readable final : public platform::ReadableFile {
