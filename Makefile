@@ -8,7 +8,7 @@ MAKEFLAGS += --no-print-directory
 # CMAKE_FLAGS=-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
 CMAKE_FLAGS ?=
 
-.PHONY: all build build-deps run test test-tools unit asan check-bare-build check-layers fuzz bench kill-saves format check-format demo pictures deb check-package check-fresh-install clean
+.PHONY: all build build-deps run test test-tools unit asan check-bare-build check-layers fuzz bench kill-saves hostile format check-format demo pictures deb check-package check-fresh-install clean
 
 all: build
 
@@ -82,6 +82,13 @@ bench: build
 # after each round (slow; not part of make test). ROUNDS and SECONDS bound it.
 kill-saves: build
 	@./bench/kill-saves $(or $(ROUNDS),100) $(or $(SECONDS),150)
+
+# Hostile callers (floods, long telnet subnegotiations, cooked keys), doors
+# killed inside saves, a log renamed away every 2 ms and planted links, round
+# after round, with the wall and the log checked after each (slow; not part
+# of make test). ROUNDS and SECONDS bound it.
+hostile: build
+	@./bench/hostile $(or $(ROUNDS),60) $(or $(SECONDS),120)
 
 # The README's pictures of every screen, drawn from the programs' bytes
 # into docs/pictures/ (needs ansilove, and RIPTERM_TREE and riprender for the
