@@ -230,6 +230,9 @@ ExitCode Finish(LocalConsole& local, PortDriver& port, const Status& status) {
 }  // namespace
 
 void ShowHelp(LocalConsole& console) {
+  // Its own constant: joined inside the list below, the two literals would
+  // look like a missing comma to the compilers' warnings.
+  static constexpr const char kVersionLine[] = "Scrivlet version " SCRIV_VERSION;
   static constexpr const char* kLines[] = {
       "SCRIVLET - the graffiti wall door",
       "Command line parameters:",
@@ -245,7 +248,7 @@ void ShowHelp(LocalConsole& console) {
       "    /U The caller's terminal speaks UTF-8 (/UA: ask the terminal).",
       "    /G Sends your own display files in place of the built-in screens.",
       "    /P<path> The caller's line: a device, pty or FIFO (/P-: stdin and stdout).",
-      "Scrivlet version " SCRIV_VERSION,
+      kVersionLine,
   };
   for (const char* line : kLines) {
     if (line != kLines[0]) console.LocalWriteLine("");
