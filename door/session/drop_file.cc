@@ -98,6 +98,8 @@ platform::Result<DropFileInfo> ReadDoor32(TextReader& reader, const std::string&
   }
   info.userName = Trimmed(lines[6]).empty() ? lines[5] : lines[6];
 
+  // Packages that know no time left or emulation leave the line empty or
+  // end the file before it: that reads as 0, no limit and plain text.
   if (!Trimmed(lines[8]).empty()) {
     std::optional<long> minutes = WholeNumber(lines[8]);
     if (!minutes) return Malformed(path, 9, "minutes left", lines[8]);
