@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "platform/ascii.h"
+#include "shared/terminal/printable_text.h"
 #include "shared/text/text_reader.h"
 
 namespace session {
@@ -71,11 +72,13 @@ platform::Result<DropFileInfo> ReadDoorSys(TextReader& reader) {
 }
 
 // Run-time error 106 for a DOOR32.SYS line that is not what it must be.
+// Its control bytes are shown as blanks: sent as they are, they would act
+// on the sysop's terminal.
 platform::Status Malformed(const std::string& path, int line, std::string_view what,
                            const LineString& text) {
   std::string report = platform::RunTimeErrorReport(platform::ErrorNumber::kInvalidNumber, path);
-  report +=
-      " (line " + std::to_string(line) + ", " + std::string(what) + ": \"" + text.str() + "\")";
+  report += " (line " + std::to_string(line) + ", " + std::string(what) + ": \"" +
+            terminal::PrintableText(text.view()).str() + "\")";
   return platform::Ending{platform::ExitCodeOf(platform::ErrorNumber::kInvalidNumber), report};
 }
 

@@ -336,6 +336,28 @@ TEST(ReadDropFile, MalformedDoor32SysIsRunTimeError106NamingTheLine) {
   }
 }
 
+// The report goes to the sysop's terminal: the line's control bytes are
+// blanks there, as on the wall.
+TEST(ReadDropFile, Door32SysReportShowsControlBytesAsBlanks) {
+  struct Case {
+    std::string contents;
+    std::string tail;  // how the report ends
+  } cases[] = {
+      {"2\n\x1b]0;owned\x07\n", "(line 2, comm handle: \" ]0;owned \")"},
+      {std::string("\x1b[2J\0\x7f\n5\n", 9), "(line 1, comm type 0, 1 or 2: \" [2J  \")"},
+      {Door32({"*", "*", "*", "*", "*", "*", "*", "*", "*", "1\x1b[c"}),
+       "(line 10, emulation 0 to 4: \"1 [c\")"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tail);
+    platform::fake::MemFiles files;
+    files.Put("/bbs/DOOR32.SYS", c.contents);
+    std::string report = ReadDropFile(files, "/bbs/DOOR32.SYS").status().ending().report;
+    ASSERT_GE(report.size(), c.tail.size());
+    EXPECT_EQ(report.substr(report.size() - c.tail.size()), c.tail);
+  }
+}
+
 TEST(IsDoor32Name, ByTheFileNameInAnyCase) {
   EXPECT_TRUE(IsDoor32Name("/bbs/node1/door32.sys"));
   EXPECT_TRUE(IsDoor32Name("DOOR32.SYS"));

@@ -15,6 +15,7 @@
 #include "door/wall/wall_store.h"
 #include "shared/config_file/config_file.h"
 #include "shared/terminal/port_driver.h"
+#include "shared/terminal/printable_text.h"
 
 namespace session {
 namespace {
@@ -77,9 +78,11 @@ std::optional<std::string> FindDropFile(platform::Files& files, const Options& o
   return std::nullopt;
 }
 
-// The sysop's message for a DOOR.SYS whose line 1 names no port.
+// The sysop's message for a DOOR.SYS whose line 1 names no port. The line
+// is shown as the wall shows stored text: its control bytes would act on
+// the sysop's terminal.
 LineString NoPortMessage(const DropFileInfo& caller) {
-  return text::Join("DOOR.SYS line 1 is \"", caller.portLine,
+  return text::Join("DOOR.SYS line 1 is \"", terminal::PrintableText(caller.portLine.view()),
                     "\", which names no port (COM0 to COM4): nothing was sent.");
 }
 
