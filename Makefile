@@ -8,7 +8,7 @@ MAKEFLAGS += --no-print-directory
 # CMAKE_FLAGS=-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
 CMAKE_FLAGS ?=
 
-.PHONY: all build build-deps run test test-tools unit asan check-bare-build check-layers fuzz bench kill-saves hostile format check-format demo pictures deb check-package check-fresh-install clean
+.PHONY: all build build-deps run test test-tools unit asan check-bare-build check-layers fuzz check-fuzz bench kill-saves hostile format check-format demo pictures deb check-package check-fresh-install clean
 
 all: build
 
@@ -26,9 +26,10 @@ demo:
 
 # Every test: the test tools installed, a normal build, one with
 # AddressSanitizer and UndefinedBehaviorSanitizer, the formatting and layer
-# checks, a fresh copy built and run with only a compiler and CMake, and the
-# Debian package built, checked, installed, run and purged.
-test: test-tools unit asan check-format check-layers check-bare-build check-package
+# checks, the fuzz targets built with clang and run briefly, a fresh copy
+# built and run with only a compiler and CMake, and the Debian package
+# built, checked, installed, run and purged.
+test: test-tools unit asan check-format check-layers check-fuzz check-bare-build check-package
 
 test-tools:
 	@./scripts/install-test-tools
@@ -70,9 +71,15 @@ check-fresh-install:
 check-layers:
 	@./scripts/check-layers
 
-# The fuzz targets, built with clang and run briefly.
+# The fuzz targets, built with clang and run briefly (FUZZ_SECONDS each,
+# 20 unless told), growing their corpora in $(FUZZ_BUILD)/corpus/.
 fuzz: build-deps
-	@./scripts/run-fuzz $(FUZZ_BUILD)
+	@JOBS=$(JOBS) ./scripts/run-fuzz $(FUZZ_BUILD)
+
+# The quick form for make test: the same build, then FUZZ_RUNS inputs for
+# each target (2000 unless told) from an empty start.
+check-fuzz: build-deps
+	@JOBS=$(JOBS) FUZZ_RUNS=$(or $(FUZZ_RUNS),2000) ./scripts/run-fuzz $(FUZZ_BUILD)
 
 bench: build
 	@cmake --build $(BUILD) -j$(JOBS) --target picture_bytes

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "platform/ascii.h"
+#include "shared/terminal/printable_text.h"
 #include "shared/text/text_reader.h"
 
 namespace session {
@@ -71,11 +72,13 @@ platform::Result<DropFileInfo> ReadDoorSys(TextReader& reader) {
 }
 
 // Run-time error 106 for a DOOR32.SYS line that is not what it must be.
+// Its control bytes are shown as blanks: sent as they are, they would act
+// on the sysop's terminal.
 platform::Status Malformed(const std::string& path, int line, std::string_view what,
                            const LineString& text) {
   std::string report = platform::RunTimeErrorReport(platform::ErrorNumber::kInvalidNumber, path);
-  report +=
-      " (line " + std::to_string(line) + ", " + std::string(what) + ": \"" + text.str() + "\")";
+  report += " (line " + std::to_string(line) + ", " + std::string(what) + ": \"" +
+            terminal::PrintableText(text.view()).str() + "\")";
   return platform::Ending{platform::ExitCodeOf(platform::ErrorNumber::kInvalidNumber), report};
 }
 
@@ -98,6 +101,8 @@ platform::Result<DropFileInfo> ReadDoor32(TextReader& reader, const std::string&
   }
   info.userName = Trimmed(lines[6]).empty() ? lines[5] : lines[6];
 
+  // Packages that know no time left or emulation leave the line empty or
+  // end the file before it: that reads as 0, no limit and plain text.
   if (!Trimmed(lines[8]).empty()) {
     std::optional<long> minutes = WholeNumber(lines[8]);
     if (!minutes) return Malformed(path, 9, "minutes left", lines[8]);

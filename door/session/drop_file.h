@@ -41,9 +41,11 @@ struct DropFileInfo {
 bool IsDoor32Name(const std::string& path);
 
 // Reads the drop file at `path` (a host path), in the format its name
-// tells. A DOOR32.SYS whose comm type or handle is not a number in range,
-// or whose minutes or emulation line holds something else than a number,
-// ends the run with run-time error 106 naming the line.
+// tells; missing lines read as empty. A DOOR32.SYS whose comm type or
+// handle is not a number in range (empty too: the caller's line is never
+// guessed), or whose minutes or emulation line holds something else than a
+// number, ends the run with run-time error 106 naming the line; an empty
+// minutes or emulation line reads as 0 (no limit, plain text).
 platform::Result<DropFileInfo> ReadDropFile(platform::Files& files, const std::string& path);
 
 }  // namespace session

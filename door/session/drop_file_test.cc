@@ -263,6 +263,24 @@ TEST(ReadDropFile, Door32Sys) {
        "Ann", true, true, 2700},
       {"no minutes, no emulation", Door32({"*", "*", "*", "*", "*", "*", "*", "*", "", ""}), false,
        5, true, "Ann", false, false, -1},
+      // Empty or missing minutes and emulation lines read as 0, as packages
+      // that know neither write them.
+      {"no minutes only", Door32({"*", "*", "*", "*", "*", "*", "*", "*", ""}), false, 5, true,
+       "Ann", true, false, -1},
+      {"no emulation only", Door32({"*", "*", "*", "*", "*", "*", "*", "*", "*", ""}), false, 5,
+       true, "Ann", false, false, 2700},
+      {"blanks for minutes and emulation",
+       Door32({"*", "*", "*", "*", "*", "*", "*", "*", " ", "\t"}), false, 5, true, "Ann", false,
+       false, -1},
+      {"no time left: 0 minutes", Door32({"*", "*", "*", "*", "*", "*", "*", "*", "0"}), false, 5,
+       true, "Ann", true, false, -1},
+      {"ten lines: line 11 missing", "2\n5\n38400\nTest BBS v1\n42\nAnn Real\nAnn\n100\n45\n3\n",
+       false, 5, true, "Ann", true, true, 2700},
+      {"nine lines: emulation missing", "2\n5\n38400\nTest BBS v1\n42\nAnn Real\nAnn\n100\n45",
+       false, 5, true, "Ann", false, false, 2700},
+      {"two lines", "2\n5\n", false, 5, true, "", false, false, -1},
+      {"two lines, the last without its end", "1\r\n7", false, 7, false, "", false, false, -1},
+      {"comm type 0 alone", "0", true, -1, false, "", false, false, -1},
       {"CR LF ends", Door32({}, "\r\n"), false, 5, true, "Ann", true, false, 2700},
       {"blanks around numbers", Door32({" 2 ", "5\t"}), false, 5, true, "Ann", true, false, 2700},
   };
@@ -289,13 +307,18 @@ TEST(ReadDropFile, MalformedDoor32SysIsRunTimeError106NamingTheLine) {
     std::string line;  // what the report names
   } cases[] = {
       {"", "line 1"},
+      {"\n5\n", "line 1"},
+      {" \n5\n", "line 1"},
       {"telnet\n5\n", "line 1"},
       {"3\n5\n", "line 1"},
       {"-1\n5\n", "line 1"},
       {"2\n", "line 2"},
+      {"2\n\n3\n", "line 2"},
+      {"1\n \n", "line 2"},
       {"2\nsocket\n", "line 2"},
       {"1\n12345678901\n", "line 2"},
       {Door32({"*", "*", "*", "*", "*", "*", "*", "*", "lots"}), "line 9"},
+      {Door32({"*", "*", "*", "*", "*", "*", "*", "*", "-5"}), "line 9"},
       {Door32({"*", "*", "*", "*", "*", "*", "*", "*", "*", "5"}), "line 10"},
       {Door32({"*", "*", "*", "*", "*", "*", "*", "*", "*", "ANSI"}), "line 10"},
       {std::string("2\n\x1a") + "5\n", "line 2"},
@@ -310,6 +333,28 @@ TEST(ReadDropFile, MalformedDoor32SysIsRunTimeError106NamingTheLine) {
     EXPECT_EQ(status.ending().report.rfind("Run-time error 106: ", 0), 0u);
     EXPECT_NE(status.ending().report.find("/bbs/DOOR32.SYS (" + c.line + ","), std::string::npos)
         << status.ending().report;
+  }
+}
+
+// The report goes to the sysop's terminal: the line's control bytes are
+// blanks there, as on the wall.
+TEST(ReadDropFile, Door32SysReportShowsControlBytesAsBlanks) {
+  struct Case {
+    std::string contents;
+    std::string tail;  // how the report ends
+  } cases[] = {
+      {"2\n\x1b]0;owned\x07\n", "(line 2, comm handle: \" ]0;owned \")"},
+      {std::string("\x1b[2J\0\x7f\n5\n", 9), "(line 1, comm type 0, 1 or 2: \" [2J  \")"},
+      {Door32({"*", "*", "*", "*", "*", "*", "*", "*", "*", "1\x1b[c"}),
+       "(line 10, emulation 0 to 4: \"1 [c\")"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tail);
+    platform::fake::MemFiles files;
+    files.Put("/bbs/DOOR32.SYS", c.contents);
+    std::string report = ReadDropFile(files, "/bbs/DOOR32.SYS").status().ending().report;
+    ASSERT_GE(report.size(), c.tail.size());
+    EXPECT_EQ(report.substr(report.size() - c.tail.size()), c.tail);
   }
 }
 

@@ -72,17 +72,29 @@ TEST_F(RemoteStart, PortAndLineFollowDoorSys) {
   }
 }
 
-// A line 1 that names no port: the sysop is told what was read, nothing is
-// sent, and the run ends with exit code 1.
+// A line 1 that names no port: the sysop is told what was read, its
+// control bytes as blanks, nothing is sent, and the run ends with exit
+// code 1.
 TEST_F(RemoteStart, LineOneNamingNoPortIsReported) {
-  for (std::string port : {"COM5:", "", "ttyS0"}) {
-    SCOPED_TRACE(port);
+  struct Case {
+    std::string port;
+    std::string shown;
+  } cases[] = {
+      {"COM5:", "COM5:"},
+      {"", ""},
+      {"ttyS0", "ttyS0"},
+      {"\x1b]0;owned\x07\x1b[2J", " ]0;owned  [2J"},
+      {std::string("CO\0M1:\x7f\tx", 9), "CO M1:  x"},
+      {"COM\x9a!", "COM\x9a!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
     fake.errors.written.clear();
     fake.channels.opened.clear();
-    Caller(port, "Ann Ly", "GR");
+    Caller(c.port, "Ann Ly", "GR");
     EXPECT_EQ(Run({"/P-"}), 1);
     // Standard output is the caller's: the message goes to standard error.
-    EXPECT_EQ(fake.errors.written, "DOOR.SYS line 1 is \"" + port +
+    EXPECT_EQ(fake.errors.written, "DOOR.SYS line 1 is \"" + c.shown +
                                        "\", which names no port (COM0 to COM4): nothing was "
                                        "sent.\r\n");
     EXPECT_TRUE(fake.channels.opened.empty());

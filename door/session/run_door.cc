@@ -15,6 +15,7 @@
 #include "door/wall/wall_store.h"
 #include "shared/config_file/config_file.h"
 #include "shared/terminal/port_driver.h"
+#include "shared/terminal/printable_text.h"
 
 namespace session {
 namespace {
@@ -77,9 +78,11 @@ std::optional<std::string> FindDropFile(platform::Files& files, const Options& o
   return std::nullopt;
 }
 
-// The sysop's message for a DOOR.SYS whose line 1 names no port.
+// The sysop's message for a DOOR.SYS whose line 1 names no port. The line
+// is shown as the wall shows stored text: its control bytes would act on
+// the sysop's terminal.
 LineString NoPortMessage(const DropFileInfo& caller) {
-  return text::Join("DOOR.SYS line 1 is \"", caller.portLine,
+  return text::Join("DOOR.SYS line 1 is \"", terminal::PrintableText(caller.portLine.view()),
                     "\", which names no port (COM0 to COM4): nothing was sent.");
 }
 
@@ -230,6 +233,9 @@ ExitCode Finish(LocalConsole& local, PortDriver& port, const Status& status) {
 }  // namespace
 
 void ShowHelp(LocalConsole& console) {
+  // Its own constant: joined inside the list below, the two literals would
+  // look like a missing comma to the compilers' warnings.
+  static constexpr const char kVersionLine[] = "Scrivlet version " SCRIV_VERSION;
   static constexpr const char* kLines[] = {
       "SCRIVLET - the graffiti wall door",
       "Command line parameters:",
@@ -245,7 +251,7 @@ void ShowHelp(LocalConsole& console) {
       "    /U The caller's terminal speaks UTF-8 (/UA: ask the terminal).",
       "    /G Sends your own display files in place of the built-in screens.",
       "    /P<path> The caller's line: a device, pty or FIFO (/P-: stdin and stdout).",
-      "Scrivlet version " SCRIV_VERSION,
+      kVersionLine,
   };
   for (const char* line : kLines) {
     if (line != kLines[0]) console.LocalWriteLine("");

@@ -171,20 +171,23 @@ TEST_F(DropFiles, AMissingDropFileIsNamed) {
   EXPECT_EQ(door->err(), "No DOOR.SYS or DOOR32.SYS at " + dir.path() + "/node9\r\n");
 }
 
-// WWIV writes line 1 without a colon; a line that names no port is told.
+// WWIV writes line 1 without a colon; a line that names no port is told,
+// its control bytes as blanks.
 TEST(DoorSysPortLine, AsThePackagesWriteIt) {
   struct Case {
-    const char* line;
+    std::string line;
     int exitCode;
     bool callerServed;
+    std::string shown;  // in the message when the line names no port
   } cases[] = {
-      {"COM1", 0, true},
-      {"com2:  ", 0, true},
-      {"COM0", 0, false},
-      {"COM7:", 1, false},
+      {"COM1", 0, true, ""},
+      {"com2:  ", 0, true, ""},
+      {"COM0", 0, false, ""},
+      {"COM7:", 1, false, "COM7:"},
+      {std::string("\x1b[2J\0COM1\x1b]2;x\x07", 15), 1, false, " [2J COM1 ]2;x "},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.line);
+    SCOPED_TRACE(testing::PrintToString(c.line));
     RemoteDoor run;
     run.Caller(c.line, "Wendy", "GR");
     run.dir.Write("Scrivlet.asc", "PLAIN\r\n");
@@ -199,7 +202,7 @@ TEST(DoorSysPortLine, AsThePackagesWriteIt) {
     }
     if (c.exitCode == 1) {
       EXPECT_EQ(run.door->err(),
-                std::string("DOOR.SYS line 1 is \"") + c.line +
+                "DOOR.SYS line 1 is \"" + c.shown +
                     "\", which names no port (COM0 to COM4): nothing was sent.\r\n");
     }
   }
