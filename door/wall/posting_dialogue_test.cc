@@ -127,7 +127,7 @@ TEST(CleanText, Table) {
 }
 
 TEST_F(PostingDialogueTest, AnsiPostingAfterAnInvalidAnswer) {
-  EXPECT_EQ(Dialogue(kAnsi, "xyab~c\r"), -1);
+  EXPECT_EQ(Dialogue(kAnsi, "x", {"yab~c\r"}), -1);
   EXPECT_EQ(Caller(), kQuestion + kQuestion + Drawn(screens::DrawAnsiInputScreen) + kPrompt +
                           "ab~c\r\r\n" + kUpdating);
   EXPECT_EQ(fake.screen.written, Caller());
@@ -142,19 +142,19 @@ TEST_F(PostingDialogueTest, AKeyWithoutACharacterIsOneInvalidAnswer) {
   struct Case {
     const char* name;
     std::string localKeys;
-    std::string callerBytes;
+    std::deque<std::string> callerBursts;
     int questions;
   } cases[] = {
-      {"the caller's Up arrow", "", "\x1b[An", 2},
-      {"the caller's F1 and Home", "", "\x1bOP\x1b[1~n", 3},
-      {"a local Alt-2, scan code 'y'", std::string("\0y", 2), "n", 2},
-      {"a local Shift-F6, scan code 'Y'", std::string("\0Y", 2), "n", 2},
+      {"the caller's Up arrow", "", {"\x1b[A", "n"}, 2},
+      {"the caller's F1 and Home", "", {"\x1bOP", "\x1b[1~", "n"}, 3},
+      {"a local Alt-2, scan code 'y'", std::string("\0y", 2), {"n"}, 2},
+      {"a local Shift-F6, scan code 'Y'", std::string("\0Y", 2), {"n"}, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fake.channels.line.sent.clear();
     fake.keyboard.Type(c.localKeys);
-    EXPECT_EQ(Dialogue(kAnsi, c.callerBytes), 0);
+    EXPECT_EQ(Dialogue(kAnsi, "", c.callerBursts), 0);
     std::string asked;
     for (int i = 0; i < c.questions; ++i) asked += kQuestion;
     EXPECT_EQ(Caller(), asked + kFarewell + kClear);
@@ -203,7 +203,7 @@ TEST_F(PostingDialogueTest, DeclineEndsInEveryModeWithTheSameTexts) {
     SCOPED_TRACE(static_cast<int>(mode));
     fake.channels.line.sent.clear();
     fake.channels.line.pauses.clear();
-    EXPECT_EQ(Dialogue(mode, "?\rn"), 0);
+    EXPECT_EQ(Dialogue(mode, "?", {"\r", "n"}), 0);
     std::string question = mode == kAnsi ? kQuestion + kQuestion + kQuestion : "";
     EXPECT_EQ(Caller(), question + kFarewell + kClear);
     EXPECT_EQ(PauseLengths(), std::vector<int>{1000});
@@ -251,7 +251,7 @@ TEST_F(PostingDialogueTest, RipPosting) {
 
 TEST_F(PostingDialogueTest, RipAnonymityDialogIsDrawnAgainAfterAnInvalidAnswer) {
   rules.allowAnonymous = true;
-  EXPECT_EQ(Dialogue(kRip, "Yhey\r?y"), -1);
+  EXPECT_EQ(Dialogue(kRip, "Yhey\r?", {"y"}), -1);
   std::string dialog = Drawn(screens::DrawRipAnonymousScene) + "\x1b[8;50H";
   std::string caller = Caller();
   std::string expectedTail = dialog + dialog + Rip("!|*") + kUpdating;
@@ -262,21 +262,24 @@ TEST_F(PostingDialogueTest, RipAnonymityDialogIsDrawnAgainAfterAnInvalidAnswer) 
 }
 
 TEST_F(PostingDialogueTest, AnsiAnonymityAnswers) {
+  // Each answer a burst of its own, the caller waiting for the question
+  // in between (the empty burst: an ESC that nothing follows in time).
   struct Case {
-    std::string answers;
+    const char* name;
+    std::deque<std::string> answers;
     int questions;
     std::string author;
   } cases[] = {
-      {"qY", 2, kAnonymous},
-      {"y", 1, kAnonymous},
-      {"n", 1, "Joe Caller"},
-      {"\r\x1bN", 3, "Joe Caller"},
+      {"q, Y", {"q", "Y"}, 2, kAnonymous},
+      {"y", {"y"}, 1, kAnonymous},
+      {"n", {"n"}, 1, "Joe Caller"},
+      {"Enter, ESC, N", {"\r", "\x1b", "", "N"}, 3, "Joe Caller"},
   };
   rules.allowAnonymous = true;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.answers);
+    SCOPED_TRACE(c.name);
     fake.channels.line.sent.clear();
-    EXPECT_EQ(Dialogue(kAnsi, "yabc\r" + c.answers), -1);
+    EXPECT_EQ(Dialogue(kAnsi, "yabc\r", c.answers), -1);
     std::string asked;
     for (int i = 0; i < c.questions; ++i) asked += kAnonymousQuestion;
     std::string expectedTail = "abc\r\r\n" + asked + kUpdating;
@@ -353,7 +356,8 @@ TEST_F(PostingDialogueTest, PlainTextPostingSendsNoEscapeSequence) {
   rules.allowAnonymous = true;
   EXPECT_EQ(Dialogue(kPlain,
                      "?yhi thxy\b\x7f"
-                     "ere\r\n?\ry"),
+                     "ere\r\n?\r",
+                     {"y"}),
             -1);
   EXPECT_EQ(Caller(),
             "\r\nYour line for the wall (Enter posts it, ESC cancels):\r\n"

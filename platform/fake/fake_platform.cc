@@ -59,6 +59,7 @@ class FakeCallerChannel final : public CallerChannel {
     TakeBurst();
     return PopFront(taken_);
   }
+  bool HungUp() override { return line_.hungUp; }
   Status Pause(int ms) override {
     SCRIV_TRY(Flush());
     line_.pauses.emplace_back(line_.sent.size(), ms);

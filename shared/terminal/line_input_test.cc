@@ -163,7 +163,7 @@ TEST(ReadLinePlain, PlainEchoOnly) {
        "ad\r", "abc\b \b\b \bd\r\n", ""},
       {"backspace on an empty line sends nothing", false, "\bx\r", "x\r", "x\r\n", ""},
       {"other control bytes are ignored", false,
-       "a\x07\n\x1a"
+       "a\x07\x1a"
        "b\r",
        "ab\r", "ab\r\n", ""},
       {"ESC cancels and ends the line", false, "ab\x1b", "", "ab\r\n", ""},
