@@ -178,6 +178,8 @@ TEST_F(PostingDialogueTest, ALineEndSentWithAnAnswerIsNoKey) {
       {"y LF, then the line", "y\n", {"hello\r"}, -1, "hello\r"},
       {"only one line end is skipped", "y\r\r", {}, 0, ""},
       {"a key after the answer is kept", "yhello\r", {}, -1, "hello\r"},
+      {"y CR, its LF in the next read", "y\r", {"\nhello\r"}, -1, "hello\r"},
+      {"y, then a cooked terminal's line: LF ends it", "y", {"hello\n"}, -1, "hello\r"},
       {"Enter pressed later is an empty line", "y", {"\r"}, 0, ""},
   };
   for (const Case& c : cases) {
@@ -196,6 +198,64 @@ TEST_F(PostingDialogueTest, ALineEndSentWithAnAnswerIsNoKey) {
   fake.files.files.clear();
   EXPECT_EQ(Dialogue(kAnsi, "y", {"abc\r\n", "Y\r\n"}), -1);
   EXPECT_EQ(Newest(), kAnonymous + "\r\nabc\r\r\n");
+}
+
+std::size_t Count(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++n;
+  }
+  return n;
+}
+
+// 1,000 keys that are no answer, of every kind: letters, digits, control
+// bytes, line ends, cursor keys, sequences that name no key, hash bytes.
+std::string Junk() {
+  const std::string kinds[] = {"x", "7", "\r",     "\n",     "\r\n",        "\x01",
+                               "?", "#", "\x1b[A", "\x1bOP", "\x1b[12;40R", "\xb0"};
+  std::string junk;
+  for (int i = 0; i < 1000; ++i) junk += kinds[i % std::size(kinds)];
+  return junk;
+}
+
+// A burst of keys that are no answer gets the question once more, after
+// the last of them, not once for each: the output stays within what the
+// caller sent. At both questions, in each mode that asks again.
+TEST_F(PostingDialogueTest, ABurstOfWrongKeysGetsOneQuestionAgain) {
+  const std::string plainQuestion = "Post it anonymously? (y/n): ";
+  const std::string ripDialog = Drawn(screens::DrawRipAnonymousScene) + "\x1b[8;50H";
+  struct Case {
+    const char* name;
+    TerminalMode mode;
+    bool anonymous;
+    std::string first;
+    std::deque<std::string> later;
+    std::string question;
+    std::size_t questions;
+  } cases[] = {
+      {"the wall's question, answer later", kAnsi, false, Junk(), {"n"}, kQuestion, 2},
+      {"the wall's question, answer in the burst", kAnsi, false, Junk() + "n", {}, kQuestion, 1},
+      {"ANSI anonymity", kAnsi, true, "yabc\r", {Junk(), "y"}, kAnonymousQuestion, 2},
+      {"RIP anonymity", kRip, true, "Yabc\r", {Junk(), "y"}, ripDialog, 2},
+      {"plain anonymity", kPlain, true, "yabc\r", {Junk(), "y"}, plainQuestion, 2},
+  };
+  for (bool bursts : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (bursts ? ", read a burst at a time" : ""));
+      fake.channels.line = {};
+      fake.channels.line.readsBursts = bursts;
+      fake.screen.written.clear();
+      fake.files.files.clear();
+      rules.allowAnonymous = c.anonymous;
+      int exitCode = Dialogue(c.mode, c.first, c.later);
+      EXPECT_EQ(exitCode, c.anonymous ? -1 : 0);
+      EXPECT_EQ(Count(Caller(), c.question), c.questions);
+      EXPECT_LT(Caller().size(), 20000u) << "the junk's own size: " << Junk().size();
+      if (c.anonymous) {
+        EXPECT_EQ(Newest(), kAnonymous + "\r\nabc\r\r\n");
+      }
+    }
+  }
 }
 
 TEST_F(PostingDialogueTest, DeclineEndsInEveryModeWithTheSameTexts) {
