@@ -33,9 +33,9 @@ constexpr char kPlainAnonymousQuestion[] = "Post it anonymously? (y/n): ";
 
 // Waits for y or n; true for a yes. ANSI callers are asked, and asked again
 // after any other key; the RIP wall scene has its buttons for the answer,
-// and a plain-text caller's opening screen asks. Keys that came together
-// get one question again, after the last of them: a flood of keys costs
-// no more output than it brought.
+// and a plain-text caller's opening screen asks. A caller's keys that came
+// together get one question again, after the last of them: a flood of
+// keys costs no more output than it brought.
 Result<bool> AskToWrite(CallerScreen& screen) {
   bool ask = true;
   for (;;) {
@@ -130,7 +130,8 @@ void PutAnonymousQuestion(CallerScreen& screen) {
 
 // Asks until the answer is y or n; the author: anonymous for a yes, else
 // `userName`. A line end sent with the answer is still waiting. As at the
-// first question, keys that came together get one question again.
+// first question, a caller's keys that came together get one question
+// again.
 Result<LineString> AskAnonymous(CallerScreen& screen, const LineString& userName) {
   const bool plain = screen.mode() == TerminalMode::kPlain;
   PutAnonymousQuestion(screen);

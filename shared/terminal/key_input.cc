@@ -137,11 +137,6 @@ platform::Status CallerScreen::SkipLineEndSentWithAnswer() {
   return platform::Status::Ok();
 }
 
-platform::Status CallerScreen::LineStatus() {
-  if (!localMode_ && port_.LineGone()) return platform::Status::Hangup();
-  return platform::Status::Ok();
-}
-
 platform::Result<std::optional<uint8_t>> CallerScreen::WaitingCallerByte() {
   while (port_.FossilDataReady()) {
     SCRIV_ASSIGN(std::optional<uint8_t> byte, port_.ReceiveCharWithin(0));
