@@ -36,7 +36,11 @@ TEST(HostileCaller, AFloodOfWrongKeysGetsTheQuestionAFewTimesAtMost) {
     ASSERT_TRUE(run.Await(kQuestion));
     const std::size_t before = run.line->received().size();
     ASSERT_TRUE(run.line->Write(junk, kLimitMs));
-    run.line->ReadFor(300);
+    // The question again, once the door has gone through the junk.
+    for (int waited = 0; waited < kLimitMs; waited += 50) {
+      if (Count(run.line->received().substr(before), kQuestion) > 0) break;
+      run.line->ReadFor(50);
+    }
     ASSERT_TRUE(run.line->Write("n"));
     EXPECT_TRUE(run.Await(kFarewell));
     EXPECT_EQ(run.Finish(), 0);
@@ -45,6 +49,7 @@ TEST(HostileCaller, AFloodOfWrongKeysGetsTheQuestionAFewTimesAtMost) {
     // (a question for every key would be 70 times as much).
     EXPECT_LT(after.size(), junk.size() / 10) << Count(after, kQuestion) << " questions";
     EXPECT_GE(Count(after, kQuestion), 1u) << "asked again after the flood";
+    EXPECT_NE(after.find(kFarewell), std::string::npos);
     EXPECT_FALSE(run.dir.Exists("Scrivlet.idx"));
   }
 }
