@@ -43,6 +43,10 @@ class CallerChannel {
   virtual Result<std::optional<uint8_t>> Receive(int timeoutMs) = 0;
   // Waits `ms` milliseconds, ending early only on a hang-up or a signal.
   virtual Status Pause(int ms) = 0;
+  // True once the hang-up is remembered, without a wait or a system call.
+  // Asked of the line itself, the channel an opener opened: one that
+  // wraps another channel keeps this default.
+  virtual bool HungUp() { return false; }
 };
 
 // Which channel the door talks to the caller on.

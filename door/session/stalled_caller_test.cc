@@ -1,7 +1,8 @@
 // The door over a real caller's line whose far end has stopped reading: a
 // pty it opens by /P, or a socket that DOOR32.SYS names. The line fills up
 // during the opening screen, and the run ends as on a hang-up with nothing
-// stored. A forwarding opener gives the line a short output limit.
+// stored, and without reading the rest of the screen's file. A forwarding
+// opener gives the line a short output limit.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -14,6 +15,7 @@
 #include "door/session/run_door.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/posix/posix_platform.h"
+#include "tests/support/counting_reads.h"
 #include "tests/support/pty.h"
 
 namespace session {
@@ -71,8 +73,9 @@ TEST(StalledCaller, DoorEndsAsOnAHangUp) {
     SCOPED_TRACE(c.name);
     platform::fake::FakePlatform fake;
     ShortOutputLimit channels;
+    testing_support::CountingReads files(fake.files);
     platform::Platform platform{fake.screen, fake.errors,  fake.keyboard, fake.noKeyboard,
-                                fake.clock,  fake.speaker, fake.files,    channels};
+                                fake.clock,  fake.speaker, files,         channels};
     testing_support::PtyPair pty;
     testing_support::SocketPair socket;
     fake.files.Put("Scrivlet.cfg", "NODE\r\n14\r\n10\r\n");
@@ -90,6 +93,9 @@ TEST(StalledCaller, DoorEndsAsOnAHangUp) {
     }
     EXPECT_EQ(platform::ToInt(ran.get()), 0);
     EXPECT_EQ(fake.files.files, before) << "the wall or the log changed";
+    // The line holds far less than the screen: what was read of the other
+    // files and of the screen's file up to the stall, not the rest of it.
+    EXPECT_LT(files.bytesRead, screen.size() / 2) << files.reads << " reads";
   }
 }
 

@@ -33,10 +33,13 @@ constexpr char kPlainAnonymousQuestion[] = "Post it anonymously? (y/n): ";
 
 // Waits for y or n; true for a yes. ANSI callers are asked, and asked again
 // after any other key; the RIP wall scene has its buttons for the answer,
-// and a plain-text caller's opening screen asks.
+// and a plain-text caller's opening screen asks. A caller's keys that came
+// together get one question again, after the last of them: a flood of
+// keys costs no more output than it brought.
 Result<bool> AskToWrite(CallerScreen& screen) {
+  bool ask = true;
   for (;;) {
-    if (screen.mode() == TerminalMode::kAnsi) {
+    if (ask && screen.mode() == TerminalMode::kAnsi) {
       screen.SendJoinedText("\x1b[24;4H", "\x1b[1;33;40m",
                             "Do ya wanna put something on the wall? (y/n) :");
       screen.SendText("\x1b[24;51H");
@@ -47,6 +50,8 @@ Result<bool> AskToWrite(CallerScreen& screen) {
       SCRIV_TRY(screen.SkipLineEndSentWithAnswer());
       return !no;
     }
+    SCRIV_ASSIGN(bool more, screen.CallerKeyWaiting());
+    ask = !more;
   }
 }
 
@@ -124,22 +129,37 @@ void PutAnonymousQuestion(CallerScreen& screen) {
 }
 
 // Asks until the answer is y or n; the author: anonymous for a yes, else
-// `userName`. A line end sent with the answer is still waiting.
+// `userName`. A line end sent with the answer is still waiting. As at the
+// first question, a caller's keys that came together get one question
+// again.
 Result<LineString> AskAnonymous(CallerScreen& screen, const LineString& userName) {
   const bool plain = screen.mode() == TerminalMode::kPlain;
+  PutAnonymousQuestion(screen);
+  bool askAgain = false;
   for (;;) {
-    PutAnonymousQuestion(screen);
     uint8_t answer = 0;
     do {
+      if (askAgain) {
+        SCRIV_ASSIGN(bool more, screen.CallerKeyWaiting());
+        if (!more) {
+          // A plain terminal shows an empty line after keys that are no
+          // answer.
+          if (plain) screen.SendLine("");
+          PutAnonymousQuestion(screen);
+          askAgain = false;
+        }
+      }
       SCRIV_ASSIGN(terminal::Key key, screen.GetKey());
       answer = static_cast<uint8_t>(platform::UpperCase(static_cast<char>(key.byte)));
-      // A plain terminal's line ends (the LF after a CR) are no answer.
+      // A plain terminal's line ends are no answer.
     } while (plain && answer < 0x20);
     bool valid = answer == 'Y' || answer == 'N';
-    // A plain terminal shows the answer on a line of its own, or an empty
-    // line after a key that is no answer.
-    if (plain) screen.SendLine(valid ? LineString(std::string(1, static_cast<char>(answer))) : "");
-    if (valid) return answer == 'Y' ? LineString(kAnonymousAuthor) : userName;
+    // A plain terminal shows the answer on a line of its own.
+    if (valid) {
+      if (plain) screen.SendLine(LineString(std::string(1, static_cast<char>(answer))));
+      return answer == 'Y' ? LineString(kAnonymousAuthor) : userName;
+    }
+    askAgain = true;
   }
 }
 

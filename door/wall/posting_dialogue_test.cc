@@ -127,7 +127,7 @@ TEST(CleanText, Table) {
 }
 
 TEST_F(PostingDialogueTest, AnsiPostingAfterAnInvalidAnswer) {
-  EXPECT_EQ(Dialogue(kAnsi, "xyab~c\r"), -1);
+  EXPECT_EQ(Dialogue(kAnsi, "x", {"yab~c\r"}), -1);
   EXPECT_EQ(Caller(), kQuestion + kQuestion + Drawn(screens::DrawAnsiInputScreen) + kPrompt +
                           "ab~c\r\r\n" + kUpdating);
   EXPECT_EQ(fake.screen.written, Caller());
@@ -142,19 +142,19 @@ TEST_F(PostingDialogueTest, AKeyWithoutACharacterIsOneInvalidAnswer) {
   struct Case {
     const char* name;
     std::string localKeys;
-    std::string callerBytes;
+    std::deque<std::string> callerBursts;
     int questions;
   } cases[] = {
-      {"the caller's Up arrow", "", "\x1b[An", 2},
-      {"the caller's F1 and Home", "", "\x1bOP\x1b[1~n", 3},
-      {"a local Alt-2, scan code 'y'", std::string("\0y", 2), "n", 2},
-      {"a local Shift-F6, scan code 'Y'", std::string("\0Y", 2), "n", 2},
+      {"the caller's Up arrow", "", {"\x1b[A", "n"}, 2},
+      {"the caller's F1 and Home", "", {"\x1bOP", "\x1b[1~", "n"}, 3},
+      {"a local Alt-2, scan code 'y'", std::string("\0y", 2), {"n"}, 2},
+      {"a local Shift-F6, scan code 'Y'", std::string("\0Y", 2), {"n"}, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fake.channels.line.sent.clear();
     fake.keyboard.Type(c.localKeys);
-    EXPECT_EQ(Dialogue(kAnsi, c.callerBytes), 0);
+    EXPECT_EQ(Dialogue(kAnsi, "", c.callerBursts), 0);
     std::string asked;
     for (int i = 0; i < c.questions; ++i) asked += kQuestion;
     EXPECT_EQ(Caller(), asked + kFarewell + kClear);
@@ -178,6 +178,8 @@ TEST_F(PostingDialogueTest, ALineEndSentWithAnAnswerIsNoKey) {
       {"y LF, then the line", "y\n", {"hello\r"}, -1, "hello\r"},
       {"only one line end is skipped", "y\r\r", {}, 0, ""},
       {"a key after the answer is kept", "yhello\r", {}, -1, "hello\r"},
+      {"y CR, its LF in the next read", "y\r", {"\nhello\r"}, -1, "hello\r"},
+      {"y, then a cooked terminal's line: LF ends it", "y", {"hello\n"}, -1, "hello\r"},
       {"Enter pressed later is an empty line", "y", {"\r"}, 0, ""},
   };
   for (const Case& c : cases) {
@@ -198,12 +200,70 @@ TEST_F(PostingDialogueTest, ALineEndSentWithAnAnswerIsNoKey) {
   EXPECT_EQ(Newest(), kAnonymous + "\r\nabc\r\r\n");
 }
 
+std::size_t Count(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++n;
+  }
+  return n;
+}
+
+// 1,000 keys that are no answer, of every kind: letters, digits, control
+// bytes, line ends, cursor keys, sequences that name no key, hash bytes.
+std::string Junk() {
+  const std::string kinds[] = {"x", "7", "\r",     "\n",     "\r\n",        "\x01",
+                               "?", "#", "\x1b[A", "\x1bOP", "\x1b[12;40R", "\xb0"};
+  std::string junk;
+  for (int i = 0; i < 1000; ++i) junk += kinds[i % std::size(kinds)];
+  return junk;
+}
+
+// A burst of keys that are no answer gets the question once more, after
+// the last of them, not once for each: the output stays within what the
+// caller sent. At both questions, in each mode that asks again.
+TEST_F(PostingDialogueTest, ABurstOfWrongKeysGetsOneQuestionAgain) {
+  const std::string plainQuestion = "Post it anonymously? (y/n): ";
+  const std::string ripDialog = Drawn(screens::DrawRipAnonymousScene) + "\x1b[8;50H";
+  struct Case {
+    const char* name;
+    TerminalMode mode;
+    bool anonymous;
+    std::string first;
+    std::deque<std::string> later;
+    std::string question;
+    std::size_t questions;
+  } cases[] = {
+      {"the wall's question, answer later", kAnsi, false, Junk(), {"n"}, kQuestion, 2},
+      {"the wall's question, answer in the burst", kAnsi, false, Junk() + "n", {}, kQuestion, 1},
+      {"ANSI anonymity", kAnsi, true, "yabc\r", {Junk(), "y"}, kAnonymousQuestion, 2},
+      {"RIP anonymity", kRip, true, "Yabc\r", {Junk(), "y"}, ripDialog, 2},
+      {"plain anonymity", kPlain, true, "yabc\r", {Junk(), "y"}, plainQuestion, 2},
+  };
+  for (bool bursts : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (bursts ? ", read a burst at a time" : ""));
+      fake.channels.line = {};
+      fake.channels.line.readsBursts = bursts;
+      fake.screen.written.clear();
+      fake.files.files.clear();
+      rules.allowAnonymous = c.anonymous;
+      int exitCode = Dialogue(c.mode, c.first, c.later);
+      EXPECT_EQ(exitCode, c.anonymous ? -1 : 0);
+      EXPECT_EQ(Count(Caller(), c.question), c.questions);
+      EXPECT_LT(Caller().size(), 20000u) << "the junk's own size: " << Junk().size();
+      if (c.anonymous) {
+        EXPECT_EQ(Newest(), kAnonymous + "\r\nabc\r\r\n");
+      }
+    }
+  }
+}
+
 TEST_F(PostingDialogueTest, DeclineEndsInEveryModeWithTheSameTexts) {
   for (TerminalMode mode : {kAnsi, kRip, kPlain}) {
     SCOPED_TRACE(static_cast<int>(mode));
     fake.channels.line.sent.clear();
     fake.channels.line.pauses.clear();
-    EXPECT_EQ(Dialogue(mode, "?\rn"), 0);
+    EXPECT_EQ(Dialogue(mode, "?", {"\r", "n"}), 0);
     std::string question = mode == kAnsi ? kQuestion + kQuestion + kQuestion : "";
     EXPECT_EQ(Caller(), question + kFarewell + kClear);
     EXPECT_EQ(PauseLengths(), std::vector<int>{1000});
@@ -251,7 +311,7 @@ TEST_F(PostingDialogueTest, RipPosting) {
 
 TEST_F(PostingDialogueTest, RipAnonymityDialogIsDrawnAgainAfterAnInvalidAnswer) {
   rules.allowAnonymous = true;
-  EXPECT_EQ(Dialogue(kRip, "Yhey\r?y"), -1);
+  EXPECT_EQ(Dialogue(kRip, "Yhey\r?", {"y"}), -1);
   std::string dialog = Drawn(screens::DrawRipAnonymousScene) + "\x1b[8;50H";
   std::string caller = Caller();
   std::string expectedTail = dialog + dialog + Rip("!|*") + kUpdating;
@@ -262,21 +322,24 @@ TEST_F(PostingDialogueTest, RipAnonymityDialogIsDrawnAgainAfterAnInvalidAnswer) 
 }
 
 TEST_F(PostingDialogueTest, AnsiAnonymityAnswers) {
+  // Each answer a burst of its own, the caller waiting for the question
+  // in between (the empty burst: an ESC that nothing follows in time).
   struct Case {
-    std::string answers;
+    const char* name;
+    std::deque<std::string> answers;
     int questions;
     std::string author;
   } cases[] = {
-      {"qY", 2, kAnonymous},
-      {"y", 1, kAnonymous},
-      {"n", 1, "Joe Caller"},
-      {"\r\x1bN", 3, "Joe Caller"},
+      {"q, Y", {"q", "Y"}, 2, kAnonymous},
+      {"y", {"y"}, 1, kAnonymous},
+      {"n", {"n"}, 1, "Joe Caller"},
+      {"Enter, ESC, N", {"\r", "\x1b", "", "N"}, 3, "Joe Caller"},
   };
   rules.allowAnonymous = true;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.answers);
+    SCOPED_TRACE(c.name);
     fake.channels.line.sent.clear();
-    EXPECT_EQ(Dialogue(kAnsi, "yabc\r" + c.answers), -1);
+    EXPECT_EQ(Dialogue(kAnsi, "yabc\r", c.answers), -1);
     std::string asked;
     for (int i = 0; i < c.questions; ++i) asked += kAnonymousQuestion;
     std::string expectedTail = "abc\r\r\n" + asked + kUpdating;
@@ -353,7 +416,8 @@ TEST_F(PostingDialogueTest, PlainTextPostingSendsNoEscapeSequence) {
   rules.allowAnonymous = true;
   EXPECT_EQ(Dialogue(kPlain,
                      "?yhi thxy\b\x7f"
-                     "ere\r\n?\ry"),
+                     "ere\r\n?\r",
+                     {"y"}),
             -1);
   EXPECT_EQ(Caller(),
             "\r\nYour line for the wall (Enter posts it, ESC cancels):\r\n"

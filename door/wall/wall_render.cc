@@ -135,6 +135,9 @@ platform::Status SendDisplayFile(platform::Files& files, CallerScreen& screen,
   SCRIV_ASSIGN(text::TextReader reader,
                text::TextReader::Open(files, name, text::TextReader::LineEnds::kCrOrLf));
   while (!reader.AtEnd()) {
+    // A caller who has stopped reading gets nothing more: the rest of a
+    // large file is neither read nor sent.
+    SCRIV_TRY(screen.LineStatus());
     LineString line = reader.ReadLine();
     // A line cut short by a read failure is not sent: the run ends with
     // the failure, and what was sent before stays on the screen.

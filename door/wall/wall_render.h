@@ -36,7 +36,9 @@ platform::Status DrawWall(terminal::CallerScreen& screen, const WallStore& store
 // reading rule reads it (CR, CR LF or a lone LF ends a line, since sysops
 // draw these files with any editor; Ctrl-Z ends the file, lines are cut at
 // 255 bytes). A missing file ends the run with run-time error 2,
-// another failure with its own number; lines sent before stay sent.
+// another failure with its own number; lines sent before stay sent. Once
+// the caller's line is gone, nothing more is read and the run ends as on a
+// hang-up.
 platform::Status SendDisplayFile(platform::Files& files, terminal::CallerScreen& screen,
                                  const std::string& name);
 

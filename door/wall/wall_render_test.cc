@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/fake/fake_platform.h"
+#include "tests/support/counting_reads.h"
 #include "tests/support/remote_caller.h"
 
 namespace wall {
@@ -552,6 +553,45 @@ TEST_F(WallRenderTest, ReadFailureEndsWithItsNumberAndKeepsWhatWasSent) {
   // The line the failure cut short is not sent.
   EXPECT_EQ(Caller(), "one\r\ntwo\r\n");
   EXPECT_EQ(fake.screen.written, "one\r\ntwo\r\n");
+}
+
+// A caller who stops reading during a large file: once the line is gone,
+// nothing more of the file is read or sent, and the run ends as on a
+// hang-up; a live line gets the whole file.
+TEST_F(WallRenderTest, DisplayFileStopsWhenTheLineIsGone) {
+  const std::string row = std::string(70, 'x') + "\r\n";
+  std::string big;
+  while (big.size() < 4 * 1024 * 1024) big += row;
+  fake.files.Put("SCRIVLET.ANS", big);
+  struct Case {
+    const char* name;
+    std::optional<std::size_t> takesAtMost;
+  } cases[] = {
+      {"the caller stops reading after 64 KB", 64 * 1024},
+      {"the caller reads it all", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake.channels.line = {};
+    fake.channels.line.takesAtMost = c.takesAtMost;
+    fake.screen.written.clear();
+    testing_support::CountingReads files(fake.files);
+    platform::Status status = SendDisplayFile(files, screen(), "SCRIVLET.ANS");
+    if (!c.takesAtMost) {
+      EXPECT_TRUE(status.ok());
+      EXPECT_EQ(files.bytesRead, big.size());
+      EXPECT_EQ(Caller(), big);
+      continue;
+    }
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(platform::ToInt(status.ending().exitCode), 0) << "as on a hang-up";
+    EXPECT_EQ(status.ending().report, "");
+    // What the line took and the one line that found it gone; the reader
+    // reads ahead one buffer at most.
+    EXPECT_EQ(Caller().size(), *c.takesAtMost);
+    EXPECT_LE(fake.screen.written.size(), *c.takesAtMost + row.size());
+    EXPECT_LT(files.bytesRead, *c.takesAtMost + 16 * 1024) << files.reads << " reads";
+  }
 }
 
 }  // namespace

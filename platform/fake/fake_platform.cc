@@ -20,6 +20,9 @@ class FakeCallerChannel final : public CallerChannel {
 
   void SetLine(uint8_t settings) override { line_.lineSettings.push_back(settings); }
   void Send(uint8_t byte) override {
+    if (line_.takesAtMost && line_.sent.size() + line_.queued.size() >= *line_.takesAtMost) {
+      line_.hungUp = true;
+    }
     if (!line_.hungUp) line_.queued += static_cast<char>(byte);
   }
   Status Flush() override {
@@ -59,6 +62,7 @@ class FakeCallerChannel final : public CallerChannel {
     TakeBurst();
     return PopFront(taken_);
   }
+  bool HungUp() override { return line_.hungUp; }
   Status Pause(int ms) override {
     SCRIV_TRY(Flush());
     line_.pauses.emplace_back(line_.sent.size(), ms);

@@ -83,6 +83,10 @@ struct FakeLine {
   int flushes = 0;
   // A receive with no limit on an empty input hangs up (the caller left).
   bool hungUp = false;
+  // When set, the caller stops reading once this many bytes have been sent
+  // to them: the line takes no more, and (its output limit passed at once)
+  // has hung up.
+  std::optional<std::size_t> takesAtMost;
   // Each receive's limit in ms (-1 for none), in order.
   std::vector<int> receiveLimits;
   // When set, a receive (or a look with DataReady) that finds the channel

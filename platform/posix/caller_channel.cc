@@ -317,6 +317,8 @@ class FdChannel final : public CallerChannel {
     }
   }
 
+  bool HungUp() override { return hungUp_; }
+
   Status Pause(int ms) override {
     SCRIV_TRY(Flush());
     if (hungUp_) return Status::Hangup();

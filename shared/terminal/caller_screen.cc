@@ -89,6 +89,11 @@ void CallerScreen::ResetAttributes() {
   if (attributesOn_) SendText("\x1b[0m");
 }
 
+platform::Status CallerScreen::LineStatus() {
+  if (!localMode_ && port_.LineGone()) return platform::Status::Hangup();
+  return platform::Status::Ok();
+}
+
 platform::Status CallerScreen::Pause(int ms) {
   if (localMode_) return local_.Wait(ms);
   return port_.Wait(ms);

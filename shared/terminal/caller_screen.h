@@ -94,10 +94,18 @@ class CallerScreen {
   // 0 and scan code, and the caller's key sequences (ESC [ ... and ESC O ...
   // up to their final byte, which may arrive in pieces), are one key each;
   // a caller's sequence that names no key is dropped. The caller's "#"
-  // bytes are dropped (a "#" typed locally is a key); no other byte is
-  // translated. Nothing is echoed. Everything queued is written out before
-  // the wait; a hang-up or Ctrl-C ends the run through the returned status.
+  // bytes are dropped (a "#" typed locally is a key). The caller's line
+  // ends are the Enter key, CR: CR, a lone LF (what a terminal in cooked
+  // mode makes of CR) and CR LF each give one CR, so an LF right after the
+  // caller's CR is no key. No other byte is translated. Nothing is echoed.
+  // Everything queued is written out before the wait; a hang-up or Ctrl-C
+  // ends the run through the returned status.
   platform::Result<Key> GetKey();
+  // In a remote session: true when the caller has sent a whole key that
+  // GetKey has not taken yet (read already or waiting on the line), so a
+  // burst of keys is seen as one. Never waits; what it looks at stays for
+  // GetKey. False in a local session: the sysop's keys come as typed.
+  platform::Result<bool> CallerKeyWaiting();
   // One line typed by the caller, with echo and editing in the run's mode;
   // see line_input.h.
   platform::Result<LineString> ReadLine();
@@ -112,6 +120,11 @@ class CallerScreen {
   // (already waiting, as a line-mode telnet client sends "y" CR LF) is no
   // key. Any other waiting byte stays for the next GetKey.
   platform::Status SkipLineEndSentWithAnswer();
+
+  // Ok, or the hang-up once the caller's line is known to be gone (it has
+  // stopped taking output, or hung up): whatever is sent then is dropped,
+  // so a long output stops there. Always Ok in a local session.
+  platform::Status LineStatus();
 
   // Sets the limits on the waits for the caller's keys (GetKey), counted
   // from now. When the time left runs out, the caller gets kTimeUpNotice
@@ -132,6 +145,8 @@ class CallerScreen {
  private:
   platform::Result<Key> LocalKey();
   platform::Result<Key> CallerKey();
+  // The next key the caller's bytes make, a line end's LF as it came.
+  platform::Result<Key> DecodedCallerKey();
   platform::Result<uint8_t> CallerByte();
   platform::Result<std::optional<uint8_t>> CallerByteWithin(int ms);
   // A byte the caller has sent already, without waiting; the byte that is
@@ -159,6 +174,8 @@ class CallerScreen {
   TerminalMode mode_ = TerminalMode::kAnsi;
   // The caller's bytes read but not yet taken as keys.
   std::string callerBytes_;
+  // The caller's last key was CR: an LF now is the rest of its line end.
+  bool afterCr_ = false;
   // The attribute watch: where in an escape sequence the output stands,
   // the parameters of the sequence so far, and whether the last attribute
   // setting left attributes on.

@@ -15,6 +15,11 @@ using platform::DecodedKey;
 // Some terminals send it unasked; it is never a key.
 constexpr uint8_t kDroppedByte = '#';
 
+bool IsLf(const DecodedKey& decoded) {
+  return decoded.kind == DecodedKey::Kind::kKey && decoded.byte == platform::kLf &&
+         decoded.scanCode == 0;
+}
+
 }  // namespace
 
 platform::Result<Key> CallerScreen::GetKey() {
@@ -39,6 +44,20 @@ platform::Result<Key> CallerScreen::LocalKey() {
 }
 
 platform::Result<Key> CallerScreen::CallerKey() {
+  for (;;) {
+    SCRIV_ASSIGN(Key key, DecodedCallerKey());
+    if (key == Key{platform::kLf, 0}) {
+      bool restOfCrLf = afterCr_;
+      afterCr_ = false;
+      if (restOfCrLf) continue;
+      return Key{platform::kCr, 0};
+    }
+    afterCr_ = key == Key{platform::kCr, 0};
+    return key;
+  }
+}
+
+platform::Result<Key> CallerScreen::DecodedCallerKey() {
   for (;;) {
     if (callerBytes_.empty()) {
       SCRIV_ASSIGN(uint8_t byte, CallerByte());
@@ -77,6 +96,28 @@ platform::Result<std::optional<uint8_t>> CallerScreen::CallerByteWithin(int ms) 
   }
 }
 
+platform::Result<bool> CallerScreen::CallerKeyWaiting() {
+  if (localMode_) return false;
+  for (;;) {
+    if (!callerBytes_.empty()) {
+      DecodedKey decoded = platform::DecodeKey(callerBytes_);
+      bool dropped = decoded.kind == DecodedKey::Kind::kNotAKey || (IsLf(decoded) && afterCr_);
+      if (decoded.kind == DecodedKey::Kind::kKey && !dropped) return true;
+      // What GetKey would drop is dropped now, so that what follows it is
+      // looked at.
+      if (dropped) {
+        if (IsLf(decoded)) afterCr_ = false;
+        callerBytes_.erase(0, decoded.consumed);
+        continue;
+      }
+    }
+    // Nothing yet, or the start of a sequence: what is already there.
+    SCRIV_ASSIGN(std::optional<uint8_t> byte, WaitingCallerByte());
+    if (!byte) return false;
+    callerBytes_ += static_cast<char>(*byte);
+  }
+}
+
 platform::Status CallerScreen::SkipLineEndSentWithAnswer() {
   if (localMode_) return platform::Status::Ok();
   for (int taken = 0; taken < 2; ++taken) {
@@ -89,6 +130,8 @@ platform::Status CallerScreen::SkipLineEndSentWithAnswer() {
     // CR, LF, or CR LF: at most one line end.
     if (next != '\n' && (next != '\r' || taken > 0)) break;
     callerBytes_.erase(0, 1);
+    // An LF that comes later is still the rest of this CR's line end.
+    afterCr_ = next == '\r';
     if (next == '\n') break;
   }
   return platform::Status::Ok();

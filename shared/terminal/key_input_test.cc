@@ -48,6 +48,10 @@ TEST_F(GetKeyTest, KeysFromBothSides) {
        std::string("\x08\x7f\x1b\0\xff", 5)},
       {"caller's 0 byte is a key of its own", false, "", std::string("\0a", 2),
        std::string("\0a", 2)},
+      {"caller's line ends are CR: CR, a lone LF, CR LF", false, "", "a\rb\nc\r\nd", "a\rb\rc\rd"},
+      {"two line ends are two Enters", false, "", "\r\r\n\n\n\r", "\r\r\r\r\r"},
+      {"the LF after a CR is dropped even after a hash", false, "", "\r#\nx", "\rx"},
+      {"a local LF is a key as it is", true, "\r\n", "", "\r\n"},
       {"caller's arrows are keys", false, "", "a\x1b[Db\x1bOA", "a{75}b{72}"},
       {"caller's function and editing keys", false, "", "\x1b[11~\x1bOP\x1b[3~\x1b[H",
        "{59}{59}{83}{71}"},
@@ -121,6 +125,49 @@ TEST_F(GetKeyTest, ALineEndSentWithTheAnswerIsTakenFromTheSameRead) {
     EXPECT_EQ(fake.channels.line.burstReads, 1);
     EXPECT_EQ(fake.screen.flushes, consoleFlushes) << "nothing waited";
   }
+}
+
+// Whether a key has come already: only whole keys count, and what is
+// looked at is still there for GetKey.
+TEST_F(GetKeyTest, CallerKeyWaitingSeesOnlyWholeKeys) {
+  struct Case {
+    const char* name;
+    std::string first;  // taken by a first GetKey
+    std::string rest;   // then waiting on the line
+    bool waiting;
+    std::string next;  // what the next GetKey gives then, "" for none
+  } cases[] = {
+      {"nothing", "a", "", false, ""},
+      {"a letter", "a", "b", true, "b"},
+      {"a cursor key", "a", "\x1b[D", true, "{75}"},
+      {"only hash bytes", "a", "##", false, ""},
+      {"a sequence that names no key, then nothing", "a", "\x1b[12;40R", false, ""},
+      {"a sequence that names no key, then a letter", "a", "\x1b[12;40Rb", true, "b"},
+      {"the start of a sequence", "a", "\x1b[1", false, ""},
+      {"a lone ESC may still be a sequence", "a", "\x1b", false, "\x1b"},
+      {"the LF of a CR LF", "\r", "\n", false, ""},
+      {"a lone LF is Enter", "a", "\n", true, "\r"},
+  };
+  for (bool bursts : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (bursts ? ", read a burst at a time" : ""));
+      fake.channels.line = {};
+      fake.channels.line.readsBursts = bursts;
+      CallerTypes(c.first + c.rest);
+      ASSERT_TRUE(screen().GetKey().ok());
+      auto waiting = screen().CallerKeyWaiting();
+      ASSERT_TRUE(waiting.ok());
+      EXPECT_EQ(*waiting, c.waiting);
+      int exitCode = -1;
+      EXPECT_EQ(KeysUntilEnd(false, &exitCode), c.next);
+    }
+  }
+  fake.channels.line = {};
+  fake.keyboard.Type("k");
+  UseLocalMode(true);
+  auto local = screen().CallerKeyWaiting();
+  ASSERT_TRUE(local.ok());
+  EXPECT_FALSE(*local) << "the sysop's keys come as typed";
 }
 
 TEST_F(GetKeyTest, CtrlCAtTheKeyboardEndsWith255) {

@@ -163,7 +163,7 @@ TEST(ReadLinePlain, PlainEchoOnly) {
        "ad\r", "abc\b \b\b \bd\r\n", ""},
       {"backspace on an empty line sends nothing", false, "\bx\r", "x\r", "x\r\n", ""},
       {"other control bytes are ignored", false,
-       "a\x07\n\x1a"
+       "a\x07\x1a"
        "b\r",
        "ab\r", "ab\r\n", ""},
       {"ESC cancels and ends the line", false, "ab\x1b", "", "ab\r\n", ""},
@@ -173,6 +173,47 @@ TEST(ReadLinePlain, PlainEchoOnly) {
   LineRun full = ReadWith(ReadLinePlain, false, std::string(300, 'k') + "\r");
   EXPECT_EQ(full.line, std::string(254, 'k') + "\r");
   EXPECT_EQ(full.caller.find('\x1b'), std::string::npos);
+}
+
+// A terminal that sends LF for Enter (a cooked pty makes LF of CR) or CR
+// LF ends the line as with CR: the line holds CR, the echo is the Enter
+// key's, and CR LF is one line end, so the next line is no empty one.
+TEST(CallerScreenReadLine, LineEndsOfEveryTerminal) {
+  struct ModeCase {
+    const char* name;
+    TerminalMode mode;
+    std::string firstEcho;   // of a line "ab" and Enter
+    std::string secondEcho;  // of a line "c" and Enter, read next
+  } modes[] = {
+      {"RIP", TerminalMode::kRip,
+       Rip("!|W00") + Rip("!|@2K3Wa") + Rip("!|@2S3Wb") + Rip("!|@303W\r"),
+       Rip("!|W00") + Rip("!|@2K3Wc") + Rip("!|@2S3W\r")},
+      {"ANSI", TerminalMode::kAnsi, "ab\r\r\n", "c\r\r\n"},
+      {"plain", TerminalMode::kPlain, "ab\r\n", "c\r\n"},
+  };
+  const std::pair<const char*, std::string> ends[] = {
+      {"CR", "ab\rc\r"},
+      {"LF", "ab\nc\n"},
+      {"CR LF", "ab\r\nc\r\n"},
+      {"CR, its LF read later", "ab\r"},
+  };
+  for (const ModeCase& m : modes) {
+    for (const auto& [end, keys] : ends) {
+      SCOPED_TRACE(std::string(m.name) + ", " + end);
+      testing_support::RemoteCaller session(m.mode);
+      session.CallerTypes(keys);
+      if (keys == "ab\r") session.fake.channels.line.laterBursts = {"\nc\r"};
+      auto first = session.screen().ReadLine();
+      ASSERT_TRUE(first.ok());
+      EXPECT_EQ(first->str(), "ab\r");
+      EXPECT_EQ(session.Received(), m.firstEcho);
+      session.fake.channels.line.sent.clear();
+      auto second = session.screen().ReadLine();
+      ASSERT_TRUE(second.ok());
+      EXPECT_EQ(second->str(), "c\r");
+      EXPECT_EQ(session.Received(), m.secondEcho);
+    }
+  }
 }
 
 TEST(CallerScreenReadLine, ReadsInTheRunsMode) {

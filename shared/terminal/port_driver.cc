@@ -56,6 +56,7 @@ PortDriver::~PortDriver() { local_.Flush(); }
 bool PortDriver::FossilInit(unsigned portNumber) {
   if (portNumber > 4) return false;
   channel_ = channels_.Open(ChannelFor(portNumber, portPath_, descriptor_));
+  line_ = channel_.get();
   if (!channel_) return false;
   if (telnet_ && portNumber != 0) {
     channel_ = platform::NewTelnetChannel(std::move(channel_), *telnet_);

@@ -80,6 +80,9 @@ class PortDriver {
   platform::Result<uint8_t> FossilReceiveChar();
   // Waits at most `ms` for one byte from the caller; nullopt if none came.
   platform::Result<std::optional<uint8_t>> ReceiveCharWithin(int ms);
+  // True once the open line has hung up or stopped taking output, as far
+  // as it has seen; it looks at nothing anew.
+  bool LineGone() const { return line_ != nullptr && line_->HungUp(); }
 
   // Waits `ms` milliseconds, everything written out first; a hang-up ends
   // the wait and the run. Without an open line it is the clock's wait.
@@ -98,6 +101,9 @@ class PortDriver {
   std::optional<platform::TelnetStart> telnet_;
   bool utf8_ = false;
   std::unique_ptr<platform::CallerChannel> channel_;
+  // The line that channel_ is or wraps (telnet, UTF-8, given-back bytes),
+  // owned through channel_: it alone knows of a hang-up.
+  platform::CallerChannel* line_ = nullptr;
 };
 
 }  // namespace terminal

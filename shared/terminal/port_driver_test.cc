@@ -103,6 +103,29 @@ TEST_F(PortDriverTest, ReceiveOnADeadLineEndsAsAHangup) {
   EXPECT_EQ(platform::ToInt(byte.status().ending().exitCode), 0);
 }
 
+// A line that has stopped taking output is gone, also beneath the
+// channels that wrap it; sending on meanwhile is no wait and no error.
+TEST_F(PortDriverTest, TheLineIsGoneOnceItTakesNoMore) {
+  for (bool wrapped : {false, true}) {
+    SCOPED_TRACE(wrapped ? "telnet, UTF-8 and bytes given back" : "the line alone");
+    fake.channels.line = {};
+    fake.channels.line.takesAtMost = 4;
+    PortDriver driver(local, fake.channels);
+    EXPECT_FALSE(driver.LineGone()) << "before a port is open";
+    if (wrapped) {
+      driver.SetTelnet(platform::TelnetStart::kFilterOnly);
+      driver.SetUtf8(true);
+    }
+    ASSERT_TRUE(driver.FossilInit(1));
+    if (wrapped) driver.GiveBack("k");
+    for (char c : std::string("abcd")) driver.FossilSendChar(static_cast<uint8_t>(c));
+    EXPECT_FALSE(driver.LineGone()) << "all it was sent, it has taken";
+    driver.FossilSendChar('e');
+    EXPECT_TRUE(driver.LineGone());
+    EXPECT_FALSE(driver.FossilFlushOutput().ok());
+  }
+}
+
 TEST_F(PortDriverTest, NothingGoesToAPortThatIsNotOpen) {
   port.FossilSendChar('z');
   EXPECT_TRUE(port.FossilFlushOutput().ok());
