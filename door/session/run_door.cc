@@ -245,7 +245,7 @@ void ShowHelp(LocalConsole& console) {
       "    /U The caller's terminal speaks UTF-8 (/UA: ask the terminal).",
       "    /G Sends your own display files in place of the built-in screens.",
       "    /P<path> The caller's line: a device, pty or FIFO (/P-: stdin and stdout).",
-      "Scrivlet version " SCRIV_VERSION,
+      ("Scrivlet version " SCRIV_VERSION),
   };
   for (const char* line : kLines) {
     if (line != kLines[0]) console.LocalWriteLine("");
