@@ -28,7 +28,9 @@ class TelnetChannel final : public CallerChannel {
   TelnetChannel& operator=(const TelnetChannel&) = delete;
 
   // Sends the three requests and reads until each has its answer, or the
-  // wait is over; bytes the caller typed meanwhile are kept.
+  // wait is over. Bytes the caller typed meanwhile are kept, and the wait
+  // ends with the burst that brought them: a client answers before its
+  // user types, and reading on would hold a flood of keys here.
   void Negotiate() {
     if (telnet_ == nullptr) return;
     pendingAnswers_ = 3;
@@ -36,7 +38,7 @@ class TelnetChannel final : public CallerChannel {
     telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_SGA);
     telnet_negotiate(telnet_, TELNET_DO, TELNET_TELOPT_SGA);
     WaitLimit limit(kTelnetAnswerWaitMs);
-    while (pendingAnswers_ > 0) {
+    while (pendingAnswers_ > 0 && (received_.empty() || inner_->Buffered())) {
       int wait = limit.LeftMs();
       if (wait == 0) break;
       auto byte = inner_->Receive(wait);
@@ -96,11 +98,64 @@ class TelnetChannel final : public CallerChannel {
   Status Pause(int ms) override { return inner_->Pause(ms); }
 
  private:
+  // One byte from the caller. Subnegotiations are dropped here, whole up
+  // to their IAC SE, and never reach libtelnet: the door needs nothing
+  // from them, and libtelnet's buffer for a body ends at 16 KiB, after
+  // which it would hand the rest of the body on as data. An IAC is held
+  // until the byte after it shows whether a subnegotiation starts; every
+  // other byte goes on to libtelnet as it came.
   void Feed(uint8_t byte) {
     if (telnet_ == nullptr) {
       Keep(byte);
       return;
     }
+    switch (incoming_) {
+      case Incoming::kData:
+        if (byte == TELNET_IAC) {
+          incoming_ = Incoming::kIac;
+        } else {
+          Pass(byte);
+        }
+        break;
+      case Incoming::kIac:
+        Command(byte);
+        break;
+      case Incoming::kOption:
+        Pass(byte);
+        incoming_ = Incoming::kData;
+        break;
+      case Incoming::kSbOption:
+        incoming_ = Incoming::kSb;
+        break;
+      case Incoming::kSb:
+        if (byte == TELNET_IAC) incoming_ = Incoming::kSbIac;
+        break;
+      case Incoming::kSbIac:
+        if (byte == TELNET_SE) {
+          incoming_ = Incoming::kData;
+        } else if (byte == TELNET_IAC) {
+          incoming_ = Incoming::kSb;  // an FF byte of the body
+        } else {
+          Command(byte);  // a command cuts the subnegotiation short
+        }
+        break;
+    }
+  }
+
+  // The byte after an IAC, outside a subnegotiation or ending one.
+  void Command(uint8_t byte) {
+    if (byte == TELNET_SB) {
+      incoming_ = Incoming::kSbOption;
+      return;
+    }
+    const char command[] = {static_cast<char>(TELNET_IAC), static_cast<char>(byte)};
+    telnet_recv(telnet_, command, sizeof command);
+    bool negotiation =
+        byte == TELNET_WILL || byte == TELNET_WONT || byte == TELNET_DO || byte == TELNET_DONT;
+    incoming_ = negotiation ? Incoming::kOption : Incoming::kData;
+  }
+
+  void Pass(uint8_t byte) {
     char c = static_cast<char>(byte);
     telnet_recv(telnet_, &c, 1);
   }
@@ -136,14 +191,20 @@ class TelnetChannel final : public CallerChannel {
         }
         break;
       default:
-        // Subnegotiations (window size, terminal type), commands and
-        // protocol errors carry nothing for the door.
+        // Commands and protocol errors carry nothing for the door (nor
+        // would subnegotiations, which Feed keeps from libtelnet).
         break;
     }
   }
 
+  // Where the caller's bytes stand, as far as Feed needs to know: data,
+  // after an IAC, at a negotiation's option byte, or in a subnegotiation
+  // (at its option byte, in its body, after an IAC in its body).
+  enum class Incoming { kData, kIac, kOption, kSbOption, kSb, kSbIac };
+
   std::unique_ptr<CallerChannel> inner_;
   telnet_t* telnet_;
+  Incoming incoming_ = Incoming::kData;
   std::deque<uint8_t> received_;
   bool afterCr_ = false;
   int pendingAnswers_ = 0;

@@ -1,7 +1,9 @@
 // The telnet protocol around a caller's channel, with libtelnet: what the
 // door above it sends and receives are the caller's bytes alone.
-// - From the caller, negotiation and subnegotiation never arrive as bytes;
-//   IAC IAC is the byte FF; CR LF and CR NUL are one CR.
+// - From the caller, negotiation and subnegotiation never arrive as bytes
+//   (a subnegotiation of any length is dropped up to its IAC SE; one never
+//   ended takes what follows with it); IAC IAC is the byte FF; CR LF and
+//   CR NUL are one CR.
 // - To the caller, an FF byte goes out doubled (IAC IAC).
 // - The door asks for nothing but echo and character-at-a-time input, and
 //   refuses every option the client offers.

@@ -82,6 +82,77 @@ TEST(TelnetChannel, TheDoorReadsTheCallersBytesAlone) {
   }
 }
 
+// The same, with the client's bytes arriving in `bursts`, one read each.
+Talked TalkInBursts(const std::vector<std::string>& bursts) {
+  fake::FakeChannelOpener opener;
+  opener.line.readsBursts = true;
+  opener.line.laterBursts.assign(bursts.begin(), bursts.end());
+  auto channel =
+      NewTelnetChannel(opener.Open({ChannelSpec::Kind::kStdio, ""}), TelnetStart::kFilterOnly);
+  Talked run;
+  for (;;) {
+    auto byte = channel->Receive(0);
+    if (!byte.ok() || !*byte) break;
+    run.received += static_cast<char>(**byte);
+  }
+  (void)channel->Flush();
+  run.sent = opener.line.sent;
+  return run;
+}
+
+// The start of a terminal-type subnegotiation with a body of `size` x.
+std::string LongSb(std::size_t size) { return IAC SB "\x18" + std::string(size, 'x'); }
+
+// `size` bytes of noise without an FF among them.
+std::string Noise(std::size_t size) {
+  std::string noise;
+  uint32_t seed = 12345;
+  while (noise.size() < size) {
+    seed = seed * 1103515245 + 12345;
+    auto byte = static_cast<char>(seed >> 24);
+    if (byte != '\xff') noise += byte;
+  }
+  return noise;
+}
+
+// A subnegotiation is dropped whole however long it is (libtelnet's own
+// buffer for one ends at 16 KiB), and one never ended takes what follows.
+TEST(TelnetChannel, ASubnegotiationOfAnyLengthIsDropped) {
+  const std::string after = "after sb\r\n";
+  struct Case {
+    const char* name;
+    std::vector<std::string> bursts;
+    std::string received;
+    std::string sent = "";
+  } cases[] = {
+      {"100 bytes", {"y" + LongSb(100) + IAC SE + after}, "yafter sb\r"},
+      {"16,000 bytes", {"y" + LongSb(16000) + IAC SE + after}, "yafter sb\r"},
+      {"17,000 bytes", {"y" + LongSb(17000) + IAC SE + after}, "yafter sb\r"},
+      {"100,000 bytes", {"y" + LongSb(100000) + IAC SE + after}, "yafter sb\r"},
+      {"IAC IAC SE inside is body",
+       {"y" + LongSb(9000) + IAC IAC SE + std::string(9000, 'x') + IAC IAC IAC SE + after},
+       "yafter sb\r"},
+      {"IAC IAC SE inside a short one", {"a" IAC SB "\x18x" IAC IAC SE "x" IAC SE "b"}, "ab"},
+      {"the option byte is FF", {"a" IAC SB IAC "xx" IAC SE "b"}, "ab"},
+      {"never ended, then noise", {"y" + LongSb(100) + Noise(20000)}, "y"},
+      {"never ended, long", {"y" + LongSb(17000) + after}, "y"},
+      {"a command cuts a long one short",
+       {"y" + LongSb(17000) + std::string(IAC DO "\x01") + "b"},
+       "yb",
+       IAC WILL "\x01"},
+      {"split across reads",
+       {"y" IAC, SB "\x18" + std::string(8000, 'x'), std::string(9000, 'x') + IAC,
+        IAC + std::string(100, 'x') + IAC, SE "after sb\r", "\n"},
+       "yafter sb\r"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Talked run = TalkInBursts(c.bursts);
+    EXPECT_EQ(run.received, c.received);
+    EXPECT_EQ(run.sent, c.sent);
+  }
+}
+
 TEST(TelnetChannel, AnFfByteToTheCallerIsDoubled) {
   EXPECT_EQ(Talk(TelnetStart::kFilterOnly, "",
                  "a\xff"
@@ -113,6 +184,30 @@ TEST(TelnetChannel, ANegotiatingStartAsksAndServesEveryClient) {
     EXPECT_EQ(run.received, "hi") << "keys typed during the negotiation are kept";
     EXPECT_EQ(run.sent, asks + "ok");
   }
+}
+
+// Keys that come during the wait for answers end it: reading on would
+// hold a flood of them in the channel. What was typed, and answers that
+// come later, are still read.
+TEST(TelnetChannel, ANegotiatingStartStopsAtTheBurstWithTheCallersKeys) {
+  fake::FakeChannelOpener opener;
+  opener.line.readsBursts = true;
+  opener.line.input = {'h', 'i'};
+  const std::string answers = IAC DO "\x01" IAC DO "\x03" IAC WILL "\x03";
+  opener.line.laterBursts = {"more keys", answers + "!"};
+  auto channel =
+      NewTelnetChannel(opener.Open({ChannelSpec::Kind::kStdio, ""}), TelnetStart::kNegotiate);
+  EXPECT_EQ(opener.line.burstReads, 1);
+  EXPECT_EQ(opener.line.laterBursts.size(), 2u);
+  std::string received;
+  for (;;) {
+    auto byte = channel->Receive(0);
+    if (!byte.ok() || !*byte) break;
+    received += static_cast<char>(**byte);
+  }
+  (void)channel->Flush();
+  EXPECT_EQ(received, "himore keys!");
+  EXPECT_EQ(opener.line.sent, IAC WILL "\x01" IAC WILL "\x03" IAC DO "\x03");
 }
 
 // A receive with a limit hands the whole limit to the line: one cut short

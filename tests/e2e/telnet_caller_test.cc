@@ -1,7 +1,8 @@
 // Telnet callers: a real telnet client (inetutils telnet, default settings,
 // in a pty) behind a bare TCP listener with /T and, left in its line mode,
 // on a DOOR32.SYS comm type 2 line; and a telnet connection a BBS has
-// negotiated already, whose client sends a window size mid-line.
+// negotiated already, whose client sends a window size mid-line; and a
+// subnegotiation too long for libtelnet to hold.
 #include "tests/e2e/loopback.h"
 #include "tests/e2e/remote_door.h"
 
@@ -95,6 +96,26 @@ TEST(TelnetCaller, ANegotiatedConnectionFromTheBbsIsFiltered) {
   EXPECT_EQ(wall[19], "abc\r ") << "the FF byte is cleaned away, a blank at the end";
   std::string log = run.dir.Read("Scrivlet.Log");
   EXPECT_NE(log.find("entered:\r\nabc\xff\r\r\n"), std::string::npos);
+}
+
+// A client's subnegotiation longer than libtelnet's 16 KiB buffer for one,
+// sent with the answer and the line on a bare listener's socket: only the
+// line is posted, and nothing of the body reaches the log.
+TEST(TelnetCaller, ALongSubnegotiationIsNeverTyped) {
+  RemoteDoor run;
+  run.Caller("COM1:", "Telnet Guest", "GR");
+  run.Start(Channel::kSocket, {"/D", "/T"});
+  ASSERT_TRUE(run.Await(kQuestion)) << run.door->err();
+  ASSERT_TRUE(run.line->Write("y\xff\xfa\x18" + std::string(17000, 'x') +
+                              "\xff\xf0"
+                              "after sb\r\n"));
+  EXPECT_EQ(run.Finish(), 0) << run.door->err();
+  std::string log = run.dir.Read("Scrivlet.Log");
+  EXPECT_NE(log.find("entered:\r\nafter sb\r\r\n"), std::string::npos) << log.substr(0, 200);
+  EXPECT_EQ(log.find('x'), std::string::npos) << "no byte of the body";
+  std::vector<std::string> wall = WallLines(run.dir);
+  ASSERT_EQ(wall.size(), 20u);
+  EXPECT_EQ(wall[19], "after sb\r");
 }
 
 }  // namespace
