@@ -128,6 +128,26 @@ class Files {
   virtual Result<std::unique_ptr<FileLock>> LockFolderOf(const std::string& path) = 0;
 };
 
+// Forwards every operation to another ReadableFile, which it owns. A test
+// double derives from it and overrides only what it changes (failing or
+// counting the reads).
+class ReadableFileWrapper : public ReadableFile {
+ public:
+  explicit ReadableFileWrapper(std::unique_ptr<ReadableFile> target) : target_(std::move(target)) {}
+
+  ReadableFile& target() const { return *target_; }
+
+  Result<std::size_t> Read(char* buffer, std::size_t n) override {
+    return target_->Read(buffer, n);
+  }
+  Status Seek(uint64_t offset) override { return target_->Seek(offset); }
+  Status Sync() override { return target_->Sync(); }
+  const std::string& name() const override { return target_->name(); }
+
+ private:
+  std::unique_ptr<ReadableFile> target_;
+};
+
 // Forwards every operation to another Files, its target. A test double
 // derives from it and overrides only the operations it changes ("disk full
 // on the second write"); the rest reach the target untouched.

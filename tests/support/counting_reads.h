@@ -24,22 +24,18 @@ class CountingReads final : public platform::FilesWrapper {
   std::size_t bytesRead = 0;
 
  private:
-  class Readable final : public platform::ReadableFile {
+  class Readable final : public platform::ReadableFileWrapper {
    public:
     Readable(std::unique_ptr<platform::ReadableFile> inner, CountingReads& counts)
-        : inner_(std::move(inner)), counts_(counts) {}
+        : ReadableFileWrapper(std::move(inner)), counts_(counts) {}
     platform::Result<std::size_t> Read(char* buffer, std::size_t n) override {
-      SCRIV_ASSIGN(std::size_t got, inner_->Read(buffer, n));
+      SCRIV_ASSIGN(std::size_t got, target().Read(buffer, n));
       ++counts_.reads;
       counts_.bytesRead += got;
       return got;
     }
-    platform::Status Seek(uint64_t offset) override { return inner_->Seek(offset); }
-    platform::Status Sync() override { return inner_->Sync(); }
-    const std::string& name() const override { return inner_->name(); }
 
    private:
-    std::unique_ptr<platform::ReadableFile> inner_;
     CountingReads& counts_;
   };
 };

@@ -27,22 +27,18 @@ class FailingReads final : public platform::FilesWrapper {
   }
 
  private:
-  class Readable final : public platform::ReadableFile {
+  class Readable final : public platform::ReadableFileWrapper {
    public:
     Readable(std::unique_ptr<platform::ReadableFile> inner, std::size_t left)
-        : inner_(std::move(inner)), left_(left) {}
+        : ReadableFileWrapper(std::move(inner)), left_(left) {}
     platform::Result<std::size_t> Read(char* buffer, std::size_t n) override {
       if (left_ == 0) return platform::Status::Failure(platform::ErrorNumber::kReadFault, name());
-      SCRIV_ASSIGN(std::size_t got, inner_->Read(buffer, std::min(n, left_)));
+      SCRIV_ASSIGN(std::size_t got, target().Read(buffer, std::min(n, left_)));
       left_ -= got;
       return got;
     }
-    platform::Status Seek(uint64_t offset) override { return inner_->Seek(offset); }
-    platform::Status Sync() override { return inner_->Sync(); }
-    const std::string& name() const override { return inner_->name(); }
 
    private:
-    std::unique_ptr<platform::ReadableFile> inner_;
     std::size_t left_;
   };
 
