@@ -27,17 +27,35 @@ STRACE = shutil.which("strace")
 WARM = {PEAK, BARE, BARE_SAVE} | {p for _, a, b in SETS for p in (a, b)}
 LIMIT_S = 20  # beyond a run's fixed waits: only a hung run gets near it
 
-# The fixed waits of each run, from the programs' constants. A run's time
-# "beyond the fixed waits" is its wall time less these.
-TONE = 200        # door/session/run_door.cc kToneMs: every door run starts with it, /? too
-NOTICE = 1000     # door/wall/posting_dialogue.cc kNoticeMs: the farewell after a no,
-                  # "Updating Scrivlet!" before a save
-PROBE = 2000      # door/session/rip_probe.cc kAnswerWaitMs: the RIP probe waits it out
-                  # whether or not the terminal answers (its kNextByteWaitMs only runs
-                  # while an answer trickles in; the bench's answer comes whole)
-RIP_WALL = 600 + 10 * 300  # door/wall/wall_render.cc kRipLeadInMs, then kRipEntryMs per entry
-SWEEP = 15 * 50   # config_tool/config_editor.cc: the example's colour sweep, 15 x kSweepMs,
-                  # at the start and after each colour entered
+# The fixed waits of each run, read from the programs' own constants. A
+# run's time "beyond the fixed waits" is its wall time less these.
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+def constant_ms(source, name):
+    """The value of `constexpr int NAME = ...;` in the checkout's `source`:
+    a number, or numbers joined by * and +."""
+    text = open(os.path.join(ROOT, source)).read()
+    m = re.search(r"constexpr int %s = ([0-9 *+]+);" % name, text)
+    if not m:
+        sys.exit("bench/measure.py: no constexpr int %s in %s" % (name, source))
+    return eval(m.group(1), {"__builtins__": {}})  # digits, blanks, * and + only
+
+
+# Every door run starts with the tone, /? too.
+TONE = constant_ms("door/session/run_door.cc", "kToneMs")
+# The farewell after a no, and "Updating Scrivlet!" before a save.
+NOTICE = constant_ms("door/wall/posting_dialogue.cc", "kNoticeMs")
+# The RIP probe waits its answer time out whether or not the terminal
+# answers (kNextByteWaitMs only runs while an answer trickles in; the
+# bench's answer comes whole).
+PROBE = constant_ms("door/session/rip_probe.cc", "kAnswerWaitMs")
+# The RIP wall's lead-in, then a pause for each of its ten entries.
+RIP_WALL = (constant_ms("door/wall/wall_render.cc", "kRipLeadInMs")
+            + 10 * constant_ms("door/wall/wall_render.cc", "kRipEntryMs"))
+# scrivcfg's colour sweep of the example: 15 steps, at the start and after
+# each colour entered.
+SWEEP = 15 * constant_ms("config_tool/config_editor.cc", "kSweepMs")
 FIXED = {
     "help": TONE,                                   # 200
     "local decline": TONE + NOTICE,                 # 1200
