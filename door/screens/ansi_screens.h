@@ -2,7 +2,7 @@
 // the normal (magenta and yellow) and the second (blue) variant.
 #pragma once
 
-#include "shared/terminal/caller_screen.h"
+#include "door/terminal/caller_screen.h"
 
 namespace screens {
 

@@ -2,7 +2,7 @@
 // input scene and the anonymity dialogue.
 #pragma once
 
-#include "shared/terminal/caller_screen.h"
+#include "door/terminal/caller_screen.h"
 
 namespace screens {
 

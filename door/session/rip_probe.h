@@ -6,8 +6,8 @@
 // once it has begun each further byte is waited for at most one second.
 #pragma once
 
+#include "door/terminal/caller_screen.h"
 #include "platform/status.h"
-#include "shared/terminal/caller_screen.h"
 
 namespace session {
 

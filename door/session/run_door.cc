@@ -10,11 +10,11 @@
 #include "door/session/rip_probe.h"
 #include "door/session/session_settings.h"
 #include "door/session/utf8_probe.h"
+#include "door/terminal/port_driver.h"
 #include "door/wall/posting_dialogue.h"
 #include "door/wall/wall_render.h"
 #include "door/wall/wall_store.h"
 #include "shared/config_file/config_file.h"
-#include "shared/terminal/port_driver.h"
 #include "shared/terminal/printable_text.h"
 
 namespace session {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "door/terminal/caller_screen.h"
 #include "platform/platform.h"
 #include "platform/status.h"
-#include "shared/terminal/caller_screen.h"
 #include "shared/terminal/local_console.h"
 
 namespace session {

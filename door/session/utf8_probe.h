@@ -14,9 +14,9 @@
 
 #include <string>
 
+#include "door/terminal/port_driver.h"
 #include "platform/clock.h"
 #include "platform/status.h"
-#include "shared/terminal/port_driver.h"
 
 namespace session {
 

@@ -9,10 +9,10 @@
 
 #include <optional>
 
+#include "door/terminal/caller_screen.h"
 #include "door/wall/wall_store.h"
 #include "platform/files.h"
 #include "platform/status.h"
-#include "shared/terminal/caller_screen.h"
 #include "shared/text/line_string.h"
 
 namespace wall {

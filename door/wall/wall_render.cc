@@ -3,9 +3,9 @@
 #include <array>
 #include <string_view>
 
+#include "door/terminal/rip_text.h"
 #include "shared/terminal/colour_tables.h"
 #include "shared/terminal/printable_text.h"
-#include "shared/terminal/rip_text.h"
 #include "shared/text/text_reader.h"
 
 namespace wall {

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string>
 
+#include "door/terminal/caller_screen.h"
 #include "door/wall/wall_store.h"
 #include "platform/files.h"
 #include "platform/status.h"
-#include "shared/terminal/caller_screen.h"
 
 namespace wall {
 

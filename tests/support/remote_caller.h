@@ -11,10 +11,10 @@
 #include <string>
 #include <string_view>
 
+#include "door/terminal/caller_screen.h"
+#include "door/terminal/port_driver.h"
 #include "platform/fake/fake_platform.h"
-#include "shared/terminal/caller_screen.h"
 #include "shared/terminal/local_console.h"
-#include "shared/terminal/port_driver.h"
 
 namespace testing_support {
 

@@ -26,11 +26,11 @@
 #include <vector>
 
 #include "door/session/run_door.h"
+#include "door/terminal/caller_screen.h"
 #include "door/wall/save_journal.h"
 #include "door/wall/wall_render.h"
 #include "door/wall/wall_store.h"
 #include "platform/fake/fake_platform.h"
-#include "shared/terminal/caller_screen.h"
 #include "shared/terminal/colour_tables.h"
 #include "shared/terminal/printable_text.h"
 

@@ -1,4 +1,4 @@
-#include "shared/terminal/rip_text.h"
+#include "door/terminal/rip_text.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "shared/terminal/line_input.h"
+#include "door/terminal/line_input.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 #include <limits>
 #include <string>
 
+#include "door/terminal/caller_screen.h"
 #include "platform/control_bytes.h"
 #include "platform/key_decoder.h"
-#include "shared/terminal/caller_screen.h"
 
 namespace terminal {
 namespace {

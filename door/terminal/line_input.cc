@@ -1,8 +1,8 @@
-#include "shared/terminal/line_input.h"
+#include "door/terminal/line_input.h"
 
+#include "door/terminal/rip_text.h"
 #include "platform/control_bytes.h"
 #include "shared/terminal/console_line_input.h"
-#include "shared/terminal/rip_text.h"
 
 namespace terminal {
 namespace {

@@ -1,4 +1,4 @@
-#include "shared/terminal/port_driver.h"
+#include "door/terminal/port_driver.h"
 
 #include "platform/replay_channel.h"
 #include "platform/utf8_channel.h"

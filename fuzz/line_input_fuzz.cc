@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "door/terminal/caller_screen.h"
 #include "platform/fake/fake_platform.h"
-#include "shared/terminal/caller_screen.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using terminal::TerminalMode;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shared/terminal/caller_screen.h"
+#include "door/terminal/caller_screen.h"
 #include "tests/support/remote_caller.h"
 
 namespace terminal {

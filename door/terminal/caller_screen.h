@@ -15,10 +15,10 @@
 #include <string>
 #include <string_view>
 
+#include "door/terminal/port_driver.h"
+#include "door/terminal/terminal_mode.h"
 #include "platform/status.h"
 #include "shared/terminal/local_console.h"
-#include "shared/terminal/port_driver.h"
-#include "shared/terminal/terminal_mode.h"
 #include "shared/text/line_string.h"
 
 namespace terminal {

@@ -13,8 +13,8 @@
 
 #include <string>
 
+#include "door/terminal/caller_screen.h"
 #include "platform/status.h"
-#include "shared/terminal/caller_screen.h"
 #include "shared/text/line_string.h"
 
 namespace terminal {

@@ -1,4 +1,4 @@
-#include "shared/terminal/caller_screen.h"
+#include "door/terminal/caller_screen.h"
 
 namespace terminal {
 namespace {

@@ -1,4 +1,4 @@
-#include "shared/terminal/port_driver.h"
+#include "door/terminal/port_driver.h"
 
 #include <gtest/gtest.h>
 
