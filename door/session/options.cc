@@ -13,6 +13,53 @@ std::optional<long> Minutes(const std::string& text) {
   return value;
 }
 
+// What one option letter does with its whole parameter (a value follows
+// the letter).
+using ApplyOption = void (*)(const std::string& parameter, SessionSettings&, Options&);
+
+struct OptionRow {
+  char letter;
+  const char* help;  // its line on the help screen
+  ApplyOption apply;
+};
+
+// Every option, in the help screen's order. "?" ends the reading, which
+// ReadOptions does itself.
+constexpr OptionRow kOptionTable[] = {
+    {'?', "    /? Displays this screen (Duh!)", nullptr},
+    {'D', "    /D For new DOOR.SYS that supports RIP. Refer to docs.",
+     [](const std::string&, SessionSettings& s, Options&) { s.trustDropFileRip = true; }},
+    {'A', "    /A Allow users to post anonymously.",
+     [](const std::string&, SessionSettings& s, Options&) { s.allowAnonymous = true; }},
+    {'C', "    /C Turns censoring on.",
+     [](const std::string&, SessionSettings& s, Options&) { s.censorOn = true; }},
+    {'L', "    /L Run in Local mode.",
+     [](const std::string&, SessionSettings& s, Options&) { s.localMode = true; }},
+    {'N', "    /N Use NORM graphics.",
+     [](const std::string&, SessionSettings& s, Options&) { s.normGraphics = true; }},
+    {'F', "    /F<path> The drop file (DOOR.SYS, DOOR32.SYS) or its folder.",
+     [](const std::string& p, SessionSettings&, Options& o) { o.dropFile = p.substr(2); }},
+    {'I', "    /I<minutes> Ends the call after that long without a key (0: never; 5).",
+     [](const std::string& p, SessionSettings& s, Options& o) {
+       if (std::optional<long> minutes = Minutes(p.substr(2))) {
+         s.idleMinutes = static_cast<int>(*minutes);
+       } else {
+         o.badIdleValue = p;
+       }
+     }},
+    {'T', "    /T The caller is a telnet client on a bare TCP listener.",
+     [](const std::string&, SessionSettings& s, Options&) { s.telnetListener = true; }},
+    {'U', "    /U The caller's terminal speaks UTF-8 (/UA: ask the terminal).",
+     [](const std::string& p, SessionSettings& s, Options&) {
+       s.utf8Caller = p.size() == 3 && platform::UpperCase(p[2]) == 'A' ? Utf8Caller::kDetect
+                                                                        : Utf8Caller::kYes;
+     }},
+    {'G', "    /G Sends your own display files in place of the built-in screens.",
+     [](const std::string&, SessionSettings& s, Options&) { s.useBuiltInScreens = false; }},
+    {'P', "    /P<path> The caller's line: a device, pty or FIFO (/P-: stdin and stdout).",
+     [](const std::string& p, SessionSettings&, Options& o) { o.portPath = p.substr(2); }},
+};
+
 }  // namespace
 
 Options ReadOptions(const std::vector<std::string>& parameters, SessionSettings& settings) {
@@ -27,54 +74,24 @@ Options ReadOptions(const std::vector<std::string>& parameters, SessionSettings&
       return options;
     }
     if (parameter.size() < 2) continue;
-    switch (platform::UpperCase(parameter[1])) {
-      case '?':
+    const char letter = platform::UpperCase(parameter[1]);
+    for (const OptionRow& row : kOptionTable) {
+      if (row.letter != letter) continue;
+      if (row.apply == nullptr) {
         options.showHelp = true;
         return options;
-      case 'A':
-        settings.allowAnonymous = true;
-        break;
-      case 'C':
-        settings.censorOn = true;
-        break;
-      case 'D':
-        settings.trustDropFileRip = true;
-        break;
-      case 'G':
-        settings.useBuiltInScreens = false;
-        break;
-      case 'L':
-        settings.localMode = true;
-        break;
-      case 'N':
-        settings.normGraphics = true;
-        break;
-      case 'P':
-        options.portPath = parameter.substr(2);
-        break;
-      case 'T':
-        settings.telnetListener = true;
-        break;
-      case 'F':
-        options.dropFile = parameter.substr(2);
-        break;
-      case 'U':
-        settings.utf8Caller = parameter.size() == 3 && platform::UpperCase(parameter[2]) == 'A'
-                                  ? Utf8Caller::kDetect
-                                  : Utf8Caller::kYes;
-        break;
-      case 'I':
-        if (std::optional<long> minutes = Minutes(parameter.substr(2))) {
-          settings.idleMinutes = static_cast<int>(*minutes);
-        } else {
-          options.badIdleValue = parameter;
-        }
-        break;
-      default:
-        break;
+      }
+      row.apply(parameter, settings, options);
+      break;
     }
   }
   return options;
+}
+
+std::vector<const char*> OptionHelpLines() {
+  std::vector<const char*> lines;
+  for (const OptionRow& row : kOptionTable) lines.push_back(row.help);
+  return lines;
 }
 
 }  // namespace session

@@ -33,4 +33,7 @@ constexpr long kLongestIdleMinutes = 24 * 60;
 // Applies the options to `settings` (its flags only) and returns the rest.
 Options ReadOptions(const std::vector<std::string>& parameters, SessionSettings& settings);
 
+// The help screen's line of each option, in the screen's order.
+std::vector<const char*> OptionHelpLines();
+
 }  // namespace session

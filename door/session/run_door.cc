@@ -233,28 +233,13 @@ ExitCode Finish(LocalConsole& local, PortDriver& port, const Status& status) {
 }  // namespace
 
 void ShowHelp(LocalConsole& console) {
-  // Its own constant: joined inside the list below, the two literals would
-  // look like a missing comma to the compilers' warnings.
-  static constexpr const char kVersionLine[] = "Scrivlet version " SCRIV_VERSION;
-  static constexpr const char* kLines[] = {
-      "SCRIVLET - the graffiti wall door",
-      "Command line parameters:",
-      "    /? Displays this screen (Duh!)",
-      "    /D For new DOOR.SYS that supports RIP. Refer to docs.",
-      "    /A Allow users to post anonymously.",
-      "    /C Turns censoring on.",
-      "    /L Run in Local mode.",
-      "    /N Use NORM graphics.",
-      "    /F<path> The drop file (DOOR.SYS, DOOR32.SYS) or its folder.",
-      "    /I<minutes> Ends the call after that long without a key (0: never; 5).",
-      "    /T The caller is a telnet client on a bare TCP listener.",
-      "    /U The caller's terminal speaks UTF-8 (/UA: ask the terminal).",
-      "    /G Sends your own display files in place of the built-in screens.",
-      "    /P<path> The caller's line: a device, pty or FIFO (/P-: stdin and stdout).",
-      kVersionLine,
-  };
-  for (const char* line : kLines) {
-    if (line != kLines[0]) console.LocalWriteLine("");
+  std::vector<const char*> lines = {"SCRIVLET - the graffiti wall door",
+                                    "Command line parameters:"};
+  for (const char* line : OptionHelpLines()) lines.push_back(line);
+  lines.push_back("Scrivlet version " SCRIV_VERSION);
+  // Each line after the first follows an empty one.
+  for (const char* line : lines) {
+    if (line != lines.front()) console.LocalWriteLine("");
     console.LocalWriteLine(line);
   }
 }
