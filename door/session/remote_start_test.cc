@@ -4,6 +4,7 @@
 
 #include "door/session/run_door.h"
 #include "platform/fake/fake_platform.h"
+#include "tests/support/drop_files.h"
 
 namespace session {
 namespace {
@@ -16,12 +17,7 @@ constexpr char kQuery[] =
     "\xfe Testing for RIP...\r\n";
 
 std::string DoorSys(const std::string& port, const std::string& name, const std::string& graphics) {
-  std::string text;
-  for (int line = 1; line <= 30; ++line) {
-    text += line == 1 ? port : line == 10 ? name : line == 20 ? graphics : "0";
-    text += "\r\n";
-  }
-  return text;
+  return testing_support::DoorSysWith({{1, port}, {10, name}, {20, graphics}}, "0", 30);
 }
 
 class RemoteStart : public testing::Test {

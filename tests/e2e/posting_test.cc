@@ -6,6 +6,7 @@
 #include <regex>
 #include <vector>
 
+#include "tests/support/drop_files.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/vterm_screen.h"
@@ -238,12 +239,8 @@ class StdioCaller : public testing::Test {
   void WriteDoorSys(const std::string& graphics) {
     std::filesystem::create_directory(dir / "node1");
     dir.Write("Scrivlet.cfg", dir.path() + "/node1\r\n14\r\n10\r\n");
-    std::string doorSys = "COM1:\r\n";
-    for (int line = 2; line <= 9; ++line) doorSys += "\r\n";
-    doorSys += "Jane Caller\r\n";
-    for (int line = 11; line <= 19; ++line) doorSys += "\r\n";
-    doorSys += graphics + "\r\n";
-    dir.Write("node1/DOOR.SYS", doorSys);
+    dir.Write("node1/DOOR.SYS", testing_support::DoorSysWith(
+                                    {{1, "COM1:"}, {10, "Jane Caller"}, {20, graphics}}, "", 20));
     dir.Write("Scrivlet.asc", "The wall, in plain text.\r\n");
   }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/support/crlf_lines.h"
+#include "tests/support/drop_files.h"
 #include "tests/support/pty.h"
 #include "tests/support/running_program.h"
 #include "tests/support/temp_dir.h"
@@ -77,12 +78,7 @@ inline std::map<std::string, std::string> Snapshot(const testing_support::TempDi
 // A DOOR.SYS of 52 lines with the given port, name and graphics lines.
 inline std::string DoorSys(const std::string& port, const std::string& name,
                            const std::string& graphics) {
-  std::string text;
-  for (int line = 1; line <= 52; ++line) {
-    text += line == 1 ? port : line == 10 ? name : line == 20 ? graphics : "1";
-    text += "\r\n";
-  }
-  return text;
+  return testing_support::DoorSysWith({{1, port}, {10, name}, {20, graphics}}, "1");
 }
 
 class RemoteDoor {
