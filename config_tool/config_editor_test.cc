@@ -271,7 +271,6 @@ TEST_F(EditorRun, WrittenFileReadsBackInTheDoor) {
   ASSERT_TRUE(read.ok() && read->has_value());
   const config_file::Configuration& config = **read;
   EXPECT_EQ(config.doorSysDir.str(), "C:\\BBS\\NODE1\\");
-  EXPECT_EQ(config.doorSysPath.str(), "C:\\BBS\\NODE1\\\\DOOR.SYS");
   EXPECT_EQ(config.authorColour, 12);
   EXPECT_EQ(config.messageColour, 14);
 }

@@ -51,6 +51,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   Check(config.messageColour >= 1 && config.messageColour <= 15);
   Check(*after == config.doorSysDir.str() + "\r\n" + std::to_string(config.authorColour) + "\r\n" +
                       std::to_string(config.messageColour) + "\r\n");
-  Check(config.doorSysPath == text::Join(config.doorSysDir, "\\DOOR.SYS"));
   return 0;
 }

@@ -19,4 +19,9 @@ void DrawAnsiInputScreenNorm(terminal::CallerScreen& screen) {
   screen.SendBytes(pictures::kInputScreenNormBytes);
 }
 
+void ClearAndReset(terminal::CallerScreen& screen) {
+  screen.SendText("\x1b[2J");
+  screen.SendText("\x1b[0m");
+}
+
 }  // namespace screens

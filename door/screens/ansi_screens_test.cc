@@ -192,5 +192,14 @@ INSTANTIATE_TEST_SUITE_P(Pictures, AnsiPictureTest, testing::Range(0, 4),
                            return std::string(Cases()[static_cast<std::size_t>(info.param)].name);
                          });
 
+TEST(ClearAndReset, ClearsAndResets) {
+  testing_support::RemoteCaller session;
+  platform::fake::FakePlatform& fake = session.fake;
+  ClearAndReset(session.screen());
+  ASSERT_TRUE(session.screen().Flush().ok());
+  EXPECT_EQ(fake.screen.written, "\x1b[2J\x1b[0m");
+  EXPECT_EQ(fake.channels.line.sent, "\x1b[2J\x1b[0m");
+}
+
 }  // namespace
 }  // namespace screens

@@ -15,34 +15,19 @@ namespace {
 // that resembles the values the door looks for.
 std::string DoorSys(const std::string& port, const std::string& name, const std::string& graphics,
                     const std::string& end = "\r\n", int lines = 52) {
-  std::string text;
-  for (int line = 1; line <= lines; ++line) {
-    if (line == 1) {
-      text += port;
-    } else if (line == 10) {
-      text += name;
-    } else if (line == 20) {
-      text += graphics;
-    } else if (line == 9 || line == 11) {
-      text += "Wrong Name";
-    } else if (line == 19 || line == 21) {
-      text += "RIP";
-    } else {
-      text += "COM3:";
-    }
-    text += end;
-  }
-  return text;
+  return testing_support::DoorSysWith({{1, port},
+                                       {9, "Wrong Name"},
+                                       {10, name},
+                                       {11, "Wrong Name"},
+                                       {19, "RIP"},
+                                       {20, graphics},
+                                       {21, "RIP"}},
+                                      "COM3:", lines, end);
 }
 
 // Lines 1 to n of a DOOR.SYS, CR LF ends, filler elsewhere.
 std::string FirstLines(int n) {
-  std::string text;
-  for (int line = 1; line <= n; ++line) {
-    text += line == 1 ? "COM2:" : line == 10 ? "Ann Ly" : line == 20 ? "RIP" : "x";
-    text += "\r\n";
-  }
-  return text;
+  return testing_support::DoorSysWith({{1, "COM2:"}, {10, "Ann Ly"}, {20, "RIP"}}, "x", n);
 }
 
 struct Expected {

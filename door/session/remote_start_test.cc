@@ -4,24 +4,17 @@
 
 #include "door/session/run_door.h"
 #include "platform/fake/fake_platform.h"
+#include "tests/support/drop_files.h"
+#include "tests/support/rip_query.h"
 
 namespace session {
 namespace {
 
-constexpr char kQuery[] =
-    "!|*\r\n"
-    "!|1\x1b"
-    "0000$RIPVER$^m\r\n"
-    "\x1b[2J\r\n"
-    "\xfe Testing for RIP...\r\n";
+using testing_support::kRipDetected;
+using testing_support::kRipQuery;
 
 std::string DoorSys(const std::string& port, const std::string& name, const std::string& graphics) {
-  std::string text;
-  for (int line = 1; line <= 30; ++line) {
-    text += line == 1 ? port : line == 10 ? name : line == 20 ? graphics : "0";
-    text += "\r\n";
-  }
-  return text;
+  return testing_support::DoorSysWith({{1, port}, {10, name}, {20, graphics}}, "0", 30);
 }
 
 class RemoteStart : public testing::Test {
@@ -36,7 +29,7 @@ class RemoteStart : public testing::Test {
   int Run(std::vector<std::string> parameters) {
     return platform::ToInt(RunDoor(fake.platform, parameters));
   }
-  bool Probed() const { return fake.channels.line.sent.rfind(kQuery, 0) == 0; }
+  bool Probed() const { return fake.channels.line.sent.rfind(kRipQuery, 0) == 0; }
 
   platform::fake::FakePlatform fake;
 };
@@ -173,8 +166,7 @@ TEST_F(RemoteStart, ProbeAnswerIsEchoedLocally) {
   fake.channels.line.input = {'R', 'I', 'P', 'S', 'C', 'R', 'I', 'P', '\r'};
   EXPECT_EQ(Run({}), 0);
   EXPECT_TRUE(Probed());
-  EXPECT_NE(fake.screen.written.find(std::string(kQuery) + "RIPSCRIP\r\r\r\nRIP DETECTED\r\n\r\n"),
-            std::string::npos);
+  EXPECT_NE(fake.screen.written.find(kRipQuery + "RIPSCRIP\r" + kRipDetected), std::string::npos);
 }
 
 }  // namespace

@@ -6,17 +6,13 @@
 #include <vector>
 
 #include "platform/fake/fake_platform.h"
+#include "tests/support/rip_query.h"
 
 namespace session {
 namespace {
 
-constexpr char kQuery[] =
-    "!|*\r\n"
-    "!|1\x1b"
-    "0000$RIPVER$^m\r\n"
-    "\x1b[2J\r\n"
-    "\xfe Testing for RIP...\r\n";
-constexpr char kDetected[] = "\r\r\nRIP DETECTED\r\n\r\n";
+using testing_support::kRipDetected;
+using testing_support::kRipQuery;
 
 // A caller's terminal on a clock of its own: each byte arrives at a given
 // time, and the door's waits move the clock on. Once the script has run
@@ -140,10 +136,10 @@ TEST_F(ProbeRipTest, Answers) {
     auto rip = ProbeRip(screen);
     ASSERT_TRUE(rip.ok());
     EXPECT_EQ(*rip, c.rip);
-    EXPECT_EQ(line.sent, kQuery);
+    EXPECT_EQ(line.sent, kRipQuery);
     EXPECT_EQ(line.pauses, std::vector<int>{2000});
-    std::string local = kQuery;
-    if (!c.echoed.empty()) local += c.echoed + kDetected;
+    std::string local = kRipQuery;
+    if (!c.echoed.empty()) local += c.echoed + kRipDetected;
     EXPECT_EQ(fake.screen.written, local);
     EXPECT_EQ(Unread(), c.unread);
   }
@@ -175,7 +171,7 @@ TEST_F(ProbeRipTest, StalledAnswerIsDecidedOnWhatCame) {
     auto rip = ProbeRip(screen);
     ASSERT_TRUE(rip.ok());
     EXPECT_EQ(*rip, c.rip);
-    EXPECT_EQ(fake.screen.written, std::string(kQuery) + c.echoed + kDetected);
+    EXPECT_EQ(fake.screen.written, kRipQuery + c.echoed + kRipDetected);
     EXPECT_EQ(Unread(), c.unread);
   }
 }
@@ -212,8 +208,8 @@ TEST(ProbeRip, WithoutMirrorOnlyTheEchoIsLocal) {
   auto rip = ProbeRip(screen);
   ASSERT_TRUE(rip.ok());
   EXPECT_TRUE(*rip);
-  EXPECT_EQ(fake.channels.line.sent, kQuery);
-  EXPECT_EQ(fake.errors.written, std::string("RIPSCRIP\r") + kDetected);
+  EXPECT_EQ(fake.channels.line.sent, kRipQuery);
+  EXPECT_EQ(fake.errors.written, "RIPSCRIP\r" + kRipDetected);
 }
 
 }  // namespace

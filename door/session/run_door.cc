@@ -158,7 +158,7 @@ Status Converse(platform::Platform& platform, CallerScreen& screen, wall::WallSt
                                  s.allowAnonymous));
   // A caller who hung up during the update notice gets no closing screen.
   SCRIV_TRY(dialogue.afterSave);
-  if (mode != TerminalMode::kPlain) CloseScreen(screen);
+  if (mode != TerminalMode::kPlain) screens::ClearAndReset(screen);
   return Status::Ok();
 }
 
@@ -242,11 +242,6 @@ void ShowHelp(LocalConsole& console) {
     if (line != lines.front()) console.LocalWriteLine("");
     console.LocalWriteLine(line);
   }
-}
-
-void CloseScreen(CallerScreen& screen) {
-  screen.SendText("\x1b[2J");
-  screen.SendText("\x1b[0m");
 }
 
 ExitCode RunDoor(platform::Platform& platform, const std::vector<std::string>& parameters) {

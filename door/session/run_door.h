@@ -21,7 +21,4 @@ platform::ExitCode RunDoor(platform::Platform& platform,
 // The help screen, on the local console only.
 void ShowHelp(terminal::LocalConsole& console);
 
-// Clears the screen and resets the attributes, on both copies.
-void CloseScreen(terminal::CallerScreen& screen);
-
 }  // namespace session

@@ -247,14 +247,5 @@ TEST(HangUpAfterThePosting, PostingIsSavedAndTheRunEnds) {
   }
 }
 
-TEST(CloseScreen, ClearsAndResets) {
-  testing_support::RemoteCaller session;
-  platform::fake::FakePlatform& fake = session.fake;
-  CloseScreen(session.screen());
-  ASSERT_TRUE(session.screen().Flush().ok());
-  EXPECT_EQ(fake.screen.written, "\x1b[2J\x1b[0m");
-  EXPECT_EQ(fake.channels.line.sent, "\x1b[2J\x1b[0m");
-}
-
 }  // namespace
 }  // namespace session

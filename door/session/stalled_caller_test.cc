@@ -16,6 +16,7 @@
 #include "platform/fake/fake_platform.h"
 #include "platform/posix/posix_platform.h"
 #include "tests/support/counting_reads.h"
+#include "tests/support/drop_files.h"
 #include "tests/support/pty.h"
 
 namespace session {
@@ -34,12 +35,7 @@ class ShortOutputLimit final : public platform::ChannelOpener {
 };
 
 std::string DoorSys() {
-  std::string text;
-  for (int line = 1; line <= 30; ++line) {
-    text += line == 1 ? "COM1:" : line == 10 ? "Ann Ly" : line == 20 ? "GR" : "0";
-    text += "\r\n";
-  }
-  return text;
+  return testing_support::DoorSysWith({{1, "COM1:"}, {10, "Ann Ly"}, {20, "GR"}}, "0", 30);
 }
 
 std::string Door32Sys(int handle) {

@@ -60,8 +60,7 @@ Status SayFarewell(CallerScreen& screen) {
   screen.SendJoinedText("\x1b[24;4H", "\x1b[K", "");
   screen.SendJoinedText("\x1b[24;3H", "", "Fine! Then Don't");
   SCRIV_TRY(screen.Pause(kNoticeMs));
-  screen.SendText("\x1b[2J");
-  screen.SendText("\x1b[0m");
+  screens::ClearAndReset(screen);
   return Status::Ok();
 }
 

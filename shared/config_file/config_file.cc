@@ -24,7 +24,6 @@ platform::Result<std::optional<Configuration>> ReadConfiguration(platform::Files
   config.messageColour = reader.ReadNumber();
   reader.SkipLine();
   SCRIV_TRY(reader.status());
-  config.doorSysPath = text::Join(config.doorSysDir, "\\DOOR.SYS");
   return std::optional<Configuration>(config);
 }
 

@@ -23,13 +23,12 @@ inline constexpr char kOpenedName[] = "ScrivLet.CFG";   // as the door opens it
 
 struct Configuration {
   LineString doorSysDir;
-  LineString doorSysPath;  // doorSysDir followed by "\DOOR.SYS"
   int16_t authorColour = 0;
   int16_t messageColour = 0;
 };
 
-// The file name that a DOS path such as `doorSysPath` stands for here: every
-// backslash becomes a slash.
+// The file name that a DOS path such as one under `doorSysDir` stands for
+// here: every backslash becomes a slash.
 std::string HostPath(const LineString& dosPath);
 
 // Reads the configuration; nullopt when there is no such file. A colour

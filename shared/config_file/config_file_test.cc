@@ -33,35 +33,29 @@ TEST_F(ConfigFileTest, ReadsTheThreeLines) {
     const char* name;
     std::string contents;
     std::string dir;
-    std::string path;
     int author;
     int message;
   } cases[] = {
-      {"start values", "\r\n14\r\n10\r\n", "", "\\DOOR.SYS", 14, 10},
-      {"folder", "C:\\BBS\r\n1\r\n2\r\n", "C:\\BBS", "C:\\BBS\\DOOR.SYS", 1, 2},
-      {"trailing backslash doubles", "C:\\BBS\\\r\n1\r\n2\r\n", "C:\\BBS\\", "C:\\BBS\\\\DOOR.SYS",
-       1, 2},
-      {"blank, number, blank, text", "d\r\n 12 and text\r\n3\r\n", "d", "d\\DOOR.SYS", 12, 3},
-      {"empty line 2 then 10", "d\r\n\r\n10\r\n", "d", "d\\DOOR.SYS", 10, 0},
-      {"only line 1", "d\r\n", "d", "d\\DOOR.SYS", 0, 0},
-      {"empty file", "", "", "\\DOOR.SYS", 0, 0},
+      {"start values", "\r\n14\r\n10\r\n", "", 14, 10},
+      {"folder", "C:\\BBS\r\n1\r\n2\r\n", "C:\\BBS", 1, 2},
+      {"trailing backslash kept", "C:\\BBS\\\r\n1\r\n2\r\n", "C:\\BBS\\", 1, 2},
+      {"blank, number, blank, text", "d\r\n 12 and text\r\n3\r\n", "d", 12, 3},
+      {"empty line 2 then 10", "d\r\n\r\n10\r\n", "d", 10, 0},
+      {"only line 1", "d\r\n", "d", 0, 0},
+      {"empty file", "", "", 0, 0},
       {"Ctrl-Z in line 1",
        "ab\x1a"
        "cd\r\n5\r\n",
-       "ab", "ab\\DOOR.SYS", 0, 0},
-      {"numbers outside 1 to 15 kept", "\r\n-5\r\n99\r\n", "", "\\DOOR.SYS", -5, 99},
-      {"line 1 cut at 255", std::string(300, 'p') + "\r\n1\r\n2\r\n", std::string(255, 'p'),
-       std::string(255, 'p'), 1, 2},
+       "ab", 0, 0},
+      {"numbers outside 1 to 15 kept", "\r\n-5\r\n99\r\n", "", -5, 99},
+      {"line 1 cut at 255", std::string(300, 'p') + "\r\n1\r\n2\r\n", std::string(255, 'p'), 1, 2},
       // Edited by hand with a Linux or an old Macintosh editor.
-      {"LF line ends", "/srv/bbs/node1\n12\n9\n", "/srv/bbs/node1", "/srv/bbs/node1\\DOOR.SYS", 12,
-       9},
-      {"CR line ends", "/srv/bbs/node1\r12\r9\r", "/srv/bbs/node1", "/srv/bbs/node1\\DOOR.SYS", 12,
-       9},
-      {"mixed line ends", "d\n12\r\n9\r", "d", "d\\DOOR.SYS", 12, 9},
-      {"LF: text after the number is skipped with its line", "d\n 12 and text\n3\n", "d",
-       "d\\DOOR.SYS", 12, 3},
-      {"LF: empty line 2 then 10", "d\n\n10\n", "d", "d\\DOOR.SYS", 10, 0},
-      {"LF: only line 1", "d\n", "d", "d\\DOOR.SYS", 0, 0},
+      {"LF line ends", "/srv/bbs/node1\n12\n9\n", "/srv/bbs/node1", 12, 9},
+      {"CR line ends", "/srv/bbs/node1\r12\r9\r", "/srv/bbs/node1", 12, 9},
+      {"mixed line ends", "d\n12\r\n9\r", "d", 12, 9},
+      {"LF: text after the number is skipped with its line", "d\n 12 and text\n3\n", "d", 12, 3},
+      {"LF: empty line 2 then 10", "d\n\n10\n", "d", 10, 0},
+      {"LF: only line 1", "d\n", "d", 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -70,7 +64,6 @@ TEST_F(ConfigFileTest, ReadsTheThreeLines) {
     auto config = Read();
     ASSERT_TRUE(config.ok());
     EXPECT_EQ(config->doorSysDir.str(), c.dir);
-    EXPECT_EQ(config->doorSysPath.str(), c.path);
     EXPECT_EQ(config->authorColour, c.author);
     EXPECT_EQ(config->messageColour, c.message);
   }

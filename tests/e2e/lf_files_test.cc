@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/drop_files.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
 
@@ -28,12 +29,8 @@ class LfEndedFiles : public testing::Test {
 
   // DOOR.SYS with the caller's name on line 10 and the graphics on line 20.
   void Caller(const std::string& name, const std::string& graphics) {
-    std::string doorSys;
-    for (int line = 1; line <= 52; ++line) {
-      doorSys += line == 1 ? "COM1:" : line == 10 ? name : line == 20 ? graphics : "1";
-      doorSys += "\n";
-    }
-    dir.Write("node1/DOOR.SYS", doorSys);
+    dir.Write("node1/DOOR.SYS", testing_support::DoorSysWith(
+                                    {{1, "COM1:"}, {10, name}, {20, graphics}}, "1", 52, "\n"));
   }
 
   // The caller's bytes; the line stays open after them.

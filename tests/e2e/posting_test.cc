@@ -2,10 +2,12 @@
 // on standard input, and a plain-text caller over standard input and output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <vector>
 
+#include "tests/support/drop_files.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/vterm_screen.h"
@@ -21,6 +23,8 @@ const char kAnonymous[] =
     "[\xfe"
     "Anonymous\xfe]";
 const char kClosing[] = "\x1b[2J\x1b[0m";
+// The answer "n": the question erased, the farewell, the closing screen.
+const std::string kFarewell = "\x1b[24;4H\x1b[K\x1b[24;3HFine! Then Don't\x1b[2J\x1b[0m";
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -38,17 +42,29 @@ std::size_t Count(const std::string& text, const std::string& part) {
   return n;
 }
 
+// The last `size` bytes of `text`, or all of it when it is shorter.
+std::string Tail(const std::string& text, std::size_t size) {
+  return text.substr(text.size() - std::min(size, text.size()));
+}
+
+// A folder with the configuration of a local run.
+void WriteLocalConfig(const TempDir& dir) { dir.Write("Scrivlet.cfg", "\r\n14\r\n10\r\n"); }
+
+// A local run in `dir` with `keys` typed; standard input ends after them.
+RunResult LocalIn(const TempDir& dir, std::vector<std::string> options, std::string keys) {
+  options.push_back("/L");
+  RunOptions run;
+  run.folder = dir.path();
+  run.input = std::move(keys);
+  return RunProgram(SCRIVLET_BIN, options, run);
+}
+
 class PostingRun : public testing::Test {
  protected:
-  void SetUp() override { dir.Write("Scrivlet.cfg", "\r\n14\r\n10\r\n"); }
+  void SetUp() override { WriteLocalConfig(dir); }
 
-  // A local run with `keys` typed; standard input ends after them.
   RunResult Local(std::vector<std::string> options, std::string keys) {
-    options.push_back("/L");
-    RunOptions run;
-    run.folder = dir.path();
-    run.input = std::move(keys);
-    return RunProgram(SCRIVLET_BIN, options, run);
+    return LocalIn(dir, std::move(options), std::move(keys));
   }
 
   std::vector<std::string> Wall() const { return Lines(dir.Read("Scrivlet.idx")); }
@@ -79,17 +95,14 @@ TEST_F(PostingRun, PostingLandsInTheWallAndTheLog) {
                       "Hello wall!\r\r\n")))
       << log;
   EXPECT_EQ(Count(run.out, "Updating Scrivlet!"), 1u);
-  ASSERT_GE(run.out.size(), 8u);
-  EXPECT_EQ(run.out.substr(run.out.size() - 8), kClosing) << "the closing screen comes last";
+  EXPECT_EQ(Tail(run.out, 8), kClosing) << "the closing screen comes last";
 }
 
 TEST_F(PostingRun, DeclineEndsWithTheFarewell) {
   auto run = Local({}, "xn");
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(Count(run.out, "Do ya wanna put something on the wall? (y/n) :"), 2u);
-  const std::string farewell = "\x1b[24;4H\x1b[K\x1b[24;3HFine! Then Don't\x1b[2J\x1b[0m";
-  ASSERT_GE(run.out.size(), farewell.size());
-  EXPECT_EQ(run.out.substr(run.out.size() - farewell.size()), farewell);
+  EXPECT_EQ(Tail(run.out, kFarewell.size()), kFarewell);
   EXPECT_FALSE(dir.Exists("Scrivlet.idx"));
   EXPECT_FALSE(dir.Exists("Scrivlet.Log"));
 }
@@ -102,8 +115,7 @@ TEST_F(PostingRun, NothingSaidEndings) {
     const std::string notice =
         "\x1b[2J\x1b[12;18H\x1b[0;1;33;40mNothing said! Aborting Update! Shame on you!"
         "\x1b[0m";
-    ASSERT_GE(run.out.size(), notice.size());
-    EXPECT_EQ(run.out.substr(run.out.size() - notice.size()), notice)
+    EXPECT_EQ(Tail(run.out, notice.size()), notice)
         << "no closing screen after the notice, only the attributes reset";
     EXPECT_FALSE(dir.Exists("Scrivlet.idx"));
     EXPECT_FALSE(dir.Exists("Scrivlet.Log"));
@@ -127,17 +139,6 @@ TEST_F(PostingRun, CensorWithAWordList) {
   EXPECT_NE(dir.Read("Scrivlet.Log").find("\r\nDamn, damn class\r\r\n"), std::string::npos);
 }
 
-TEST_F(PostingRun, CensorWithoutAWordListIsRunTimeError2) {
-  auto run = Local({"/C"}, "ydamn\r");
-  EXPECT_EQ(run.exitCode, 2);
-  // The typed line was yellow: the attributes are reset before the report.
-  EXPECT_NE(run.out.find("damn\r\r\n\x1b[0mRun-time error 2: "), std::string::npos);
-  EXPECT_NE(run.out.find("BadWords.txt"), std::string::npos);
-  EXPECT_EQ(run.out.find("Updating Scrivlet!"), std::string::npos);
-  EXPECT_FALSE(dir.Exists("Scrivlet.idx"));
-  EXPECT_FALSE(dir.Exists("Scrivlet.Log"));
-}
-
 TEST_F(PostingRun, SysopsEntryScreen) {
   dir.Write("scrivlet.ans", "WALL-SCREEN\r\n");
   dir.Write("ENTER.ANS", "ENTRY-SCREEN\r\n");
@@ -150,12 +151,47 @@ TEST_F(PostingRun, SysopsEntryScreen) {
   EXPECT_EQ(Newest().second, "ok!\r");
 }
 
-TEST_F(PostingRun, MissingEntryScreenIsRunTimeError2) {
-  dir.Write("scrivlet.ans", "WALL-SCREEN\r\n");
-  auto run = Local({"/G"}, "yok!\r");
-  EXPECT_EQ(run.exitCode, 2);
-  EXPECT_NE(run.out.find("Run-time error 2: "), std::string::npos);
-  EXPECT_FALSE(dir.Exists("Scrivlet.idx"));
+// A file the options need is missing: a run-time error 2 once the line is
+// typed, and nothing stored.
+TEST_F(PostingRun, MissingFileIsRunTimeError2) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::vector<std::string> options;
+    std::string keys;
+    std::vector<std::string> shown;
+    std::vector<std::string> notShown;
+    std::vector<std::string> notStored;
+  } cases[] = {
+      // The typed line was yellow: the attributes are reset before the report.
+      {"no word list for /C",
+       {},
+       {"/C"},
+       "ydamn\r",
+       {"damn\r\r\n\x1b[0mRun-time error 2: ", "BadWords.txt"},
+       {"Updating Scrivlet!"},
+       {"Scrivlet.idx", "Scrivlet.Log"}},
+      {"no entry screen for /G",
+       {{"scrivlet.ans", "WALL-SCREEN\r\n"}},
+       {"/G"},
+       "yok!\r",
+       {"Run-time error 2: "},
+       {},
+       {"Scrivlet.idx"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir fresh;
+    WriteLocalConfig(fresh);
+    for (const auto& [name, contents] : c.files) fresh.Write(name, contents);
+    auto run = LocalIn(fresh, c.options, c.keys);
+    EXPECT_EQ(run.exitCode, 2);
+    for (const std::string& text : c.shown)
+      EXPECT_NE(run.out.find(text), std::string::npos) << text;
+    for (const std::string& text : c.notShown)
+      EXPECT_EQ(run.out.find(text), std::string::npos) << text;
+    for (const std::string& file : c.notStored) EXPECT_FALSE(fresh.Exists(file)) << file;
+  }
 }
 
 #ifdef SCRIV_HAVE_VTERM
@@ -238,12 +274,8 @@ class StdioCaller : public testing::Test {
   void WriteDoorSys(const std::string& graphics) {
     std::filesystem::create_directory(dir / "node1");
     dir.Write("Scrivlet.cfg", dir.path() + "/node1\r\n14\r\n10\r\n");
-    std::string doorSys = "COM1:\r\n";
-    for (int line = 2; line <= 9; ++line) doorSys += "\r\n";
-    doorSys += "Jane Caller\r\n";
-    for (int line = 11; line <= 19; ++line) doorSys += "\r\n";
-    doorSys += graphics + "\r\n";
-    dir.Write("node1/DOOR.SYS", doorSys);
+    dir.Write("node1/DOOR.SYS", testing_support::DoorSysWith(
+                                    {{1, "COM1:"}, {10, "Jane Caller"}, {20, graphics}}, "", 20));
     dir.Write("Scrivlet.asc", "The wall, in plain text.\r\n");
   }
 
@@ -288,8 +320,7 @@ TEST_F(StdioCaller, RipCallerPostsThroughTheInputSlots) {
       "!|W00\r\n!|@2K3Wo\r\n!|S0100|B2K3W2R4D\r\n!|@2K3Wk\r\n"
       "!|@2S3W\\!\r\n!|@303W\r\r\n!|*\r\n\x1b[2J\x1b[12;31H\x1b[0;1;33;40mUpdating Scrivlet!"
       "\x1b[2J\x1b[0m";
-  ASSERT_GE(run.out.size(), typed.size());
-  EXPECT_EQ(run.out.substr(run.out.size() - typed.size()), typed);
+  EXPECT_EQ(Tail(run.out, typed.size()), typed);
   auto wall = Lines(dir.Read("Scrivlet.idx"));
   ASSERT_EQ(wall.size(), 20u);
   EXPECT_EQ(wall[18], "Jane Caller");
@@ -299,9 +330,7 @@ TEST_F(StdioCaller, RipCallerPostsThroughTheInputSlots) {
 TEST_F(StdioCaller, DeclineKeepsItsAnsiTexts) {
   auto run = Call({}, "n");
   EXPECT_EQ(run.exitCode, 0);
-  const std::string farewell = "\x1b[24;4H\x1b[K\x1b[24;3HFine! Then Don't\x1b[2J\x1b[0m";
-  ASSERT_GE(run.out.size(), farewell.size());
-  EXPECT_EQ(run.out.substr(run.out.size() - farewell.size()), farewell);
+  EXPECT_EQ(Tail(run.out, kFarewell.size()), kFarewell);
   EXPECT_FALSE(dir.Exists("Scrivlet.idx"));
 }
 

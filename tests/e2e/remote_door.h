@@ -15,21 +15,17 @@
 #include <vector>
 
 #include "tests/support/crlf_lines.h"
+#include "tests/support/drop_files.h"
 #include "tests/support/pty.h"
+#include "tests/support/rip_query.h"
 #include "tests/support/running_program.h"
 #include "tests/support/temp_dir.h"
 
 namespace remote_door {
 
-// The probe's four lines as the caller receives them.
-inline const std::string kQuery =
-    "!|*\r\n"
-    "!|1\x1b"
-    "0000$RIPVER$^m\r\n"
-    "\x1b[2J\r\n"
-    "\xfe Testing for RIP...\r\n";
-// What the local console shows after the echo of an answer.
-inline const std::string kDetected = "\r\r\nRIP DETECTED\r\n\r\n";
+using testing_support::kRipDetected;
+using testing_support::kRipQuery;
+
 // The ANSI posting question, up to where the cursor waits for the answer.
 // Where the entry screen puts the cursor for the caller's line, on an ANSI
 // terminal.
@@ -77,12 +73,7 @@ inline std::map<std::string, std::string> Snapshot(const testing_support::TempDi
 // A DOOR.SYS of 52 lines with the given port, name and graphics lines.
 inline std::string DoorSys(const std::string& port, const std::string& name,
                            const std::string& graphics) {
-  std::string text;
-  for (int line = 1; line <= 52; ++line) {
-    text += line == 1 ? port : line == 10 ? name : line == 20 ? graphics : "1";
-    text += "\r\n";
-  }
-  return text;
+  return testing_support::DoorSysWith({{1, port}, {10, name}, {20, graphics}}, "1");
 }
 
 class RemoteDoor {

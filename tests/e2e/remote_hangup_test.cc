@@ -51,10 +51,10 @@ TEST(RemoteHangup, DoorEndsWithNothingStored) {
       run.Start(channel, c.args);
       switch (c.when) {
         case When::kProbe:
-          ASSERT_TRUE(run.Await(kQuery));
+          ASSERT_TRUE(run.Await(kRipQuery));
           break;
         case When::kProbeAnswer:
-          ASSERT_TRUE(run.Await(kQuery));
+          ASSERT_TRUE(run.Await(kRipQuery));
           ASSERT_TRUE(run.line->Write("RIPS"));
           break;
         case When::kAnswer:
@@ -171,7 +171,7 @@ class StdioTerminal : public testing::Test {
     options.stdinFd = options.stdoutFd = pty.slaveFd();
     door = std::make_unique<testing_support::RunningProgram>(
         SCRIVLET_BIN, std::vector<std::string>{"/P-"}, options);
-    ASSERT_TRUE(pty.ReadUntil(kQuery, kLimitMs));
+    ASSERT_TRUE(pty.ReadUntil(kRipQuery, kLimitMs));
     termios raw{};
     ASSERT_EQ(tcgetattr(pty.slaveFd(), &raw), 0);
     EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG), 0u);

@@ -72,7 +72,7 @@ Outcome RunCase(const Case& c, Channel channel, std::vector<std::string> extraAr
   args.insert(args.end(), extraArgs.begin(), extraArgs.end());
   run.Start(channel, args);
   if (c.probed) {
-    EXPECT_TRUE(run.Await(kQuery));
+    EXPECT_TRUE(run.Await(kRipQuery));
     if (!c.answer.empty()) {
       EXPECT_TRUE(run.line->Write(c.answer));
     }
@@ -97,8 +97,8 @@ Outcome RunCase(const Case& c, Channel channel, std::vector<std::string> extraAr
 // The local console's copy: what the caller got, with the probe's echo of
 // the answer after the four lines.
 std::string LocalCopy(const Case& c, const std::string& caller) {
-  if (c.echoed.empty() || caller.rfind(kQuery, 0) != 0) return caller;
-  return kQuery + c.echoed + kDetected + caller.substr(kQuery.size());
+  if (c.echoed.empty() || caller.rfind(kRipQuery, 0) != 0) return caller;
+  return kRipQuery + c.echoed + kRipDetected + caller.substr(kRipQuery.size());
 }
 
 const Case* CaseNamed(const char* name) {
@@ -114,7 +114,7 @@ TEST_P(EachMode, OverAPtyAndOverStandardIo) {
   const Case& c = GetParam();
   Outcome pty = RunCase(c, Channel::kPty);
   EXPECT_EQ(pty.exitCode, 0);
-  EXPECT_EQ(pty.caller.rfind(kQuery, 0) == 0, c.probed);
+  EXPECT_EQ(pty.caller.rfind(kRipQuery, 0) == 0, c.probed);
   EXPECT_NE(pty.caller.find(ScreenOf(c.mode)), std::string::npos) << pty.caller;
   EXPECT_EQ(pty.local, LocalCopy(c, pty.caller));
   EXPECT_EQ(pty.errors, "");
@@ -128,7 +128,7 @@ TEST_P(EachMode, OverAPtyAndOverStandardIo) {
   EXPECT_EQ(stdio.exitCode, 0);
   EXPECT_EQ(stdio.caller, pty.caller) << "the caller sees the same over either channel";
   EXPECT_EQ(stdio.local, "");
-  EXPECT_EQ(stdio.errors, c.echoed.empty() ? "" : c.echoed + kDetected);
+  EXPECT_EQ(stdio.errors, c.echoed.empty() ? "" : c.echoed + kRipDetected);
 }
 
 INSTANTIATE_TEST_SUITE_P(RemoteSession, EachMode, testing::ValuesIn(kCases), ParamName<Case>);
@@ -139,7 +139,7 @@ TEST(RemoteSession, BuiltInScreensReachTheCallerAsTheyReachTheConsole) {
     const Case& c = *CaseNamed(name);
     Outcome pty = RunCase(c, Channel::kPty, {});
     EXPECT_EQ(pty.exitCode, 0);
-    EXPECT_GT(pty.caller.size(), kQuery.size());
+    EXPECT_GT(pty.caller.size(), kRipQuery.size());
     EXPECT_EQ(pty.local, pty.caller);
     Outcome stdio = RunCase(c, Channel::kSocket, {});
     EXPECT_EQ(stdio.caller, pty.caller);
@@ -184,7 +184,7 @@ TEST(RemoteSession, LineIsSetRawAt9600EightNoneOne) {
   cfsetspeed(&left, B2400);
   ASSERT_EQ(tcsetattr(run.pty->slaveFd(), TCSANOW, &left), 0);
   run.Start(Channel::kPty, {});
-  ASSERT_TRUE(run.Await(kQuery));
+  ASSERT_TRUE(run.Await(kRipQuery));
   // The test's copy of the slave sees the door's settings of the line.
   termios modes{};
   ASSERT_EQ(tcgetattr(run.pty->slaveFd(), &modes), 0);

@@ -66,7 +66,6 @@ TEST_F(Scrivcfg, QuitAtOnceWritesTheStartValues) {
   auto config = ReadBack();
   ASSERT_TRUE(config);
   EXPECT_EQ(config->doorSysDir.str(), "");
-  EXPECT_EQ(config->doorSysPath.str(), "\\DOOR.SYS");
   EXPECT_EQ(config->authorColour, 14);
   EXPECT_EQ(config->messageColour, 10);
 }
@@ -87,7 +86,7 @@ TEST_F(Scrivcfg, DirectoryChoice) {
   EXPECT_EQ(dir.Read(kCfg), "/srv/bbs/node 1\r\n14\r\n10\r\n");
   auto config = ReadBack();
   ASSERT_TRUE(config);
-  EXPECT_EQ(config->doorSysPath.str(), "/srv/bbs/node 1\\DOOR.SYS");
+  EXPECT_EQ(config->doorSysDir.str(), "/srv/bbs/node 1");
 }
 
 TEST_F(Scrivcfg, ColourEntries) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/drop_files.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/vterm_screen.h"
@@ -74,12 +75,8 @@ class RemoteWall : public WallScreen {
   }
   RunResult Caller(const std::string& graphics, std::vector<std::string> args,
                    RunOptions options = {}) {
-    std::string doorSys = "COM1:\r\n";
-    for (int line = 2; line <= 20; ++line) {
-      doorSys += line == 10 ? "Zero Cool" : line == 20 ? graphics : "0";
-      doorSys += "\r\n";
-    }
-    dir.Write("DOOR.SYS", doorSys);
+    dir.Write("DOOR.SYS", testing_support::DoorSysWith(
+                              {{1, "COM1:"}, {10, "Zero Cool"}, {20, graphics}}, "0", 20));
     args.push_back("/P-");
     return Door(args, options);
   }
