@@ -104,17 +104,13 @@ Status Edit(LocalConsole& console, platform::Files& files) {
 
 // The one way out: attributes reset and the cursor on the bottom row, so
 // that the shell's prompt is readable, then the report of an error.
-platform::ExitCode Finish(LocalConsole& console, const Status& status) {
+int Finish(LocalConsole& console, const Status& status) {
   console.LocalWrite("\x1b[0m\x1b[25;1H");
   if (!status.ok() && !status.ending().report.empty()) {
     console.LocalWriteLine(status.ending().report);
   }
   console.Flush();
-  if (status.ok()) return platform::ExitCode::kNormal;
-  platform::ExitCode code = status.ending().exitCode;
-  // A hang-up or the end of the input left the menu before Q: nothing was
-  // written, which exit code 0 would claim.
-  return code == platform::ExitCode::kNormal ? platform::ExitCode::kInterrupted : code;
+  return ConfigExitCode(status);
 }
 
 }  // namespace
@@ -124,7 +120,30 @@ Editor::Editor(LocalConsole& c) : console(c) {
   line.textColour = terminal::AnsiColourTable(kMenuTextColour);
 }
 
-platform::ExitCode RunConfigEditor(platform::Platform& platform) {
+int ConfigExitCode(const Status& status) {
+  if (status.ok()) return 0;
+  const platform::Ending& ending = status.ending();
+  switch (ending.reason) {
+    case platform::EndReason::kFileError:
+      return platform::ToInt(ending.error);
+    case platform::EndReason::kDeclined:
+    case platform::EndReason::kNothingSaid:
+    case platform::EndReason::kBanned:
+    case platform::EndReason::kNoConfiguration:
+    case platform::EndReason::kNoDropFile:
+    case platform::EndReason::kNoDriver:
+    case platform::EndReason::kHungUp:
+    case platform::EndReason::kEndOfInput:
+    case platform::EndReason::kTimeUp:
+    case platform::EndReason::kIdle:
+    case platform::EndReason::kInterrupted:
+    case platform::EndReason::kInternalError:
+      return 255;
+  }
+  return 255;
+}
+
+int RunConfigEditor(platform::Platform& platform) {
   LocalConsole console(platform.screen, platform.keyboard, platform.clock);
   return Finish(console, Edit(console, platform.files));
 }

@@ -43,8 +43,15 @@ struct Editor {
 };
 
 // Runs the whole tool on `platform`'s console, keyboard, clock and files
-// (it has no caller); returns the exit code.
-platform::ExitCode RunConfigEditor(platform::Platform& platform);
+// (it has no caller); returns the exit code (ConfigExitCode).
+int RunConfigEditor(platform::Platform& platform);
+
+// The tool's exit codes, the one place where the way a run ended becomes a
+// number: 0 once the file is written (an ok status), the error number of a
+// failing file or of a colour that is not a number, and 255 for every
+// other end before Q (Ctrl-C, a signal, a hang-up, the end of input):
+// nothing was written, which 0 would claim.
+int ConfigExitCode(const platform::Status& status);
 
 // Handles one key at the menu prompt. True when the sysop quits.
 platform::Result<bool> MenuStep(Editor& editor);

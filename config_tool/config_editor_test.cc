@@ -104,7 +104,7 @@ TEST_F(EditorSteps, OutOfRangeColourShowsTheDotsAgain) {
 TEST_F(EditorSteps, ColourThatIsNotANumberEndsWithError106) {
   auto step = Step("3blue\r");
   ASSERT_FALSE(step.ok());
-  EXPECT_EQ(platform::ToInt(step.status().ending().exitCode), 106);
+  EXPECT_EQ(ConfigExitCode(step.status()), 106);
   EXPECT_EQ(step.status().ending().report, "Run-time error 106: invalid numeric format: keyboard");
   EXPECT_EQ(editor.values.messageColour, 10);
 }
@@ -183,8 +183,8 @@ TEST(ReadWholeNumber, Words) {
       EXPECT_EQ(*value, *c.value);
     } else {
       ASSERT_FALSE(value.ok());
-      EXPECT_EQ(value.status().ending().exitCode,
-                platform::ExitCodeOf(platform::ErrorNumber::kInvalidNumber));
+      EXPECT_EQ(ConfigExitCode(value.status()),
+                platform::ToInt(platform::ErrorNumber::kInvalidNumber));
     }
     EXPECT_FALSE(fake.keyboard.KeyWaiting());
   }
@@ -224,7 +224,7 @@ TEST(ShowExample, SweepsTheLabelWithAWaitAfterEachColour) {
   fake.clock.interruptWith = platform::Status::Interrupted();
   auto interrupted = ShowExample(console, 1, 2);
   ASSERT_FALSE(interrupted.ok());
-  EXPECT_EQ(interrupted.ending().exitCode, platform::ExitCode::kInterrupted);
+  EXPECT_EQ(ConfigExitCode(interrupted), 255);
   EXPECT_TRUE(fake.keyboard.KeyWaiting());
 }
 
@@ -243,7 +243,7 @@ class EditorRun : public testing::Test {
  protected:
   int Run(std::string_view keys) {
     fake.keyboard.Type(keys);
-    return platform::ToInt(RunConfigEditor(fake.platform));
+    return RunConfigEditor(fake.platform);
   }
   std::optional<std::string> Written() const { return fake.files.Contents("Scrivlet.cfg"); }
   bool EndsWith(const std::string& tail) const {
@@ -295,7 +295,7 @@ TEST_F(EditorRun, EndingsBeforeQuitWriteNothing) {
     fresh.files.Put("Scrivlet.cfg", "kept");
     fresh.keyboard.atEnd = c.keyboardEnd;
     fresh.keyboard.Type(c.keys);
-    EXPECT_EQ(platform::ToInt(RunConfigEditor(fresh.platform)), c.exitCode);
+    EXPECT_EQ(RunConfigEditor(fresh.platform), c.exitCode);
     EXPECT_EQ(fresh.files.Contents("Scrivlet.cfg"), "kept");
     const std::string& out = fresh.screen.written;
     ASSERT_GE(out.size(), c.tail.size());
@@ -320,7 +320,7 @@ TEST_F(EditorRun, FileThatCannotBeWrittenGivesItsErrorNumber) {
     platform::Platform withFaults{fresh.screen, fresh.errors,  fresh.keyboard, fresh.noKeyboard,
                                   fresh.clock,  fresh.speaker, faulty,         fresh.channels};
     fresh.keyboard.Type("q");
-    EXPECT_EQ(platform::ToInt(RunConfigEditor(withFaults)), number);
+    EXPECT_EQ(RunConfigEditor(withFaults), number);
     EXPECT_NE(
         fresh.screen.written.find("\x1b[25;1HRun-time error " + std::to_string(number) + ": "),
         std::string::npos);

@@ -12,5 +12,5 @@ int main(int argc, char** argv) {
     posix.platform().screen.Flush();
     return 0;
   }
-  return platform::ToInt(config_tool::RunConfigEditor(posix.platform()));
+  return config_tool::RunConfigEditor(posix.platform());
 }

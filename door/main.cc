@@ -8,5 +8,5 @@
 int main(int argc, char** argv) {
   platform::posix::PosixPlatform posix;
   std::vector<std::string> parameters(argv + 1, argv + argc);
-  return platform::ToInt(session::RunDoor(posix.platform(), parameters));
+  return session::RunDoor(posix.platform(), parameters);
 }

@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   fake.keyboard.Type(in.ConsumeRemainingBytesAsString());
   const std::optional<std::string> before = fake.files.Contents(config_file::kWrittenName);
 
-  int exitCode = platform::ToInt(config_tool::RunConfigEditor(fake.platform));
+  int exitCode = config_tool::RunConfigEditor(fake.platform);
   Check(exitCode == 0 || exitCode == 106 || exitCode == 255);
   std::optional<std::string> after = fake.files.Contents(config_file::kWrittenName);
   if (exitCode != 0) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "door/session/drop_file.h"
+#include "door/session/exit_code.h"
 #include "platform/fake/fake_platform.h"
 
 namespace {
@@ -34,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto door32 = session::ReadDropFile(files, "/bbs/DOOR32.SYS");
   if (door32.ok()) {
     CheckInfo(*door32);
-  } else if (platform::ToInt(door32.status().ending().exitCode) != 106) {
+  } else if (session::DoorExitCode(door32.status()) != 106) {
     std::abort();
   }
   return 0;

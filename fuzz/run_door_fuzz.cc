@@ -313,7 +313,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::optional<std::string> wallBefore = files.Contents("Scrivlet.idx");
   std::string logBefore = files.Contents("Scrivlet.Log").value_or("");
 
-  int exitCode = platform::ToInt(session::RunDoor(fake.platform, parameters));
+  int exitCode = session::RunDoor(fake.platform, parameters);
   Check(exitCode == 0 || exitCode == 1 || exitCode == 2 || exitCode == 106 || exitCode == 255);
 
   const std::optional<std::string> wallAfter = files.Contents("Scrivlet.idx");

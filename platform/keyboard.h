@@ -15,8 +15,8 @@ class Keyboard {
   virtual void Start() {}
   // True when a key can be read at once. False for ever once input ended.
   virtual bool KeyWaiting() = 0;
-  // Waits for the next key. Ends the run with exit code 255 on Ctrl-C or a
-  // terminating signal, and with 0 (as on a hang-up) when input has ended.
+  // Waits for the next key. Ends the run as interrupted on Ctrl-C or a
+  // terminating signal, and for the end of input when input has ended.
   virtual Result<uint8_t> ReadKey() = 0;
 };
 

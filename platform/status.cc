@@ -39,8 +39,15 @@ std::string RunTimeErrorReport(ErrorNumber number, std::string_view file) {
 
 Status NotOk(Status stop) {
   assert(!stop.ok() && "a Result needs a value or an ending");
-  if (stop.ok()) return Ending{ExitCode::kInterrupted, "Internal error: a result without value"};
+  if (stop.ok())
+    return Ending{EndReason::kInternalError, {}, "Internal error: a result without value"};
   return stop;
+}
+
+bool IsMissingFile(const Status& status) {
+  if (status.ok() || status.ending().reason != EndReason::kFileError) return false;
+  ErrorNumber number = status.ending().error;
+  return number == ErrorNumber::kFileNotFound || number == ErrorNumber::kPathNotFound;
 }
 
 }  // namespace platform

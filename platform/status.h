@@ -1,5 +1,5 @@
-// Error values shared by every layer: how a run ends early (an orderly end
-// with its exit code, or a run-time error report), and Result<T> for
+// Error values shared by every layer: how a run ends early and why (an
+// orderly end, or a run-time error report), and Result<T> for
 // operations that either give a value or end the run.
 #pragma once
 
@@ -23,24 +23,30 @@ enum class ErrorNumber : uint8_t {
   kInvalidNumber = 106,
 };
 
-// A program's exit code: one of the orderly ends below, or the error number
-// of a run-time error (ExitCodeOf).
-enum class ExitCode : uint8_t {
-  kNormal = 0,
-  kNoDriver = 1,
-  kInterrupted = 255,
-};
-
-// A run-time error ends the program with its error number as exit code.
-constexpr ExitCode ExitCodeOf(ErrorNumber number) {
-  return static_cast<ExitCode>(static_cast<uint8_t>(number));
-}
-constexpr int ToInt(ExitCode code) { return static_cast<int>(code); }
 constexpr int ToInt(ErrorNumber number) { return static_cast<int>(number); }
 
-// Why a run ends before its normal end.
+// Why a run ends before its normal end. Each program turns the reason into
+// its own exit code.
+enum class EndReason : uint8_t {
+  kDeclined,         // the caller chose not to post; the farewell is out
+  kNothingSaid,      // the caller's line was too short; the reproach is out
+  kBanned,           // the caller is on the ban list
+  kNoConfiguration,  // no configuration file; the message is out
+  kNoDropFile,       // no drop file where it was looked for; the message is out
+  kNoDriver,         // no usable line to the caller; the message is out
+  kHungUp,           // the line to the caller dropped, or the caller stopped reading
+  kEndOfInput,       // the keyboard or the caller's input ended
+  kTimeUp,           // the caller's time ran out; the notice is out
+  kIdle,             // no key from the caller for too long
+  kInterrupted,      // Ctrl-C, Ctrl-Break, SIGINT or SIGTERM
+  kFileError,        // a failing file operation: see Ending::error
+  kInternalError,    // a fault of the program itself
+};
+
 struct Ending {
-  ExitCode exitCode = ExitCode::kNormal;
+  EndReason reason = EndReason::kInternalError;
+  // The error number of a kFileError; not set for any other reason.
+  ErrorNumber error{};
   // The run-time error line for the local console; empty for an orderly end
   // (whose message, if any, has already been written).
   std::string report;
@@ -57,15 +63,15 @@ class [[nodiscard]] Status {
   Status(Ending ending) : ending_(std::move(ending)) {}  // NOLINT: implicit on purpose
 
   static Status Ok() { return {}; }
-  // An orderly end with the given exit code; any message is already out.
-  static Status End(ExitCode exitCode) { return Ending{exitCode, {}}; }
-  // The caller hung up: the door ends with exit code 0.
-  static Status Hangup() { return End(ExitCode::kNormal); }
-  // Ctrl-C, Ctrl-Break, SIGINT or SIGTERM: exit code 255.
-  static Status Interrupted() { return End(ExitCode::kInterrupted); }
-  // A failing file operation: report and error number as exit code.
+  // An end for `reason` (not kFileError); any message is already out.
+  static Status End(EndReason reason) { return Ending{reason, {}, {}}; }
+  // The caller hung up.
+  static Status Hangup() { return End(EndReason::kHungUp); }
+  // Ctrl-C, Ctrl-Break, SIGINT or SIGTERM.
+  static Status Interrupted() { return End(EndReason::kInterrupted); }
+  // A failing file operation: its error number and report.
   static Status Failure(ErrorNumber number, std::string_view file) {
-    return Ending{ExitCodeOf(number), RunTimeErrorReport(number, file)};
+    return Ending{EndReason::kFileError, number, RunTimeErrorReport(number, file)};
   }
 
   bool ok() const { return !ending_.has_value(); }
@@ -76,9 +82,13 @@ class [[nodiscard]] Status {
   std::optional<Ending> ending_;
 };
 
+// Whether `status` is the failure of a file or of a folder on its path
+// that does not exist.
+bool IsMissingFile(const Status& status);
+
 // `stop`, which must not be ok: a Result built from an ok status would hold
 // neither a value nor an ending. Debug builds stop on one; elsewhere the
-// run ends as after Ctrl-C instead of going on without a value.
+// run ends for an internal error instead of going on without a value.
 Status NotOk(Status stop);
 
 // A value, or the end of the run. Built from a status, that status must

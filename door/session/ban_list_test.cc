@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "door/session/exit_code.h"
 #include "platform/fake/fake_platform.h"
 #include "tests/support/failing_reads.h"
 
@@ -106,7 +107,8 @@ TEST(CheckBanList, ReadFailureIsARunTimeError) {
   FailingReads failing(files, 5);
   platform::Status status = CheckBanList(failing, "Joe").status();
   ASSERT_FALSE(status.ok());
-  EXPECT_EQ(status.ending().exitCode, platform::ExitCodeOf(platform::ErrorNumber::kReadFault));
+  EXPECT_EQ(session::DoorExitCode(status.ending()),
+            platform::ToInt(platform::ErrorNumber::kReadFault));
   EXPECT_NE(status.ending().report.find("BADUSERS.DAT"), std::string::npos);
 }
 

@@ -79,7 +79,8 @@ platform::Status Malformed(const std::string& path, int line, std::string_view w
   std::string report = platform::RunTimeErrorReport(platform::ErrorNumber::kInvalidNumber, path);
   report += " (line " + std::to_string(line) + ", " + std::string(what) + ": \"" +
             terminal::PrintableText(text.view()).str() + "\")";
-  return platform::Ending{platform::ExitCodeOf(platform::ErrorNumber::kInvalidNumber), report};
+  return platform::Ending{platform::EndReason::kFileError, platform::ErrorNumber::kInvalidNumber,
+                          report};
 }
 
 platform::Result<DropFileInfo> ReadDoor32(TextReader& reader, const std::string& path) {

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "door/session/exit_code.h"
 #include "platform/fake/fake_platform.h"
 #include "tests/support/drop_files.h"
 #include "tests/support/failing_reads.h"
@@ -146,7 +147,8 @@ TEST(ReadDropFile, OpenAndReadFailuresAreRunTimeErrors) {
   platform::fake::MemFiles files;
   platform::Status missing = ReadDropFile(files, "/bbs/DOOR.SYS").status();
   ASSERT_FALSE(missing.ok());
-  EXPECT_EQ(missing.ending().exitCode, platform::ExitCodeOf(platform::ErrorNumber::kFileNotFound));
+  EXPECT_EQ(session::DoorExitCode(missing.ending()),
+            platform::ToInt(platform::ErrorNumber::kFileNotFound));
   EXPECT_NE(missing.ending().report.find("DOOR.SYS"), std::string::npos);
 
   platform::fake::FaultyFiles faulty(files);
@@ -154,13 +156,15 @@ TEST(ReadDropFile, OpenAndReadFailuresAreRunTimeErrors) {
   faulty.FailOpen("DOOR.SYS", platform::ErrorNumber::kAccessDenied);
   platform::Status denied = ReadDropFile(faulty, "/bbs/DOOR.SYS").status();
   ASSERT_FALSE(denied.ok());
-  EXPECT_EQ(denied.ending().exitCode, platform::ExitCodeOf(platform::ErrorNumber::kAccessDenied));
+  EXPECT_EQ(session::DoorExitCode(denied.ending()),
+            platform::ToInt(platform::ErrorNumber::kAccessDenied));
 
   // A read that fails after line 1 is an error, not a short file.
   testing_support::FailingReads failing(files, 7);
   platform::Status unreadable = ReadDropFile(failing, "/bbs/DOOR.SYS").status();
   ASSERT_FALSE(unreadable.ok());
-  EXPECT_EQ(unreadable.ending().exitCode, platform::ExitCodeOf(platform::ErrorNumber::kReadFault));
+  EXPECT_EQ(session::DoorExitCode(unreadable.ending()),
+            platform::ToInt(platform::ErrorNumber::kReadFault));
 }
 
 TEST(ReadDropFile, FileNameIsMatchedWithoutCase) {
@@ -314,7 +318,7 @@ TEST(ReadDropFile, MalformedDoor32SysIsRunTimeError106NamingTheLine) {
     files.Put("/bbs/DOOR32.SYS", c.contents);
     platform::Status status = ReadDropFile(files, "/bbs/DOOR32.SYS").status();
     ASSERT_FALSE(status.ok());
-    EXPECT_EQ(platform::ToInt(status.ending().exitCode), 106);
+    EXPECT_EQ(session::DoorExitCode(status.ending()), 106);
     EXPECT_EQ(status.ending().report.rfind("Run-time error 106: ", 0), 0u);
     EXPECT_NE(status.ending().report.find("/bbs/DOOR32.SYS (" + c.line + ","), std::string::npos)
         << status.ending().report;

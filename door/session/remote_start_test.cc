@@ -26,9 +26,7 @@ class RemoteStart : public testing::Test {
   void Caller(const std::string& port, const std::string& name, const std::string& graphics) {
     fake.files.Put("C:/BBS/NODE1/door.sys", DoorSys(port, name, graphics));
   }
-  int Run(std::vector<std::string> parameters) {
-    return platform::ToInt(RunDoor(fake.platform, parameters));
-  }
+  int Run(std::vector<std::string> parameters) { return RunDoor(fake.platform, parameters); }
   bool Probed() const { return fake.channels.line.sent.rfind(kRipQuery, 0) == 0; }
 
   platform::fake::FakePlatform fake;
@@ -120,7 +118,7 @@ TEST_F(RemoteStart, LocalModeNeverReadsTheBanList) {
   platform::Platform platform{fake.screen, fake.errors,  fake.keyboard, fake.noKeyboard,
                               fake.clock,  fake.speaker, faulty,        fake.channels};
   fake.files.Put("Badusers.dat", "SYSOP\r\n");
-  EXPECT_EQ(platform::ToInt(RunDoor(platform, {"/L"})), 0);
+  EXPECT_EQ(RunDoor(platform, {"/L"}), 0);
   EXPECT_TRUE(fake.channels.opened.empty());
 }
 
@@ -131,7 +129,7 @@ TEST_F(RemoteStart, UnreadableBanListIsARunTimeError) {
                               fake.clock,  fake.speaker, faulty,        fake.channels};
   Caller("COM1:", "Ann", "GR");
   fake.files.Put("Badusers.dat", "Joe\r\n");
-  EXPECT_EQ(platform::ToInt(RunDoor(platform, {})), 5);
+  EXPECT_EQ(RunDoor(platform, {}), 5);
   EXPECT_EQ(fake.screen.written.rfind("Run-time error 5: ", 0), 0u);
   EXPECT_TRUE(fake.channels.opened.empty());
 }

@@ -5,6 +5,7 @@
 #include <deque>
 #include <vector>
 
+#include "door/session/exit_code.h"
 #include "platform/fake/fake_platform.h"
 #include "tests/support/rip_query.h"
 
@@ -193,7 +194,7 @@ TEST_F(ProbeRipTest, HangUpEndsTheProbe) {
     line.hangUpMs = c.hangUpMs;
     auto rip = ProbeRip(screen);
     ASSERT_FALSE(rip.ok());
-    EXPECT_EQ(platform::ToInt(rip.status().ending().exitCode), 0);
+    EXPECT_EQ(session::DoorExitCode(rip.status().ending()), 0);
     EXPECT_EQ(rip.status().ending().report, "");
   }
 }

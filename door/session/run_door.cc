@@ -6,6 +6,7 @@
 #include "door/screens/rip_scenes.h"
 #include "door/session/ban_list.h"
 #include "door/session/drop_file.h"
+#include "door/session/exit_code.h"
 #include "door/session/options.h"
 #include "door/session/rip_probe.h"
 #include "door/session/session_settings.h"
@@ -20,7 +21,7 @@
 namespace session {
 namespace {
 
-using platform::ExitCode;
+using platform::EndReason;
 using platform::Result;
 using platform::Status;
 using terminal::CallerScreen;
@@ -39,9 +40,9 @@ Status SoundStartTone(platform::Platform& platform) {
 }
 
 // The sysop's message on the local console, and the end of the run.
-Status EndWith(LocalConsole& local, const LineString& message, ExitCode code = ExitCode::kNormal) {
+Status EndWith(LocalConsole& local, const LineString& message, EndReason reason) {
   local.LocalWriteLine(message);
-  return Status::End(code);
+  return Status::End(reason);
 }
 
 void TakeConfiguration(const config_file::Configuration& config, SessionSettings& s) {
@@ -151,10 +152,7 @@ Status Converse(platform::Platform& platform, CallerScreen& screen, wall::WallSt
   SCRIV_TRY(wall::DrawWall(screen, wall, {s.authorColour, s.messageColour}));
 
   SCRIV_ASSIGN(wall::DialogueEnd dialogue, wall::RunPostingDialogue(screen, files, RulesOf(s)));
-  // After a no or a line with nothing in it the dialogue has said its
-  // farewell, and the run ends there.
-  if (!dialogue.posting) return Status::End(ExitCode::kNormal);
-  SCRIV_TRY(wall::SaveWallAndLog(files, platform.clock, wall, *dialogue.posting, s.userName,
+  SCRIV_TRY(wall::SaveWallAndLog(files, platform.clock, wall, dialogue.posting, s.userName,
                                  s.allowAnonymous));
   // A caller who hung up during the update notice gets no closing screen.
   SCRIV_TRY(dialogue.afterSave);
@@ -174,20 +172,24 @@ Status Visit(platform::Platform& platform, LocalConsole& local, PortDriver& port
 
   SCRIV_ASSIGN(std::optional<config_file::Configuration> config,
                config_file::ReadConfiguration(files));
-  if (!config) return EndWith(local, "Config file not found, run SCRIVCFG.EXE");
+  if (!config)
+    return EndWith(local, "Config file not found, run SCRIVCFG.EXE", EndReason::kNoConfiguration);
   TakeConfiguration(*config, s);
   if (!startedLocal) {
     std::optional<std::string> dropFile = FindDropFile(files, options, s);
     if (!dropFile) {
-      if (options.dropFile.empty()) return EndWith(local, "DOOR.SYS not found. Run SCRIVCFG.EXE");
-      return EndWith(local, text::Join("No DOOR.SYS or DOOR32.SYS at ", options.dropFile, ""));
+      if (options.dropFile.empty()) {
+        return EndWith(local, "DOOR.SYS not found. Run SCRIVCFG.EXE", EndReason::kNoDropFile);
+      }
+      return EndWith(local, text::Join("No DOOR.SYS or DOOR32.SYS at ", options.dropFile, ""),
+                     EndReason::kNoDropFile);
     }
     SCRIV_ASSIGN(DropFileInfo caller, ReadDropFile(files, *dropFile));
-    if (!caller.portNumber) return EndWith(local, NoPortMessage(caller), ExitCode::kNoDriver);
+    if (!caller.portNumber) return EndWith(local, NoPortMessage(caller), EndReason::kNoDriver);
     TakeCaller(caller, s);
     SCRIV_ASSIGN(bool banned, CheckBanList(files, s.userName));
     // A banned caller is sent back to the BBS without a word.
-    if (banned) return Status::End(ExitCode::kNormal);
+    if (banned) return Status::End(EndReason::kBanned);
     // The line is opened even for a COM0: session, which then sends nothing.
     if (s.descriptor) port.SetDescriptor(*s.descriptor);
     if (s.telnetListener) {
@@ -197,7 +199,7 @@ Status Visit(platform::Platform& platform, LocalConsole& local, PortDriver& port
     }
     port.SetUtf8(s.utf8Caller == Utf8Caller::kYes);
     if (!port.FossilInit(s.portNumber)) {
-      return EndWith(local, "\r\n\x04 Fossil driver is not loaded.", ExitCode::kNoDriver);
+      return EndWith(local, "\r\n\x04 Fossil driver is not loaded.", EndReason::kNoDriver);
     }
     port.FossilSetLine(9600, 8, 'N', 1);
     if (s.utf8Caller == Utf8Caller::kDetect && !s.localMode && s.ansiCapable) {
@@ -222,12 +224,12 @@ Status Visit(platform::Platform& platform, LocalConsole& local, PortDriver& port
 }
 
 // The one way out: the report of a run-time error, everything written out.
-ExitCode Finish(LocalConsole& local, PortDriver& port, const Status& status) {
+int Finish(LocalConsole& local, PortDriver& port, const Status& status) {
   if (!status.ok() && !status.ending().report.empty()) {
     local.LocalWriteLine(status.ending().report);
   }
   (void)port.FossilFlushOutput();
-  return status.ok() ? ExitCode::kNormal : status.ending().exitCode;
+  return DoorExitCode(status);
 }
 
 }  // namespace
@@ -244,14 +246,14 @@ void ShowHelp(LocalConsole& console) {
   }
 }
 
-ExitCode RunDoor(platform::Platform& platform, const std::vector<std::string>& parameters) {
+int RunDoor(platform::Platform& platform, const std::vector<std::string>& parameters) {
   SessionSettings settings;
   Options options = ReadOptions(parameters, settings);
   // Asked by scripts and package tools: one line on standard output, no tone.
   if (options.showVersion) {
     platform.screen.Write("scrivlet " SCRIV_VERSION "\n");
     platform.screen.Flush();
-    return ExitCode::kNormal;
+    return 0;
   }
   Status tone = SoundStartTone(platform);
   // With "/P-" standard output is the caller: the sysop's messages go to

@@ -12,11 +12,8 @@
 
 namespace session {
 
-// Runs the door for one caller and returns its exit code: 0 for every
-// orderly end, 1 when the caller's line cannot be opened, 255 after Ctrl-C
-// or a terminating signal, else the error number of a failing file.
-platform::ExitCode RunDoor(platform::Platform& platform,
-                           const std::vector<std::string>& parameters);
+// Runs the door for one caller and returns its exit code (DoorExitCode).
+int RunDoor(platform::Platform& platform, const std::vector<std::string>& parameters);
 
 // The help screen, on the local console only.
 void ShowHelp(terminal::LocalConsole& console);

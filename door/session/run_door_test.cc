@@ -29,9 +29,7 @@ constexpr char kHelp[] =
 
 class RunDoorTest : public testing::Test {
  protected:
-  int Run(std::vector<std::string> parameters) {
-    return platform::ToInt(RunDoor(fake.platform, parameters));
-  }
+  int Run(std::vector<std::string> parameters) { return RunDoor(fake.platform, parameters); }
   platform::fake::FakePlatform fake;
 };
 
@@ -147,7 +145,7 @@ struct CallerRun {
   }
   int Run(const std::string& callerBytes) {
     fake.channels.line.input.assign(callerBytes.begin(), callerBytes.end());
-    return platform::ToInt(RunDoor(fake.platform, {"/D"}));
+    return RunDoor(fake.platform, {"/D"});
   }
   // The wall file's lines, CR LF ends taken off.
   std::vector<std::string> Wall() const {

@@ -87,7 +87,7 @@ TEST(StalledCaller, DoorEndsAsOnAHangUp) {
       ADD_FAILURE() << "the door still waits for room";
       (c.socket ? static_cast<testing_support::CallerEnd&>(socket) : pty).Close();
     }
-    EXPECT_EQ(platform::ToInt(ran.get()), 0);
+    EXPECT_EQ(ran.get(), 0);
     EXPECT_EQ(fake.files.files, before) << "the wall or the log changed";
     // The line holds far less than the screen: what was read of the other
     // files and of the screen's file up to the stall, not the rest of it.

@@ -4,6 +4,7 @@
 
 #include <deque>
 
+#include "door/session/exit_code.h"
 #include "platform/fake/fake_platform.h"
 
 namespace session {
@@ -164,7 +165,7 @@ TEST_F(ProbeUtf8Test, HangUpEndsTheProbe) {
   ASSERT_TRUE(dead.FossilInit(1));
   auto probe = ProbeUtf8(dead, fake.clock);
   ASSERT_FALSE(probe.ok());
-  EXPECT_EQ(platform::ToInt(probe.status().ending().exitCode), 0);
+  EXPECT_EQ(session::DoorExitCode(probe.status().ending()), 0);
 }
 
 }  // namespace

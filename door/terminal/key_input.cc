@@ -177,7 +177,7 @@ platform::Result<std::optional<uint8_t>> CallerScreen::ReceiveWithinLimits(std::
       // A byte already waiting shows the caller is there, whatever the
       // time (looked at only when the warning or the end is due).
       if (due && !port_.FossilDataReady()) {
-        if (now >= idleEndAt_) return platform::Status::Hangup();
+        if (now >= idleEndAt_) return platform::Status::End(platform::EndReason::kIdle);
         WarnIdle();
         idleWarned_ = true;
       }
@@ -224,7 +224,7 @@ platform::Status CallerScreen::EndForTime() {
     SendText("\x1b[25;1H\x1b[K");
     SendText(kTimeUpNotice);
   }
-  return platform::Status::End(platform::ExitCode::kNormal);
+  return platform::Status::End(platform::EndReason::kTimeUp);
 }
 
 }  // namespace terminal

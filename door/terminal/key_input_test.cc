@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "door/session/exit_code.h"
 #include "door/terminal/caller_screen.h"
 #include "tests/support/remote_caller.h"
 
@@ -17,7 +18,7 @@ class GetKeyTest : public testing::Test, public testing_support::RemoteCaller {
     for (;;) {
       auto key = screen().GetKey();
       if (!key.ok()) {
-        *exitCode = platform::ToInt(key.status().ending().exitCode);
+        *exitCode = session::DoorExitCode(key.status().ending());
         return keys;
       }
       if (key->scanCode != 0) {
@@ -175,7 +176,7 @@ TEST_F(GetKeyTest, CtrlCAtTheKeyboardEndsWith255) {
   UseLocalMode(true);
   auto key = screen().GetKey();
   ASSERT_FALSE(key.ok());
-  EXPECT_EQ(platform::ToInt(key.status().ending().exitCode), 255);
+  EXPECT_EQ(session::DoorExitCode(key.status().ending()), 255);
 }
 
 }  // namespace

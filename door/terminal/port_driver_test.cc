@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "door/session/exit_code.h"
 #include "platform/fake/fake_platform.h"
 
 namespace terminal {
@@ -100,7 +101,7 @@ TEST_F(PortDriverTest, ReceiveOnADeadLineEndsAsAHangup) {
   ASSERT_TRUE(port.FossilInit(1));
   auto byte = port.FossilReceiveChar();
   ASSERT_FALSE(byte.ok());
-  EXPECT_EQ(platform::ToInt(byte.status().ending().exitCode), 0);
+  EXPECT_EQ(session::DoorExitCode(byte.status().ending()), 0);
 }
 
 // A line that has stopped taking output is gone, also beneath the

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "door/session/exit_code.h"
 #include "platform/fake/fake_platform.h"
 
 namespace wall {
@@ -99,7 +100,7 @@ TEST(CensorLine, MissingListIsRunTimeError2) {
   platform::fake::FakePlatform fake;
   auto result = CensorLine(fake.files, "damn\r");
   ASSERT_FALSE(result.ok());
-  EXPECT_EQ(platform::ToInt(result.status().ending().exitCode), 2);
+  EXPECT_EQ(session::DoorExitCode(result.status().ending()), 2);
   EXPECT_NE(result.status().ending().report.find("BadWords.txt"), std::string::npos);
 }
 
@@ -110,7 +111,7 @@ TEST(CensorLine, ReadFailureIsReported) {
   faulty.FailOpen("BadWords", platform::ErrorNumber::kAccessDenied);
   auto result = CensorLine(faulty, "damn\r");
   ASSERT_FALSE(result.ok());
-  EXPECT_EQ(platform::ToInt(result.status().ending().exitCode), 5);
+  EXPECT_EQ(session::DoorExitCode(result.status().ending()), 5);
 }
 
 }  // namespace

@@ -198,7 +198,7 @@ Result<DialogueEnd> RunPostingDialogue(CallerScreen& screen, platform::Files& fi
   SCRIV_ASSIGN(bool yes, AskToWrite(screen));
   if (!yes) {
     SCRIV_TRY(SayFarewell(screen));
-    return DialogueEnd{};
+    return Status::End(platform::EndReason::kDeclined);
   }
   SCRIV_TRY(DrawEntryScreen(screen, files, rules));
   SCRIV_ASSIGN(LineString line, screen.ReadLine());
@@ -206,7 +206,7 @@ Result<DialogueEnd> RunPostingDialogue(CallerScreen& screen, platform::Files& fi
   std::optional<LineString> cleaned = CleanText(line);
   if (!cleaned) {
     SCRIV_TRY(AbortNothingSaid(screen));
-    return DialogueEnd{};
+    return Status::End(platform::EndReason::kNothingSaid);
   }
   Posting posting{{rules.userName, *cleaned}, line};
   if (rules.censorOn) {

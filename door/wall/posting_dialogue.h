@@ -32,22 +32,22 @@ struct PostingRules {
   bool normGraphics = false;
 };
 
-// How the dialogue ended. `posting`: the caller's posting, once they have
-// ended the line and answered every question; nullopt after a no, or an
-// empty or too short line, once the dialogue has said its farewell (the
-// run then ends). `afterSave`: how the run goes on once the posting is
+// How the dialogue ended with a posting. `posting`: the caller's posting,
+// once they have ended the line and answered every question. `afterSave`:
+// how the run goes on once the posting is
 // saved: ok for the closing screen, else the end that came while
 // "Updating Scrivlet!" was shown (a hang-up or a signal). A caller who
 // hangs up then has said all there was to say, so the posting is saved
 // all the same.
 struct DialogueEnd {
-  std::optional<Posting> posting;
+  Posting posting;
   platform::Status afterSave;
 };
 
-// Runs the dialogue. A hang-up, a signal or a missing file before the
-// posting is complete ends the run through the status, with nothing to
-// save.
+// Runs the dialogue. A no (EndReason::kDeclined, after the farewell), an
+// empty or too short line (kNothingSaid, after the reproach), a hang-up, a
+// signal or a missing file before the posting is complete end the run
+// through the status, with nothing to save.
 platform::Result<DialogueEnd> RunPostingDialogue(terminal::CallerScreen& screen,
                                                  platform::Files& files, const PostingRules& rules);
 

@@ -6,6 +6,7 @@
 
 #include "door/screens/ansi_screens.h"
 #include "door/screens/rip_scenes.h"
+#include "door/session/exit_code.h"
 #include "door/wall/wall_render.h"
 #include "platform/fake/fake_platform.h"
 #include "tests/support/crlf_lines.h"
@@ -63,12 +64,11 @@ class PostingDialogueTest : public testing::Test, public testing_support::Remote
     (void)Received();
     if (status.ok()) return -1;
     report = status.ending().report;
-    return platform::ToInt(status.ending().exitCode);
+    return session::DoorExitCode(status.ending());
   }
   platform::Status PostAndSave() {
     SCRIV_ASSIGN(DialogueEnd end, RunPostingDialogue(screen(), fake.files, rules));
-    if (!end.posting) return platform::Status::End(platform::ExitCode::kNormal);
-    SCRIV_TRY(SaveWallAndLog(fake.files, fake.clock, wall, *end.posting, rules.userName,
+    SCRIV_TRY(SaveWallAndLog(fake.files, fake.clock, wall, end.posting, rules.userName,
                              rules.allowAnonymous));
     return end.afterSave;
   }

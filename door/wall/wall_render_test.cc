@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "door/session/exit_code.h"
 #include "platform/fake/fake_platform.h"
 #include "tests/support/counting_reads.h"
 #include "tests/support/remote_caller.h"
@@ -206,7 +207,7 @@ TEST_F(WallRenderTest, RipPauseEndsTheRunOnHangupOrSignal) {
   fake.channels.line.hungUp = true;
   platform::Status hungUp = Draw(kRip);
   ASSERT_FALSE(hungUp.ok());
-  EXPECT_EQ(platform::ToInt(hungUp.ending().exitCode), 0);
+  EXPECT_EQ(session::DoorExitCode(hungUp.ending()), 0);
 
   Local();
   int sleeps = 0;
@@ -216,7 +217,7 @@ TEST_F(WallRenderTest, RipPauseEndsTheRunOnHangupOrSignal) {
   fake.screen.written.clear();
   platform::Status interrupted = Draw(kRip);
   ASSERT_FALSE(interrupted.ok());
-  EXPECT_EQ(platform::ToInt(interrupted.ending().exitCode), 255);
+  EXPECT_EQ(session::DoorExitCode(interrupted.ending()), 255);
   // Entries 1 and 2 went out before the third pause; nothing after it.
   EXPECT_EQ(fake.screen.written.find("Author 3"), std::string::npos);
   EXPECT_NE(fake.screen.written.find("Message 2\r\n"), std::string::npos);
@@ -463,7 +464,7 @@ TEST_F(WallRenderTest, DisplayFileNameIsMatchedWithoutRegardToCase) {
 TEST_F(WallRenderTest, MissingDisplayFileIsRunTimeError2) {
   platform::Status status = SendDisplayFile(fake.files, screen(), "Scrivlet.asc");
   ASSERT_FALSE(status.ok());
-  EXPECT_EQ(platform::ToInt(status.ending().exitCode), 2);
+  EXPECT_EQ(session::DoorExitCode(status.ending()), 2);
   EXPECT_EQ(status.ending().report, "Run-time error 2: file not found: Scrivlet.asc");
   EXPECT_EQ(Caller(), "");
   EXPECT_EQ(fake.screen.written, "");
@@ -475,7 +476,7 @@ TEST_F(WallRenderTest, DisplayFileThatCannotBeOpenedEndsWithItsNumber) {
   faulty.FailOpen("ENTER", platform::ErrorNumber::kAccessDenied);
   platform::Status status = SendDisplayFile(faulty, screen(), "ENTER.RIP");
   ASSERT_FALSE(status.ok());
-  EXPECT_EQ(platform::ToInt(status.ending().exitCode), 5);
+  EXPECT_EQ(session::DoorExitCode(status.ending()), 5);
   EXPECT_EQ(status.ending().report.rfind("Run-time error 5: ", 0), 0u);
   EXPECT_EQ(Caller(), "");
 }
@@ -548,7 +549,7 @@ TEST_F(WallRenderTest, ReadFailureEndsWithItsNumberAndKeepsWhatWasSent) {
   FailingReadFiles files("one\r\ntwo\r\nthr");
   platform::Status status = SendDisplayFile(files, screen(), "Scrivlet.RIP");
   ASSERT_FALSE(status.ok());
-  EXPECT_EQ(platform::ToInt(status.ending().exitCode), 100);
+  EXPECT_EQ(session::DoorExitCode(status.ending()), 100);
   EXPECT_EQ(status.ending().report, "Run-time error 100: disk read error: Scrivlet.RIP");
   // The line the failure cut short is not sent.
   EXPECT_EQ(Caller(), "one\r\ntwo\r\n");
@@ -584,7 +585,7 @@ TEST_F(WallRenderTest, DisplayFileStopsWhenTheLineIsGone) {
       continue;
     }
     ASSERT_FALSE(status.ok());
-    EXPECT_EQ(platform::ToInt(status.ending().exitCode), 0) << "as on a hang-up";
+    EXPECT_EQ(session::DoorExitCode(status.ending()), 0) << "as on a hang-up";
     EXPECT_EQ(status.ending().report, "");
     // What the line took and the one line that found it gone; the reader
     // reads ahead one buffer at most.

@@ -18,20 +18,14 @@ using platform::Result;
 using platform::Status;
 using platform::WritableFile;
 
-// Whether a failed open says that there is no such file.
-bool Missing(const Status& status) {
-  platform::ExitCode code = status.ending().exitCode;
-  return code == platform::ExitCodeOf(platform::ErrorNumber::kFileNotFound) ||
-         code == platform::ExitCodeOf(platform::ErrorNumber::kPathNotFound);
-}
-
 // Fills the entries from the wall file `name`; a missing file leaves them
 // empty. `reader` keeps the file open for as long as the caller keeps it.
 Status ReadEntries(Files& files, const std::string& name, std::array<WallEntry, kEntries>& entries,
                    std::optional<text::TextReader>& reader) {
   entries = {};
   Result<std::unique_ptr<ReadableFile>> opened = files.OpenOwnForReading(name);
-  if (!opened.ok()) return Missing(opened.status()) ? Status::Ok() : opened.status();
+  if (!opened.ok())
+    return platform::IsMissingFile(opened.status()) ? Status::Ok() : opened.status();
   reader.emplace(std::move(*opened), name);
   for (std::size_t k = 0; k < kEntries && !reader->AtEnd(); ++k) {
     entries[k].author = reader->ReadLine();

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <vector>
 
+#include "door/session/exit_code.h"
 #include "door/wall/save_journal.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/posix/posix_platform.h"
@@ -159,7 +160,7 @@ TEST_F(WallStoreTest, FailedWallWriteKeepsTheOldWallAndWritesNoLog) {
   Posting posting{{"", "lost"}, ""};
   platform::Status status = SaveWallAndLog(faulty, fake.clock, store, posting, "Joe", false);
   ASSERT_FALSE(status.ok());
-  EXPECT_EQ(platform::ToInt(status.ending().exitCode), 101);
+  EXPECT_EQ(session::DoorExitCode(status.ending()), 101);
   EXPECT_EQ(*fake.files.Contents("Scrivlet.idx"), old);
   EXPECT_EQ(fake.files.Contents("Scrivlet.log").value_or(""), "");
 }
@@ -363,7 +364,7 @@ TEST_F(WallStoreTest, AFailedWriteAnywhereLeavesBothFilesAsTheyWere) {
       platform::Status status =
           SaveWallAndLog(faulty, run.clock, store, {{"", "lost"}, "lost"}, "Joe Caller", false);
       ASSERT_FALSE(status.ok());
-      EXPECT_EQ(platform::ToInt(status.ending().exitCode), 101);
+      EXPECT_EQ(session::DoorExitCode(status.ending()), 101);
       EXPECT_EQ(run.files.files, before);
     }
   }
@@ -453,11 +454,11 @@ class ConcurrentSaves : public testing::Test {
       platform::posix::PosixPlatform posix;
       WallStore store;
       platform::Status loaded = LoadWall(posix.platform().files, store);
-      if (!loaded.ok()) _exit(platform::ToInt(loaded.ending().exitCode));
+      if (!loaded.ok()) _exit(session::DoorExitCode(loaded.ending()));
       Posting posting{{"", "posting by " + who}, "posting by " + who};
       platform::Status status = SaveWallAndLog(posix.platform().files, posix.platform().clock,
                                                store, posting, who, false);
-      _exit(status.ok() ? 0 : platform::ToInt(status.ending().exitCode));
+      _exit(status.ok() ? 0 : session::DoorExitCode(status.ending()));
     }
     return pid;
   }

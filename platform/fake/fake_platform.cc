@@ -235,7 +235,7 @@ class FaultyReplacement final : public ReplacementFile {
 }  // namespace
 
 Result<uint8_t> FakeKeyboard::ReadKey() {
-  if (keys_.empty()) return atEnd.value_or(Status::Hangup());
+  if (keys_.empty()) return atEnd.value_or(Status::End(EndReason::kEndOfInput));
   uint8_t key = keys_.front();
   keys_.pop_front();
   return key;

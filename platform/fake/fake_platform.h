@@ -26,7 +26,7 @@ class FakeConsole final : public Console {
 };
 
 // Keys typed in advance; once they run out the keyboard behaves as at the
-// end of input (a read ends the run as on a hang-up).
+// end of input (a read then ends the run for the end of input).
 class FakeKeyboard final : public Keyboard {
  public:
   void Type(std::string_view keys) { keys_.insert(keys_.end(), keys.begin(), keys.end()); }

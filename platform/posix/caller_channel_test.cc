@@ -102,7 +102,7 @@ TEST_F(PtyLine, EveryWaitEndsOnAHangUp) {
     Status status = c.wait(*channel_);
     if (hangUp.joinable()) hangUp.join();
     ASSERT_FALSE(status.ok());
-    EXPECT_EQ(platform::ToInt(status.ending().exitCode), 0);
+    EXPECT_EQ(status.ending().reason, platform::EndReason::kHungUp);
     // Once gone, the line stays gone: nothing waits, nothing is sent.
     EXPECT_FALSE(channel_->DataReady());
     EXPECT_FALSE(channel_->Pause(60000).ok());
@@ -124,7 +124,7 @@ TEST_F(PtyLine, FullOutputEndsOnAHangUp) {
   if (status.ok()) status = channel_->Flush();
   hangUp.join();
   ASSERT_FALSE(status.ok());
-  EXPECT_EQ(platform::ToInt(status.ending().exitCode), 0);
+  EXPECT_EQ(status.ending().reason, platform::EndReason::kHungUp);
 }
 
 // A caller whose end never reads: the line fills up and stays full. With a
@@ -174,7 +174,7 @@ TEST(PosixChannels, LineThatTakesNoOutputIsAHangUp) {
     }
     Status status = flushed.get();
     ASSERT_FALSE(status.ok());
-    EXPECT_EQ(platform::ToInt(status.ending().exitCode), 0);
+    EXPECT_EQ(status.ending().reason, platform::EndReason::kHungUp);
     EXPECT_FALSE(channel->Pause(60000).ok());
     EXPECT_FALSE(channel->Receive(-1).ok());
     channel.reset();
@@ -198,7 +198,7 @@ TEST(PosixChannels, NoLineNeverWaitsForEver) {
   EXPECT_FALSE(within->has_value());
   auto forEver = none->Receive(-1);
   ASSERT_FALSE(forEver.ok());
-  EXPECT_EQ(platform::ToInt(forEver.status().ending().exitCode), 0);
+  EXPECT_EQ(forEver.status().ending().reason, platform::EndReason::kHungUp);
 }
 
 // A pipe as the BBS might leave it for the line: one descriptor open for
@@ -321,7 +321,7 @@ TEST(PosixChannels, BytesTakenBeforeTheFarEndClosedAreStillReceived) {
   EXPECT_EQ(rest, "ye!!");
   auto end = channel->Receive(-1);
   ASSERT_FALSE(end.ok());
-  EXPECT_EQ(platform::ToInt(end.status().ending().exitCode), 0);
+  EXPECT_EQ(end.status().ending().reason, platform::EndReason::kHungUp);
 }
 
 // A screen leaves in one write, and the descriptor the BBS shares stays in
@@ -416,7 +416,7 @@ TEST(PosixChannels, OutputLimitCountsFromTheLastByteTaken) {
     ASSERT_EQ(flushed.wait_for(std::chrono::milliseconds(kSafetyMs)), std::future_status::ready);
     Status status = flushed.get();
     ASSERT_FALSE(status.ok());
-    EXPECT_EQ(platform::ToInt(status.ending().exitCode), 0);
+    EXPECT_EQ(status.ending().reason, platform::EndReason::kHungUp);
     EXPECT_FALSE(channel->Receive(-1).ok());
     EXPECT_FALSE(NonBlocking(pipe.line()));
   }

@@ -32,7 +32,7 @@ class PosixFilesTest : public testing::Test {
   }
   int ErrorOf(const std::string& path) {
     auto file = files->OpenForReading(path);
-    return file.ok() ? 0 : platform::ToInt(file.status().ending().exitCode);
+    return file.ok() ? 0 : platform::ToInt(file.status().ending().error);
   }
 
   testing_support::TempDir dir;
@@ -161,7 +161,7 @@ TEST_F(PosixFilesTest, WritingRefusesWhatIsNoRegularFile) {
   dir.Write("frozen", "old");
   chmod((dir / "frozen").c_str(), 0444);
   auto error = [](const auto& result) {
-    return result.ok() ? 0 : platform::ToInt(result.status().ending().exitCode);
+    return result.ok() ? 0 : platform::ToInt(result.status().ending().error);
   };
   for (std::string name : {"folder", "fifo", "lonely-fifo"}) {
     SCOPED_TRACE(name);
@@ -185,7 +185,7 @@ TEST_F(PosixFilesTest, LinksAreNeitherWrittenThroughNorReadAsOwnFiles) {
   const std::string target = elsewhere / "target";
   const std::string nowhere = elsewhere / "nowhere";
   auto error = [](const auto& result) {
-    return result.ok() ? 0 : platform::ToInt(result.status().ending().exitCode);
+    return result.ok() ? 0 : platform::ToInt(result.status().ending().error);
   };
   struct Case {
     const char* name;
@@ -231,7 +231,7 @@ TEST_F(PosixFilesTest, LinksAreNeitherWrittenThroughNorReadAsOwnFiles) {
 // nothing is appended, replaced or made there.
 TEST_F(PosixFilesTest, AFrozenFileOrFolderIsNotWrittenEvenByRoot) {
   auto error = [](const auto& result) {
-    return result.ok() ? 0 : platform::ToInt(result.status().ending().exitCode);
+    return result.ok() ? 0 : platform::ToInt(result.status().ending().error);
   };
   dir.Write("Scrivlet.Log", "old");
   chmod((dir / "Scrivlet.Log").c_str(), 0444);
@@ -346,7 +346,7 @@ TEST_F(PosixFilesTest, OwnFilesAreTakenByTheirExactNameOnly) {
   EXPECT_EQ(dir.Read(".SCRIVLET.SAVE"), "other case");
 
   auto error = [](const auto& result) {
-    return result.ok() ? 0 : platform::ToInt(result.status().ending().exitCode);
+    return result.ok() ? 0 : platform::ToInt(result.status().ending().error);
   };
   // Already there, as a file, a link (even to nothing) or a folder.
   ASSERT_EQ(symlink("elsewhere", (dir / "link").c_str()), 0);
@@ -381,7 +381,7 @@ TEST_F(PosixFilesTest, NoDescriptorsLeftIsErrorFourNotAMissingFile) {
     std::string name = dir / "SCRIVLET.CFG";
     if (posix->Find(name) != name) _exit(1);
     auto file = posix->OpenForReading(name);
-    _exit(file.ok() ? 2 : platform::ToInt(file.status().ending().exitCode));
+    _exit(file.ok() ? 2 : platform::ToInt(file.status().ending().error));
   }
   int status = 0;
   waitpid(child, &status, 0);

@@ -53,10 +53,10 @@ class PosixKeyboard final : public Keyboard {
   Result<uint8_t> ReadKey() override {
     while (keys_.empty()) {
       if (pending_.empty()) {
-        if (ended_) return Status::Hangup();
+        if (ended_) return Status::End(EndReason::kEndOfInput);
         auto ready = WaitForFd(fd_, POLLIN, -1);
         if (!ready.ok()) return ready.status();
-        if (!ReadMore()) return Status::Hangup();
+        if (!ReadMore()) return Status::End(EndReason::kEndOfInput);
         continue;
       }
       SCRIV_TRY(DecodePending());
@@ -130,7 +130,7 @@ class PosixKeyboard final : public Keyboard {
 class NoKeyboard final : public Keyboard {
  public:
   bool KeyWaiting() override { return false; }
-  Result<uint8_t> ReadKey() override { return Status::Hangup(); }
+  Result<uint8_t> ReadKey() override { return Status::End(EndReason::kEndOfInput); }
 };
 
 }  // namespace

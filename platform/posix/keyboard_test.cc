@@ -59,7 +59,7 @@ TEST(PosixKeyboard, PipedKeysArriveUnchangedUntilTheEnd) {
   EXPECT_FALSE(keyboard->KeyWaiting());
   auto end = keyboard->ReadKey();
   ASSERT_FALSE(end.ok());
-  EXPECT_EQ(platform::ToInt(end.status().ending().exitCode), 0);
+  EXPECT_EQ(end.status().ending().reason, platform::EndReason::kEndOfInput);
   close(fds[0]);
 }
 
@@ -70,7 +70,7 @@ TEST(PosixKeyboard, CtrlCEndsWith255) {
   auto keyboard = NewPosixKeyboard(fds[0]);
   auto key = keyboard->ReadKey();
   ASSERT_FALSE(key.ok());
-  EXPECT_EQ(platform::ToInt(key.status().ending().exitCode), 255);
+  EXPECT_EQ(key.status().ending().reason, platform::EndReason::kInterrupted);
   close(fds[0]);
   close(fds[1]);
 }

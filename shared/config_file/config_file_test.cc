@@ -20,7 +20,7 @@ class ConfigFileTest : public testing::Test {
     if (!read.ok()) return read.status();
     if (!*read) {
       ADD_FAILURE() << "no configuration file found";
-      return platform::Status::End(platform::ExitCode::kNormal);
+      return platform::Status::End(platform::EndReason::kInternalError);
     }
     return **read;
   }
@@ -101,7 +101,7 @@ TEST_F(ConfigFileTest, ColourThatIsNotANumberIsError106) {
     fake.files.Put("Scrivlet.cfg", contents);
     auto config = Read();
     ASSERT_FALSE(config.ok());
-    EXPECT_EQ(platform::ToInt(config.status().ending().exitCode), 106);
+    EXPECT_EQ(platform::ToInt(config.status().ending().error), 106);
     EXPECT_EQ(config.status().ending().report,
               "Run-time error 106: invalid numeric format: Scrivlet.cfg");
   }
@@ -141,7 +141,7 @@ TEST(WriteConfiguration, WriteFailureIsReported) {
   faulty.FailWrite(1, platform::ErrorNumber::kWriteFault);
   platform::Status status = WriteConfiguration(faulty, "", 14, 10);
   ASSERT_FALSE(status.ok());
-  EXPECT_EQ(platform::ToInt(status.ending().exitCode), 101);
+  EXPECT_EQ(platform::ToInt(status.ending().error), 101);
 }
 
 // A kill at any moment of a save leaves the old file or the new one,
@@ -200,7 +200,7 @@ TEST(WriteConfiguration, FailureLeavesTheOldFile) {
     c.fault(fake.files, faulty);
     platform::Status status = WriteConfiguration(faulty, "/new", 14, 10);
     ASSERT_FALSE(status.ok());
-    EXPECT_EQ(platform::ToInt(status.ending().exitCode), c.exitCode);
+    EXPECT_EQ(platform::ToInt(status.ending().error), c.exitCode);
     std::map<std::string, std::string> expected = {{"Scrivlet.cfg", "/old\r\n1\r\n2\r\n"}};
     EXPECT_EQ(fake.files.files, expected);
     EXPECT_EQ(fake.files.locksHeld, 0);

@@ -129,14 +129,14 @@ TEST_F(ConsoleLineInput, KeyboardEndingsEndTheLine) {
   fake.keyboard.atEnd = platform::Status::Interrupted();
   auto interrupted = Read("abc");
   ASSERT_FALSE(interrupted.ok());
-  EXPECT_EQ(interrupted.status().ending().exitCode, platform::ExitCode::kInterrupted);
+  EXPECT_EQ(interrupted.status().ending().reason, platform::EndReason::kInterrupted);
   EXPECT_EQ(state.previous.str(), "");
 
   // A cursor key cut off after its first byte.
   fake.keyboard.atEnd.reset();
   auto ended = Read(std::string("a\0", 2));
   ASSERT_FALSE(ended.ok());
-  EXPECT_EQ(ended.status().ending().exitCode, platform::ExitCode::kNormal);
+  EXPECT_EQ(ended.status().ending().reason, platform::EndReason::kEndOfInput);
 }
 
 }  // namespace

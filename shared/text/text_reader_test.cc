@@ -121,7 +121,7 @@ TEST(TextReader, NotANumberIsError106) {
     TextReader reader = ReaderOf(contents);
     reader.ReadNumber();
     ASSERT_FALSE(reader.status().ok());
-    EXPECT_EQ(platform::ToInt(reader.status().ending().exitCode), 106);
+    EXPECT_EQ(platform::ToInt(reader.status().ending().error), 106);
     EXPECT_EQ(reader.status().ending().report, "Run-time error 106: invalid numeric format: f.txt");
   }
 }
@@ -169,7 +169,7 @@ TEST(TextReader, ReadFailureEndsTheFileAndIsKept) {
   EXPECT_EQ(reader.ReadLine().str(), "a");
   EXPECT_TRUE(reader.AtEnd());
   ASSERT_FALSE(reader.status().ok());
-  EXPECT_EQ(platform::ToInt(reader.status().ending().exitCode), 100);
+  EXPECT_EQ(platform::ToInt(reader.status().ending().error), 100);
 }
 
 }  // namespace
