@@ -228,6 +228,35 @@ TEST(ShowExample, SweepsTheLabelWithAWaitAfterEachColour) {
   EXPECT_TRUE(fake.keyboard.KeyWaiting());
 }
 
+// The tool's exit codes as its manual lists them: 0 only once the file is
+// written; any end before Q is 255, since nothing was written; a failing
+// file or a colour that is not a number gives its error number.
+TEST(ConfigExitCode, EachEndingGivesTheDocumentedNumber) {
+  using platform::EndReason;
+  using platform::ErrorNumber;
+  using platform::Status;
+  struct Case {
+    const char* what;
+    Status status;
+    int exitCode;
+  } cases[] = {
+      {"file written", Status::Ok(), 0},
+      {"ctrl-c or a signal", Status::Interrupted(), 255},
+      {"hang-up", Status::Hangup(), 255},
+      {"end of input", Status::End(EndReason::kEndOfInput), 255},
+      {"internal error", Status::End(EndReason::kInternalError), 255},
+      {"colour not a number", Status::Failure(ErrorNumber::kInvalidNumber, "keyboard"), 106},
+      {"file not found", Status::Failure(ErrorNumber::kFileNotFound, "a"), 2},
+      {"path not found", Status::Failure(ErrorNumber::kPathNotFound, "a"), 3},
+      {"too many open files", Status::Failure(ErrorNumber::kTooManyOpenFiles, "a"), 4},
+      {"access denied", Status::Failure(ErrorNumber::kAccessDenied, "a"), 5},
+      {"write fault", Status::Failure(ErrorNumber::kWriteFault, "a"), 101},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ConfigExitCode(c.status), c.exitCode) << c.what;
+  }
+}
+
 TEST(LocalWriteJoined, JoinsAndCutsAt255) {
   FakePlatform fake;
   terminal::LocalConsole console(fake.screen, fake.keyboard, fake.clock);
@@ -288,6 +317,7 @@ TEST_F(EditorRun, EndingsBeforeQuitWriteNothing) {
        "\x1b[0m\x1b[25;1HRun-time error 106: invalid numeric format: keyboard\r\n"},
       {"ctrl-c", "2", platform::Status::Interrupted(), 255, "\x1b[0m\x1b[25;1H"},
       {"end of input", "1/bbs\r", std::nullopt, 255, "\x1b[0m\x1b[25;1H"},
+      {"hang-up", "1/bbs\r", platform::Status::Hangup(), 255, "\x1b[0m\x1b[25;1H"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

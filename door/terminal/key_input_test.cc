@@ -19,6 +19,7 @@ class GetKeyTest : public testing::Test, public testing_support::RemoteCaller {
       auto key = screen().GetKey();
       if (!key.ok()) {
         *exitCode = session::DoorExitCode(key.status().ending());
+        reason = key.status().ending().reason;
         return keys;
       }
       if (key->scanCode != 0) {
@@ -28,6 +29,8 @@ class GetKeyTest : public testing::Test, public testing_support::RemoteCaller {
       }
     }
   }
+  // Why the last KeysUntilEnd ended.
+  platform::EndReason reason = platform::EndReason::kInternalError;
 };
 
 TEST_F(GetKeyTest, KeysFromBothSides) {
@@ -213,6 +216,7 @@ TEST_F(CallerLimitsTest, TimeLeftEndsTheWaitWithTheNotice) {
     int exitCode = -1;
     EXPECT_EQ(KeysUntilEnd(&exitCode), "ab") << "keys before the end are read";
     EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(reason, platform::EndReason::kTimeUp);
     EXPECT_EQ(Received(), c.notice);
     EXPECT_EQ(fake.clock.monotonicMs, 1000 + 90 * 1000) << "the wait lasted the time left";
   }
@@ -223,6 +227,7 @@ TEST_F(CallerLimitsTest, IdleCallerIsWarnedThenEndsAsOnAHangUp) {
   int exitCode = -1;
   EXPECT_EQ(KeysUntilEnd(&exitCode), "");
   EXPECT_EQ(exitCode, 0);
+  EXPECT_EQ(reason, platform::EndReason::kIdle);
   EXPECT_EQ(Received(), std::string("\x1b[s\x1b[25;1H\a") + kWarning + "\x1b[u");
   // The warning at 4 minutes, the end at 5; no waiting without a limit.
   EXPECT_EQ(fake.channels.line.receiveLimits, (std::vector<int>{4 * 60 * 1000, 60 * 1000}));
@@ -242,6 +247,7 @@ TEST_F(CallerLimitsTest, TheEarlierLimitEndsTheWait) {
   screen().SetLimits({2 * 60 * 1000, 5 * 60 * 1000});
   int exitCode = -1;
   KeysUntilEnd(&exitCode);
+  EXPECT_EQ(reason, platform::EndReason::kTimeUp);
   EXPECT_EQ(Received(), std::string("\x1b[25;1H\x1b[K") + kTimeUpNotice);
   EXPECT_EQ(fake.channels.line.receiveLimits, std::vector<int>{2 * 60 * 1000});
 }

@@ -64,6 +64,7 @@ class PostingDialogueTest : public testing::Test, public testing_support::Remote
     (void)Received();
     if (status.ok()) return -1;
     report = status.ending().report;
+    reason = status.ending().reason;
     return session::DoorExitCode(status.ending());
   }
   platform::Status PostAndSave() {
@@ -90,6 +91,7 @@ class PostingDialogueTest : public testing::Test, public testing_support::Remote
   PostingRules rules{"Joe Caller"};
   WallStore wall;
   std::string report;
+  platform::EndReason reason = platform::EndReason::kInternalError;  // of the last end
 };
 
 TEST(CleanText, Table) {
@@ -264,6 +266,7 @@ TEST_F(PostingDialogueTest, DeclineEndsInEveryModeWithTheSameTexts) {
     fake.channels.line.sent.clear();
     fake.channels.line.pauses.clear();
     EXPECT_EQ(Dialogue(mode, "?", {"\r", "n"}), 0);
+    EXPECT_EQ(reason, platform::EndReason::kDeclined);
     std::string question = mode == kAnsi ? kQuestion + kQuestion + kQuestion : "";
     EXPECT_EQ(Caller(), question + kFarewell + kClear);
     EXPECT_EQ(PauseLengths(), std::vector<int>{1000});
@@ -293,6 +296,7 @@ TEST_F(PostingDialogueTest, NothingSaidEndings) {
     fake.channels.line.sent.clear();
     fake.channels.line.pauses.clear();
     EXPECT_EQ(Dialogue(c.mode, c.keys, c.later), 0);
+    EXPECT_EQ(reason, platform::EndReason::kNothingSaid);
     ASSERT_GE(Caller().size(), c.tail.size());
     EXPECT_EQ(Caller().substr(Caller().size() - c.tail.size()), c.tail);
     EXPECT_EQ(PauseLengths(), std::vector<int>{1000});
