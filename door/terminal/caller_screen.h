@@ -128,8 +128,8 @@ class CallerScreen {
 
   // Sets the limits on the waits for the caller's keys (GetKey), counted
   // from now. When the time left runs out, the caller gets kTimeUpNotice
-  // and the run ends (exit 0). After the idle time without a byte from the
-  // caller, the run ends as on a hang-up; a bell and a notice warn first.
+  // and the run ends for EndReason::kTimeUp. After the idle time without a
+  // byte from the caller, it ends for kIdle; a bell and a notice warn first.
   // Pauses and output are never cut short by them, so a posting whose save
   // has begun completes.
   void SetLimits(const CallerLimits& limits);
