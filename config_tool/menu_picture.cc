@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "tools/pictures/palette.h"
+#include "shared/pictures/palette.h"
 
 namespace config_tool {
 namespace {
@@ -85,5 +85,12 @@ pictures::FixedPicture MenuPicture() {
                       {kDarkGreyOnLightGrey},
                       {kDarkMagenta}}}};
 }
+
+namespace {
+
+// For the encoder.
+const pictures::Described kDescribed({MenuPicture()});
+
+}  // namespace
 
 }  // namespace config_tool

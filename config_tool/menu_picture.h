@@ -1,9 +1,9 @@
 // The configuration menu as a cell description: frame, brick rows, the
 // three panels with their labels, the colour samples and the example label.
-// The build encodes it (see tools/pictures/picture.h).
+// The build encodes it (see shared/pictures/picture.h).
 #pragma once
 
-#include "tools/pictures/picture.h"
+#include "shared/pictures/picture.h"
 
 namespace config_tool {
 

@@ -10,9 +10,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (auto start : {platform::TelnetStart::kFilterOnly, platform::TelnetStart::kNegotiate}) {
     platform::fake::FakeChannelOpener opener;
+    platform::fake::FakeClock clock;
+    opener.clock = &clock;
     opener.line.input.assign(data, data + size);
-    auto channel =
-        platform::NewTelnetChannel(opener.Open({platform::ChannelSpec::Kind::kStdio, ""}), start);
+    auto channel = platform::NewTelnetChannel(
+        opener.Open({platform::ChannelSpec::Kind::kStdio, ""}), start, clock);
     std::size_t received = 0;
     for (;;) {
       auto byte = channel->Receive(0);

@@ -15,8 +15,10 @@ namespace {
 
 using platform::fake::FakeChannelOpener;
 
-std::unique_ptr<platform::CallerChannel> Open(FakeChannelOpener& opener) {
-  return platform::NewUtf8Channel(opener.Open({platform::ChannelSpec::Kind::kStdio, ""}));
+std::unique_ptr<platform::CallerChannel> Open(FakeChannelOpener& opener,
+                                              platform::fake::FakeClock& clock) {
+  opener.clock = &clock;
+  return platform::NewUtf8Channel(opener.Open({platform::ChannelSpec::Kind::kStdio, ""}), clock);
 }
 
 // What the channel gives while DataReady says so; a receive then must not
@@ -49,14 +51,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::size_t count = size - 1;
 
   FakeChannelOpener whole;
-  auto once = Open(whole);
+  platform::fake::FakeClock wholeClock;
+  auto once = Open(whole, wholeClock);
   whole.line.input.assign(bytes, bytes + count);
   std::string together;
   TakeReady(*once, whole, together);
   TakeRest(*once, together);
 
   FakeChannelOpener pieces;
-  auto split = Open(pieces);
+  platform::fake::FakeClock piecesClock;
+  auto split = Open(pieces, piecesClock);
   std::string apart;
   for (std::size_t at = 0; at < count; at += step) {
     pieces.line.input.insert(pieces.line.input.end(), bytes + at,

@@ -18,8 +18,10 @@ const telnet_telopt_t kOptions[] = {
 
 class TelnetChannel final : public CallerChannel {
  public:
-  explicit TelnetChannel(std::unique_ptr<CallerChannel> inner)
-      : inner_(std::move(inner)), telnet_(telnet_init(kOptions, &OnEvent, 0, this)) {}
+  TelnetChannel(std::unique_ptr<CallerChannel> inner, Clock& clock)
+      : inner_(std::move(inner)),
+        clock_(clock),
+        telnet_(telnet_init(kOptions, &OnEvent, 0, this)) {}
   ~TelnetChannel() override {
     (void)inner_->Flush();
     if (telnet_ != nullptr) telnet_free(telnet_);
@@ -37,7 +39,7 @@ class TelnetChannel final : public CallerChannel {
     telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_ECHO);
     telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_SGA);
     telnet_negotiate(telnet_, TELNET_DO, TELNET_TELOPT_SGA);
-    WaitLimit limit(kTelnetAnswerWaitMs);
+    WaitLimit limit(clock_, kTelnetAnswerWaitMs);
     while (pendingAnswers_ > 0 && (received_.empty() || inner_->Buffered())) {
       int wait = limit.LeftMs();
       if (wait == 0) break;
@@ -78,7 +80,7 @@ class TelnetChannel final : public CallerChannel {
   Result<std::optional<uint8_t>> Receive(int timeoutMs) override {
     // After bytes that held nothing for the door, the line gets what is
     // left of the limit.
-    WaitLimit limit(timeoutMs);
+    WaitLimit limit(clock_, timeoutMs);
     while (received_.empty()) {
       SCRIV_ASSIGN(std::optional<uint8_t> byte, inner_->Receive(limit.LeftMs()));
       if (!byte) return std::optional<uint8_t>();
@@ -203,6 +205,7 @@ class TelnetChannel final : public CallerChannel {
   enum class Incoming { kData, kIac, kOption, kSbOption, kSb, kSbIac };
 
   std::unique_ptr<CallerChannel> inner_;
+  Clock& clock_;
   telnet_t* telnet_;
   Incoming incoming_ = Incoming::kData;
   std::deque<uint8_t> received_;
@@ -213,8 +216,8 @@ class TelnetChannel final : public CallerChannel {
 }  // namespace
 
 std::unique_ptr<CallerChannel> NewTelnetChannel(std::unique_ptr<CallerChannel> inner,
-                                                TelnetStart start) {
-  auto channel = std::make_unique<TelnetChannel>(std::move(inner));
+                                                TelnetStart start, Clock& clock) {
+  auto channel = std::make_unique<TelnetChannel>(std::move(inner), clock);
   if (start == TelnetStart::kNegotiate) channel->Negotiate();
   return channel;
 }

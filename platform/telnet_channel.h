@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "platform/caller_channel.h"
+#include "platform/clock.h"
 
 namespace platform {
 
@@ -28,8 +29,9 @@ enum class TelnetStart {
 inline constexpr int kTelnetAnswerWaitMs = 500;
 
 // `inner` wrapped in the telnet protocol; with kNegotiate the requests are
-// sent, and answered, before this returns.
+// sent, and answered, before this returns. `clock` times the waits and
+// outlives the channel.
 std::unique_ptr<CallerChannel> NewTelnetChannel(std::unique_ptr<CallerChannel> inner,
-                                                TelnetStart start);
+                                                TelnetStart start, Clock& clock);
 
 }  // namespace platform

@@ -34,8 +34,10 @@ struct Talked {
 // sends `fromDoor` once it has read everything.
 Talked Talk(TelnetStart start, const std::string& fromClient, const std::string& fromDoor = "") {
   fake::FakeChannelOpener opener;
+  fake::FakeClock clock;
+  opener.clock = &clock;
   opener.line.input.assign(fromClient.begin(), fromClient.end());
-  auto channel = NewTelnetChannel(opener.Open({ChannelSpec::Kind::kStdio, ""}), start);
+  auto channel = NewTelnetChannel(opener.Open({ChannelSpec::Kind::kStdio, ""}), start, clock);
   Talked run;
   for (;;) {
     auto byte = channel->Receive(0);
@@ -85,10 +87,12 @@ TEST(TelnetChannel, TheDoorReadsTheCallersBytesAlone) {
 // The same, with the client's bytes arriving in `bursts`, one read each.
 Talked TalkInBursts(const std::vector<std::string>& bursts) {
   fake::FakeChannelOpener opener;
+  fake::FakeClock clock;
+  opener.clock = &clock;
   opener.line.readsBursts = true;
   opener.line.laterBursts.assign(bursts.begin(), bursts.end());
-  auto channel =
-      NewTelnetChannel(opener.Open({ChannelSpec::Kind::kStdio, ""}), TelnetStart::kFilterOnly);
+  auto channel = NewTelnetChannel(opener.Open({ChannelSpec::Kind::kStdio, ""}),
+                                  TelnetStart::kFilterOnly, clock);
   Talked run;
   for (;;) {
     auto byte = channel->Receive(0);
@@ -191,12 +195,14 @@ TEST(TelnetChannel, ANegotiatingStartAsksAndServesEveryClient) {
 // come later, are still read.
 TEST(TelnetChannel, ANegotiatingStartStopsAtTheBurstWithTheCallersKeys) {
   fake::FakeChannelOpener opener;
+  fake::FakeClock clock;
+  opener.clock = &clock;
   opener.line.readsBursts = true;
   opener.line.input = {'h', 'i'};
   const std::string answers = IAC DO "\x01" IAC DO "\x03" IAC WILL "\x03";
   opener.line.laterBursts = {"more keys", answers + "!"};
-  auto channel =
-      NewTelnetChannel(opener.Open({ChannelSpec::Kind::kStdio, ""}), TelnetStart::kNegotiate);
+  auto channel = NewTelnetChannel(opener.Open({ChannelSpec::Kind::kStdio, ""}),
+                                  TelnetStart::kNegotiate, clock);
   EXPECT_EQ(opener.line.burstReads, 1);
   EXPECT_EQ(opener.line.laterBursts.size(), 2u);
   std::string received;
@@ -215,8 +221,10 @@ TEST(TelnetChannel, ANegotiatingStartStopsAtTheBurstWithTheCallersKeys) {
 // no time at all until its deadline.
 TEST(TelnetChannel, AReceiveGivesTheLineItsWholeLimit) {
   fake::FakeChannelOpener opener;
-  auto channel =
-      NewTelnetChannel(opener.Open({ChannelSpec::Kind::kStdio, ""}), TelnetStart::kFilterOnly);
+  fake::FakeClock clock;
+  opener.clock = &clock;
+  auto channel = NewTelnetChannel(opener.Open({ChannelSpec::Kind::kStdio, ""}),
+                                  TelnetStart::kFilterOnly, clock);
   for (int ms : {0, 1, 250, 60000}) {
     SCOPED_TRACE(ms);
     opener.line.receiveLimits.clear();
@@ -247,9 +255,11 @@ TEST(TelnetChannel, BufferedMeansBytesForTheDoor) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fake::FakeChannelOpener opener;
+    fake::FakeClock clock;
+    opener.clock = &clock;
     opener.line.readsBursts = true;
-    auto channel =
-        NewTelnetChannel(opener.Open({ChannelSpec::Kind::kStdio, ""}), TelnetStart::kFilterOnly);
+    auto channel = NewTelnetChannel(opener.Open({ChannelSpec::Kind::kStdio, ""}),
+                                    TelnetStart::kFilterOnly, clock);
     opener.line.input = {'\r'};
     ASSERT_TRUE(channel->Receive(0).ok());
     opener.line.input.assign(c.burst.begin(), c.burst.end());

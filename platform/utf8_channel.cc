@@ -76,7 +76,8 @@ class Utf8Decoder {
 
 class Utf8Channel final : public CallerChannel {
  public:
-  explicit Utf8Channel(std::unique_ptr<CallerChannel> inner) : inner_(std::move(inner)) {}
+  Utf8Channel(std::unique_ptr<CallerChannel> inner, Clock& clock)
+      : inner_(std::move(inner)), clock_(clock) {}
 
   void SetLine(uint8_t settings) override { inner_->SetLine(settings); }
 
@@ -101,7 +102,7 @@ class Utf8Channel final : public CallerChannel {
   }
 
   Result<std::optional<uint8_t>> Receive(int timeoutMs) override {
-    const WaitLimit limit(timeoutMs);
+    const WaitLimit limit(clock_, timeoutMs);
     for (;;) {
       if (!decoded_.empty()) {
         uint8_t byte = decoded_.front();
@@ -142,6 +143,7 @@ class Utf8Channel final : public CallerChannel {
   }
 
   std::unique_ptr<CallerChannel> inner_;
+  Clock& clock_;
   Utf8Decoder decoder_;
   std::deque<uint8_t> decoded_;
   std::optional<Status> failure_;
@@ -149,8 +151,8 @@ class Utf8Channel final : public CallerChannel {
 
 }  // namespace
 
-std::unique_ptr<CallerChannel> NewUtf8Channel(std::unique_ptr<CallerChannel> inner) {
-  return std::make_unique<Utf8Channel>(std::move(inner));
+std::unique_ptr<CallerChannel> NewUtf8Channel(std::unique_ptr<CallerChannel> inner, Clock& clock) {
+  return std::make_unique<Utf8Channel>(std::move(inner), clock);
 }
 
 }  // namespace platform

@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "platform/caller_channel.h"
+#include "platform/clock.h"
 
 namespace platform {
 
@@ -26,6 +27,8 @@ namespace platform {
 // posting drops.
 inline constexpr uint8_t kNoCp437Form = 0xa8;
 
-std::unique_ptr<CallerChannel> NewUtf8Channel(std::unique_ptr<CallerChannel> inner);
+// `clock` times a receive's wait for the rest of a character, and outlives
+// the channel.
+std::unique_ptr<CallerChannel> NewUtf8Channel(std::unique_ptr<CallerChannel> inner, Clock& clock);
 
 }  // namespace platform

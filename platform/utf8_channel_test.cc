@@ -11,9 +11,12 @@ namespace platform {
 namespace {
 
 using fake::FakeChannelOpener;
+using fake::FakeClock;
 
-std::unique_ptr<CallerChannel> OverFakeLine(FakeChannelOpener& opener) {
-  return NewUtf8Channel(opener.Open({ChannelSpec::Kind::kStdio, ""}));
+// The line's timed-out receives move `clock` on, which times the channel.
+std::unique_ptr<CallerChannel> OverFakeLine(FakeChannelOpener& opener, FakeClock& clock) {
+  opener.clock = &clock;
+  return NewUtf8Channel(opener.Open({ChannelSpec::Kind::kStdio, ""}), clock);
 }
 
 // Every byte the channel gives while the line has some, the last receive
@@ -50,7 +53,8 @@ TEST(Utf8Channel, SendsCodePage437AsUtf8) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakeChannelOpener opener;
-    auto channel = OverFakeLine(opener);
+    FakeClock clock;
+    auto channel = OverFakeLine(opener, clock);
     for (char b : c.door) channel->Send(static_cast<uint8_t>(b));
     ASSERT_TRUE(channel->Flush().ok());
     EXPECT_EQ(opener.line.sent, c.line);
@@ -94,7 +98,8 @@ TEST(Utf8Channel, ReceivesOneBytePerCharacter) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakeChannelOpener opener;
-    auto channel = OverFakeLine(opener);
+    FakeClock clock;
+    auto channel = OverFakeLine(opener, clock);
     opener.line.input.assign(c.line.begin(), c.line.end());
     EXPECT_EQ(ReceiveAll(*channel), c.door);
   }
@@ -102,7 +107,8 @@ TEST(Utf8Channel, ReceivesOneBytePerCharacter) {
 
 TEST(Utf8Channel, DataReadyOnlyForAWholeCharacter) {
   FakeChannelOpener opener;
-  auto channel = OverFakeLine(opener);
+  FakeClock clock;
+  auto channel = OverFakeLine(opener, clock);
   EXPECT_FALSE(channel->DataReady());
   opener.line.input = {0xe2, 0x94};
   EXPECT_FALSE(channel->DataReady()) << "two of three bytes";
@@ -118,7 +124,8 @@ TEST(Utf8Channel, DataReadyOnlyForAWholeCharacter) {
 
 TEST(Utf8Channel, ReceiveGathersACharacterAcrossReads) {
   FakeChannelOpener opener;
-  auto channel = OverFakeLine(opener);
+  FakeClock clock;
+  auto channel = OverFakeLine(opener, clock);
   opener.line.input = {0xc3};
   EXPECT_FALSE(channel->DataReady());
   opener.line.input = {0xa9};
@@ -126,7 +133,8 @@ TEST(Utf8Channel, ReceiveGathersACharacterAcrossReads) {
 }
 
 // A line whose bytes come in batches, each once a receive has waited a
-// given time on an empty line.
+// given time on an empty line; that time, or a whole limit that passes
+// without a batch, moves the clock on.
 struct LateBatch {
   int afterMs;
   std::string bytes;
@@ -134,7 +142,8 @@ struct LateBatch {
 
 class LateChannel final : public CallerChannel {
  public:
-  explicit LateChannel(std::deque<LateBatch> batches) : batches_(std::move(batches)) {}
+  LateChannel(std::deque<LateBatch> batches, FakeClock& clock)
+      : batches_(std::move(batches)), clock_(clock) {}
   void SetLine(uint8_t) override {}
   void Send(uint8_t) override {}
   Status Flush() override { return Status::Ok(); }
@@ -143,11 +152,13 @@ class LateChannel final : public CallerChannel {
     limits.push_back(timeoutMs);
     if (input_.empty() && !batches_.empty() &&
         (timeoutMs < 0 || batches_.front().afterMs <= timeoutMs)) {
+      clock_.monotonicMs += batches_.front().afterMs;
       input_ = batches_.front().bytes;
       batches_.pop_front();
     }
     if (input_.empty()) {
       if (timeoutMs < 0) return Status::Hangup();
+      clock_.monotonicMs += timeoutMs;
       return std::optional<uint8_t>();
     }
     uint8_t byte = static_cast<uint8_t>(input_[0]);
@@ -160,6 +171,7 @@ class LateChannel final : public CallerChannel {
 
  private:
   std::deque<LateBatch> batches_;
+  FakeClock& clock_;
   std::string input_;
 };
 
@@ -177,9 +189,10 @@ TEST(Utf8Channel, TimedReceiveWaitsForTheRestWithinItsLimit) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto late = std::make_unique<LateChannel>(c.batches);
+    FakeClock clock;
+    auto late = std::make_unique<LateChannel>(c.batches, clock);
     LateChannel& inner = *late;
-    auto channel = NewUtf8Channel(std::move(late));
+    auto channel = NewUtf8Channel(std::move(late), clock);
     std::string got;
     auto first = channel->Receive(1000);
     ASSERT_TRUE(first.ok());
@@ -196,9 +209,36 @@ TEST(Utf8Channel, TimedReceiveWaitsForTheRestWithinItsLimit) {
   }
 }
 
+// Each wait for the rest of a character gets what is left of the receive's
+// limit by the platform's clock, never the whole limit again.
+TEST(Utf8Channel, TimedReceiveGivesTheLineWhatIsLeftOfItsLimit) {
+  struct Case {
+    const char* name;
+    std::deque<LateBatch> batches;
+    std::vector<int> limits;  // what the line was asked to wait, in order
+  } cases[] = {
+      {"rest in one part", {{0, "\xe2"}, {300, "\x94\x80"}}, {1000, 1000, 700}},
+      {"rest in three parts",
+       {{0, "\xf0"}, {200, "\x9f"}, {300, "\x98"}, {100, "\x80"}},
+       {1000, 1000, 800, 500}},
+      {"rest too late", {{0, "\xe2"}, {400, "\x94"}, {700, "\x80"}}, {1000, 1000, 600}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeClock clock;
+    clock.monotonicMs = 5000;
+    auto late = std::make_unique<LateChannel>(c.batches, clock);
+    LateChannel& inner = *late;
+    auto channel = NewUtf8Channel(std::move(late), clock);
+    ASSERT_TRUE(channel->Receive(1000).ok());
+    EXPECT_EQ(inner.limits, c.limits);
+  }
+}
+
 TEST(Utf8Channel, ForwardsTheLineSettingsPausesAndFlushes) {
   FakeChannelOpener opener;
-  auto channel = OverFakeLine(opener);
+  FakeClock clock;
+  auto channel = OverFakeLine(opener, clock);
   channel->SetLine(0xe3);
   channel->Send('a');
   ASSERT_TRUE(channel->Pause(30).ok());
@@ -211,7 +251,8 @@ TEST(Utf8Channel, ForwardsTheLineSettingsPausesAndFlushes) {
 
 TEST(Utf8Channel, HangUpReachesTheDoor) {
   FakeChannelOpener opener;
-  auto channel = OverFakeLine(opener);
+  FakeClock clock;
+  auto channel = OverFakeLine(opener, clock);
   opener.line.input = {0xc3};
   EXPECT_FALSE(channel->Receive(-1).ok());
 }

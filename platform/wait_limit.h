@@ -1,33 +1,35 @@
 // A time limit that several waits on a line share, for the channels that
-// wrap another one: each wait gets what is left of it.
+// wrap another one: each wait gets what is left of it, as the platform's
+// clock tells.
 #pragma once
 
 #include <algorithm>
-#include <chrono>
+#include <cstdint>
+
+#include "platform/clock.h"
 
 namespace platform {
 
 class WaitLimit {
  public:
-  // A limit of `ms` milliseconds from now; none for a negative `ms`, as a
-  // channel's Receive takes it.
-  explicit WaitLimit(int ms)
-      : none_(ms < 0), end_(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms)) {}
+  // A limit of `ms` milliseconds from now on `clock`; none for a negative
+  // `ms`, as a channel's Receive takes it.
+  WaitLimit(Clock& clock, int ms)
+      : clock_(&clock), none_(ms < 0), end_(none_ ? 0 : clock.MonotonicMs() + ms) {}
 
   // The whole milliseconds left, 0 once the limit has passed; -1 for no
-  // limit. Rounded up: a wait cut short by its fraction of a millisecond
-  // would end before the limit, and the caller's wait would spin on waits
-  // of 0 until it came.
+  // limit. The clock counts whole milliseconds, and a wait of what is left
+  // runs it on by at least that much: the caller's wait never spins on
+  // waits of 0 before the limit.
   int LeftMs() const {
     if (none_) return -1;
-    auto left =
-        std::chrono::ceil<std::chrono::milliseconds>(end_ - std::chrono::steady_clock::now());
-    return static_cast<int>(std::max<long long>(left.count(), 0));
+    return static_cast<int>(std::max<int64_t>(end_ - clock_->MonotonicMs(), 0));
   }
 
  private:
+  Clock* clock_;
   bool none_;
-  std::chrono::steady_clock::time_point end_;
+  int64_t end_;
 };
 
 }  // namespace platform

@@ -1,6 +1,6 @@
 #include "door/screens/ansi_pictures.h"
 
-#include "tools/pictures/palette.h"
+#include "shared/pictures/palette.h"
 
 namespace screens {
 namespace {
@@ -103,5 +103,12 @@ std::vector<pictures::FixedPicture> AnsiPictures() {
                       {.endRow = 7, .layers = {{kBlackOnBlue, kMagentaOnBlue}}}});
   return pictures;
 }
+
+namespace {
+
+// For the encoder.
+const pictures::Described kDescribed(AnsiPictures());
+
+}  // namespace
 
 }  // namespace screens

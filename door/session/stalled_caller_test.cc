@@ -31,7 +31,9 @@ class ShortOutputLimit final : public platform::ChannelOpener {
   }
 
  private:
-  std::unique_ptr<platform::ChannelOpener> posix_ = platform::posix::NewPosixChannelOpener();
+  // The real clock: the line's output limit passes in real time.
+  std::unique_ptr<platform::Clock> clock_ = platform::posix::NewPosixClock();
+  std::unique_ptr<platform::ChannelOpener> posix_ = platform::posix::NewPosixChannelOpener(*clock_);
 };
 
 std::string DoorSys() {

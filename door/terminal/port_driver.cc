@@ -59,14 +59,14 @@ bool PortDriver::FossilInit(unsigned portNumber) {
   line_ = channel_.get();
   if (!channel_) return false;
   if (telnet_ && portNumber != 0) {
-    channel_ = platform::NewTelnetChannel(std::move(channel_), *telnet_);
+    channel_ = platform::NewTelnetChannel(std::move(channel_), *telnet_, local_.clock());
   }
-  if (utf8_) channel_ = platform::NewUtf8Channel(std::move(channel_));
+  if (utf8_) channel_ = platform::NewUtf8Channel(std::move(channel_), local_.clock());
   return true;
 }
 
 void PortDriver::UseUtf8() {
-  if (channel_) channel_ = platform::NewUtf8Channel(std::move(channel_));
+  if (channel_) channel_ = platform::NewUtf8Channel(std::move(channel_), local_.clock());
 }
 
 void PortDriver::GiveBack(std::string bytes) {

@@ -193,9 +193,14 @@ class FdChannel final : public CallerChannel {
  public:
   // `device`: a serial device or pty that this channel opened, owns and
   // sets up; else standard input and output, used as they are.
-  // `outputLimitMs`: see kOutputLimitMs.
-  FdChannel(int in, int out, bool device, int outputLimitMs)
-      : in_(in), device_(device), outputLimitMs_(outputLimitMs), modes_(in), writer_(out) {
+  // `outputLimitMs`: see kOutputLimitMs, timed on `clock`.
+  FdChannel(int in, int out, bool device, int outputLimitMs, Clock& clock)
+      : in_(in),
+        device_(device),
+        outputLimitMs_(outputLimitMs),
+        clock_(clock),
+        modes_(in),
+        writer_(out) {
     output_.reserve(kOutputBuffer);
   }
   ~FdChannel() override {
@@ -228,7 +233,7 @@ class FdChannel final : public CallerChannel {
     std::string_view rest = output_;
     Status result = Status::Ok();
     // The limit counts from the line's last taking of a byte.
-    WaitLimit limit(outputLimitMs_);
+    WaitLimit limit(clock_, outputLimitMs_);
     int queued = -1;  // what the line held when last looked at
     bool wait = writer_.waitsFirst();
     while (!rest.empty()) {
@@ -253,7 +258,7 @@ class FdChannel final : public CallerChannel {
         }
         if (*ready == 0) {
           int now = writer_.Queued();
-          if (now >= 0 && queued >= 0 && now < queued) limit = WaitLimit(outputLimitMs_);
+          if (now >= 0 && queued >= 0 && now < queued) limit = WaitLimit(clock_, outputLimitMs_);
           queued = now;
           continue;
         }
@@ -265,7 +270,7 @@ class FdChannel final : public CallerChannel {
       ssize_t n = writer_.Write(rest);
       if (n > 0) {
         rest.remove_prefix(static_cast<std::size_t>(n));
-        limit = WaitLimit(outputLimitMs_);
+        limit = WaitLimit(clock_, outputLimitMs_);
         queued = -1;
         // A line that took less than all has no room for more now.
         wait = writer_.waitsFirst() || !rest.empty();
@@ -359,6 +364,7 @@ class FdChannel final : public CallerChannel {
   int in_;
   bool device_;
   int outputLimitMs_;
+  Clock& clock_;
   bool hungUp_ = false;
   TerminalModeGuard modes_;
   LineWriter writer_;
@@ -396,7 +402,7 @@ bool Opened(int fd, int wanted) {
 
 class PosixChannelOpener final : public ChannelOpener {
  public:
-  explicit PosixChannelOpener(ClosedStreams closed) : closed_(closed) {}
+  PosixChannelOpener(Clock& clock, ClosedStreams closed) : clock_(clock), closed_(closed) {}
 
   std::unique_ptr<CallerChannel> Open(const ChannelSpec& wanted) override {
     int limit = wanted.outputLimitMs.value_or(kOutputLimitMs);
@@ -408,7 +414,8 @@ class PosixChannelOpener final : public ChannelOpener {
         // which is no line to a caller.
         if (closed_.in || closed_.out) return nullptr;
         if (!Opened(STDIN_FILENO, O_RDONLY) || !Opened(STDOUT_FILENO, O_WRONLY)) return nullptr;
-        auto channel = std::make_unique<FdChannel>(STDIN_FILENO, STDOUT_FILENO, false, limit);
+        auto channel =
+            std::make_unique<FdChannel>(STDIN_FILENO, STDOUT_FILENO, false, limit, clock_);
         channel->MakeInputRaw();
         return channel;
       }
@@ -419,7 +426,7 @@ class PosixChannelOpener final : public ChannelOpener {
         if (wanted.fd < 0 || closed_.Closed(wanted.fd) || !Opened(wanted.fd, O_RDWR)) {
           return nullptr;
         }
-        auto channel = std::make_unique<FdChannel>(wanted.fd, wanted.fd, false, limit);
+        auto channel = std::make_unique<FdChannel>(wanted.fd, wanted.fd, false, limit, clock_);
         channel->MakeInputRaw();
         return channel;
       }
@@ -427,20 +434,21 @@ class PosixChannelOpener final : public ChannelOpener {
         // Non-blocking: opening a modem line must not wait for carrier.
         int fd = open(wanted.path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) return nullptr;
-        return std::make_unique<FdChannel>(fd, fd, true, limit);
+        return std::make_unique<FdChannel>(fd, fd, true, limit, clock_);
       }
     }
     return nullptr;
   }
 
  private:
+  Clock& clock_;
   ClosedStreams closed_;
 };
 
 }  // namespace
 
-std::unique_ptr<ChannelOpener> NewPosixChannelOpener(ClosedStreams closed) {
-  return std::make_unique<PosixChannelOpener>(closed);
+std::unique_ptr<ChannelOpener> NewPosixChannelOpener(Clock& clock, ClosedStreams closed) {
+  return std::make_unique<PosixChannelOpener>(clock, closed);
 }
 
 }  // namespace platform::posix

@@ -25,6 +25,12 @@
 namespace platform::posix {
 namespace {
 
+// The real clock, which times the lines' output limits here.
+Clock& RealClock() {
+  static const std::unique_ptr<Clock> clock = NewPosixClock();
+  return *clock;
+}
+
 class PtyLine : public testing::Test {
  protected:
   void SetUp() override {
@@ -44,7 +50,7 @@ class PtyLine : public testing::Test {
     return pty_->received();
   }
 
-  std::unique_ptr<ChannelOpener> opener_ = NewPosixChannelOpener();
+  std::unique_ptr<ChannelOpener> opener_ = NewPosixChannelOpener(RealClock());
   std::unique_ptr<CallerChannel> channel_;
   std::unique_ptr<testing_support::PtyPair> pty_;
 };
@@ -153,7 +159,7 @@ TEST(PosixChannels, LineThatTakesNoOutputIsAHangUp) {
        }},
   };
   constexpr int kSafetyMs = 20000;  // only a hung flush meets it
-  auto opener = NewPosixChannelOpener();
+  auto opener = NewPosixChannelOpener(RealClock());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testing_support::PtyPair pty;
@@ -182,12 +188,12 @@ TEST(PosixChannels, LineThatTakesNoOutputIsAHangUp) {
 }
 
 TEST(PosixChannels, MissingDeviceCannotBeOpened) {
-  auto opener = NewPosixChannelOpener();
+  auto opener = NewPosixChannelOpener(RealClock());
   EXPECT_EQ(opener->Open({ChannelSpec::Kind::kDevice, "/no/such/tty"}), nullptr);
 }
 
 TEST(PosixChannels, NoLineNeverWaitsForEver) {
-  auto opener = NewPosixChannelOpener();
+  auto opener = NewPosixChannelOpener(RealClock());
   auto none = opener->Open({ChannelSpec::Kind::kNone, ""});
   ASSERT_NE(none, nullptr);
   none->Send('x');
@@ -266,7 +272,7 @@ bool NonBlocking(int fd) { return (fcntl(fd, F_GETFL) & O_NONBLOCK) != 0; }
 
 TEST(PosixChannels, OneReadTakesABurstOfTypedKeys) {
   SharedPipe pipe;
-  auto channel = NewPosixChannelOpener()->Open(pipe.Line());
+  auto channel = NewPosixChannelOpener(RealClock())->Open(pipe.Line());
   ASSERT_NE(channel, nullptr);
   EXPECT_FALSE(channel->Buffered());
   ASSERT_TRUE(pipe.Type("twelve keys!"));
@@ -301,8 +307,8 @@ TEST(PosixChannels, OneReadTakesABurstOfTypedKeys) {
 
 TEST(PosixChannels, BytesTakenBeforeTheFarEndClosedAreStillReceived) {
   testing_support::SocketPair socket;
-  auto channel =
-      NewPosixChannelOpener()->Open({ChannelSpec::Kind::kDescriptor, "", socket.doorFd()});
+  auto channel = NewPosixChannelOpener(RealClock())
+                     ->Open({ChannelSpec::Kind::kDescriptor, "", socket.doorFd()});
   ASSERT_NE(channel, nullptr);
   ASSERT_TRUE(socket.Write("bye!!"));
   socket.Close();
@@ -330,7 +336,7 @@ TEST(PosixChannels, BytesTakenBeforeTheFarEndClosedAreStillReceived) {
 TEST(PosixChannels, AScreenIsOneWriteAndTheSharedLineStaysBlocking) {
   constexpr std::size_t kScreen = 2316;
   const std::string screen = Numbered(kScreen);
-  auto opener = NewPosixChannelOpener();
+  auto opener = NewPosixChannelOpener(RealClock());
   {
     SCOPED_TRACE("pipe left open in blocking mode");
     SharedPipe pipe;
@@ -381,7 +387,7 @@ TEST(PosixChannels, OutputTheLineHasNoRoomForWaitsForTheReader) {
   constexpr int kSafetyMs = 20000;  // only a flush that never ends meets it
   SharedPipe pipe;
   pipe.ShrinkTo(4096);
-  auto channel = NewPosixChannelOpener()->Open(pipe.Line());
+  auto channel = NewPosixChannelOpener(RealClock())->Open(pipe.Line());
   ASSERT_NE(channel, nullptr);
   const std::string output = Numbered(20000);
   SendAll(*channel, output);
@@ -409,7 +415,7 @@ TEST(PosixChannels, OutputLimitCountsFromTheLastByteTaken) {
     SCOPED_TRACE("a reader that never reads");
     SharedPipe pipe;
     pipe.ShrinkTo(4096);
-    auto channel = NewPosixChannelOpener()->Open(pipe.Line(200));
+    auto channel = NewPosixChannelOpener(RealClock())->Open(pipe.Line(200));
     ASSERT_NE(channel, nullptr);
     SendAll(*channel, Numbered(20000));
     auto flushed = std::async(std::launch::async, [&] { return channel->Flush(); });
@@ -424,7 +430,7 @@ TEST(PosixChannels, OutputLimitCountsFromTheLastByteTaken) {
     SCOPED_TRACE("a reader that reads slowly");
     SharedPipe pipe;
     pipe.ShrinkTo(4096);
-    auto channel = NewPosixChannelOpener()->Open(pipe.Line(kLimitMs));
+    auto channel = NewPosixChannelOpener(RealClock())->Open(pipe.Line(kLimitMs));
     ASSERT_NE(channel, nullptr);
     const std::string output = Numbered(3 * 4096);
     SendAll(*channel, output);

@@ -16,7 +16,7 @@ PosixPlatform::PosixPlatform()
       clock_(NewPosixClock()),
       speaker_(NewPosixSpeaker(STDOUT_FILENO)),
       files_(NewPosixFiles()),
-      channels_(NewPosixChannelOpener(closed_)) {
+      channels_(NewPosixChannelOpener(*clock_, closed_)) {
   InstallSignalHandlers();
   platform_.reset(new Platform{*screen_, *errors_, *keyboard_, *noKeyboard_, *clock_, *speaker_,
                                *files_, *channels_});

@@ -17,8 +17,9 @@ std::unique_ptr<Speaker> NewPosixSpeaker(int consoleFd);
 std::unique_ptr<Files> NewPosixFiles();
 // Standard input and output make no caller's line when the program was
 // started with either closed (`closed`), nor does a closed descriptor that
-// a drop file names.
-std::unique_ptr<ChannelOpener> NewPosixChannelOpener(ClosedStreams closed = {});
+// a drop file names. The lines' output limits are timed on `clock`, which
+// outlives the opener and its channels.
+std::unique_ptr<ChannelOpener> NewPosixChannelOpener(Clock& clock, ClosedStreams closed = {});
 
 // Owns one of each service, wired to standard input, output and error,
 // which it first makes sure are open. Installs the signal handlers when

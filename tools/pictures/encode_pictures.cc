@@ -1,6 +1,8 @@
 // encode_pictures: run by the build. Encodes every fixed picture of the two
 // programs and writes a header with their bytes as string constants
-// (pictures::k<name>Bytes), so that the programs never run the encoder.
+// (pictures::k<name>Bytes), so that the programs never run the encoder. The
+// pictures are those of the descriptions the build links in (see
+// pictures::Described).
 //
 //   encode_pictures <header to write>
 #include <cstdio>
@@ -8,9 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "config_tool/menu_picture.h"
-#include "door/screens/ansi_pictures.h"
-#include "tools/pictures/picture.h"
+#include "shared/pictures/picture.h"
 
 namespace {
 
@@ -49,12 +49,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: encode_pictures <header to write>\n");
     return 2;
   }
-  std::vector<pictures::FixedPicture> pictures = screens::AnsiPictures();
-  pictures.push_back(config_tool::MenuPicture());
   std::string header =
       "// Written by tools/pictures/encode_pictures from the pictures' descriptions; do not edit.\n"
       "#pragma once\n\n#include <string_view>\n\nnamespace pictures {\n";
-  for (const pictures::FixedPicture& picture : pictures) {
+  for (const pictures::FixedPicture& picture : pictures::DescribedPictures()) {
     std::string bytes = pictures::EncodePicture(picture.picture, picture.options);
     header += "\n// " + std::to_string(bytes.size()) + " bytes\n";
     header += "inline constexpr std::string_view k" + std::string(picture.name) + "Bytes =\n";

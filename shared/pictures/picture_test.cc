@@ -1,4 +1,4 @@
-#include "tools/pictures/picture.h"
+#include "shared/pictures/picture.h"
 
 #include <gtest/gtest.h>
 

@@ -107,4 +107,19 @@ struct FixedPicture {
   EncodeOptions options;
 };
 
+// The encoder's list of pictures, which the descriptions fill: each
+// description file adds its own at start-up with one Described at namespace
+// scope, so that the encoder names none of them and includes nothing of the
+// programs' folders. The build links the description files whole into the
+// encoder (an object library): from a static library a file that nothing
+// calls would be left out, and its pictures with it.
+class Described {
+ public:
+  explicit Described(std::vector<FixedPicture> pictures);
+};
+
+// Every picture that the Described objects linked in have added, in link
+// order.
+const std::vector<FixedPicture>& DescribedPictures();
+
 }  // namespace pictures

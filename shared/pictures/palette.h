@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "tools/pictures/picture.h"
+#include "shared/pictures/picture.h"
 
 namespace pictures::palette {
 

@@ -1,8 +1,9 @@
-#include "tools/pictures/picture.h"
+#include "shared/pictures/picture.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <limits>
+#include <utility>
 
 namespace pictures {
 
@@ -495,5 +496,20 @@ std::string Encoder::Run() {
 std::string EncodePicture(const Picture& picture, const EncodeOptions& options) {
   return Encoder(picture, options).Run();
 }
+
+namespace {
+
+std::vector<FixedPicture>& Registry() {
+  static std::vector<FixedPicture> pictures;
+  return pictures;
+}
+
+}  // namespace
+
+Described::Described(std::vector<FixedPicture> pictures) {
+  for (FixedPicture& picture : pictures) Registry().push_back(std::move(picture));
+}
+
+const std::vector<FixedPicture>& DescribedPictures() { return Registry(); }
 
 }  // namespace pictures
