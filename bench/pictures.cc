@@ -14,10 +14,10 @@
 #include <utility>
 #include <vector>
 
-#include "config_tool/menu_picture.h"
 #include "config_tool/menu_screen.h"
-#include "door/screens/ansi_pictures.h"
+#include "config_tool/pictures/menu_picture.h"
 #include "door/screens/ansi_screens.h"
+#include "door/screens/pictures/ansi_pictures.h"
 #include "platform/fake/fake_platform.h"
 
 namespace {

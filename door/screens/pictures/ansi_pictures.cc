@@ -1,4 +1,4 @@
-#include "door/screens/ansi_pictures.h"
+#include "door/screens/pictures/ansi_pictures.h"
 
 #include "shared/pictures/palette.h"
 

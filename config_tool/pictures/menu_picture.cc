@@ -1,4 +1,4 @@
-#include "config_tool/menu_picture.h"
+#include "config_tool/pictures/menu_picture.h"
 
 #include <string>
 
