@@ -29,7 +29,7 @@ TEST(AttributeWatchTest, FollowsTheLastSettingHoweverItIsCut) {
       {"an unrelated CSI keeps a setting", {"\x1b[1m", "\x1b[2J\x1b[12;18H"}, true},
       {"an unrelated CSI is no setting", {"\x1b[10;1H"}, false},
       {"ESC ESC [ still opens a sequence", {"\x1b\x1b[1m"}, true},
-      {"an ESC inside a sequence starts a new one", {"\x1b[1;3\x1b[0m"}, false},
+      {"an ESC inside a sequence starts a new one", {"\x1b[1m\x1b[3\x1b[0m"}, false},
       {"ESC then a non-[ byte is no sequence", {"\x1bm1m"}, false},
       {"a sequence not finished yet changes nothing", {"\x1b[1m", "\x1b[0"}, true},
   };
