@@ -20,13 +20,13 @@ void CallerScreen::ToCaller(std::string_view bytes) {
 }
 
 void CallerScreen::SendText(const LineString& text) {
-  WatchAttributes(text.view());
+  attributes_.Feed(text.view());
   Mirror(text.view());
   ToCaller(text.view());
 }
 
 void CallerScreen::SendLine(const LineString& text) {
-  WatchAttributes(text.view());
+  attributes_.Feed(text.view());
   Mirror(text.view());
   Mirror(kLineEnd);
   ToCaller(text.view());
@@ -56,37 +56,8 @@ void CallerScreen::EndTypedLine() {
   Mirror(kLineEnd);
 }
 
-void CallerScreen::WatchAttributes(std::string_view bytes) {
-  for (char c : bytes) {
-    switch (escape_) {
-      case Escape::kNone:
-        if (c == '\x1b') escape_ = Escape::kEsc;
-        break;
-      case Escape::kEsc:
-        if (c == '[') {
-          escape_ = Escape::kCsi;
-          sgrSetsAttributes_ = false;
-        } else if (c != '\x1b') {
-          escape_ = Escape::kNone;
-        }
-        break;
-      case Escape::kCsi:
-        // Parameters that are all 0 (or none) reset the attributes; any
-        // other number sets one.
-        if (c >= '1' && c <= '9') sgrSetsAttributes_ = true;
-        if (c == '\x1b') {
-          escape_ = Escape::kEsc;
-        } else if (c >= 0x40 && c <= 0x7e) {
-          if (c == 'm') attributesOn_ = sgrSetsAttributes_;
-          escape_ = Escape::kNone;
-        }
-        break;
-    }
-  }
-}
-
 void CallerScreen::ResetAttributes() {
-  if (attributesOn_) SendText("\x1b[0m");
+  if (attributes_.AttributesOn()) SendText("\x1b[0m");
 }
 
 platform::Status CallerScreen::LineStatus() {

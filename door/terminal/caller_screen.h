@@ -7,7 +7,8 @@
 // terminal mode.
 //
 // The output operations are in caller_screen.cc; key reading (GetKey) in
-// key_input.cc, line reading (ReadLine) in line_input.cc.
+// key_input.cc, line reading (ReadLine) in line_input.cc. The limits on
+// the waits are kept by CallLimits, the attribute watch by AttributeWatch.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "door/terminal/attribute_watch.h"
+#include "door/terminal/call_limits.h"
 #include "door/terminal/port_driver.h"
 #include "door/terminal/terminal_mode.h"
 #include "platform/status.h"
@@ -38,18 +41,6 @@ struct Key {
 // ESC that nothing follows within this time is the Escape key; one whose
 // sequence breaks off is dropped with it.
 inline constexpr int kCallerSequenceWaitMs = 500;
-
-// How long a remote session waits for its caller's keys: the caller's time
-// left this call (from when the limits are set), and the longest time
-// without a byte from the caller. nullopt or 0: no limit.
-struct CallerLimits {
-  std::optional<int64_t> timeLeftMs;
-  int64_t idleMs = 0;
-};
-
-// The idle warning comes this long before the idle end (or halfway, for
-// limits shorter than twice this).
-inline constexpr int64_t kIdleWarningMs = 60 * 1000;
 
 inline constexpr char kTimeUpNotice[] = "Your time is up. Back to the BBS!";
 
@@ -158,10 +149,9 @@ class CallerScreen {
   // One byte from the caller, waiting at most `ms` (for ever when nullopt)
   // and keeping the limits.
   platform::Result<std::optional<uint8_t>> ReceiveWithinLimits(std::optional<int> ms);
-  void WarnIdle();
+  // The idle warning, `seconds` before the idle end.
+  void WarnIdle(int64_t seconds);
   platform::Status EndForTime();
-  // Follows the attribute settings (ESC [ ... m) in what is sent.
-  void WatchAttributes(std::string_view bytes);
 
   // The local copy of what the caller gets.
   void Mirror(std::string_view bytes);
@@ -176,17 +166,10 @@ class CallerScreen {
   std::string callerBytes_;
   // The caller's last key was CR: an LF now is the rest of its line end.
   bool afterCr_ = false;
-  // The attribute watch: where in an escape sequence the output stands,
-  // the parameters of the sequence so far, and whether the last attribute
-  // setting left attributes on.
-  enum class Escape : uint8_t { kNone, kEsc, kCsi } escape_ = Escape::kNone;
-  bool sgrSetsAttributes_ = false;
-  bool attributesOn_ = false;
-  // The limits as deadlines on the clock's monotonic milliseconds.
-  std::optional<int64_t> timeUpAt_;
-  int64_t idleMs_ = 0;
-  int64_t idleEndAt_ = 0;
-  bool idleWarned_ = false;
+  // Whether what has been sent left attributes on.
+  AttributeWatch attributes_;
+  // The limits on the waits for the caller's keys.
+  CallLimits limits_;
 };
 
 }  // namespace terminal

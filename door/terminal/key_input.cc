@@ -148,43 +148,29 @@ platform::Result<std::optional<uint8_t>> CallerScreen::WaitingCallerByte() {
   return std::optional<uint8_t>();
 }
 
-void CallerScreen::CallerSeen() {
-  idleEndAt_ = local_.clock().MonotonicMs() + idleMs_;
-  idleWarned_ = false;
-}
+void CallerScreen::CallerSeen() { limits_.KeyArrived(local_.clock().MonotonicMs()); }
 
 void CallerScreen::SetLimits(const CallerLimits& limits) {
-  int64_t now = local_.clock().MonotonicMs();
-  timeUpAt_.reset();
-  if (limits.timeLeftMs && *limits.timeLeftMs > 0) timeUpAt_ = now + *limits.timeLeftMs;
-  idleMs_ = std::max<int64_t>(limits.idleMs, 0);
-  idleEndAt_ = now + idleMs_;
-  idleWarned_ = false;
+  limits_.Set(limits, local_.clock().MonotonicMs());
 }
 
 platform::Result<std::optional<uint8_t>> CallerScreen::ReceiveWithinLimits(std::optional<int> ms) {
+  using Kind = CallLimits::Step::Kind;
   platform::Clock& clock = local_.clock();
   const int64_t start = clock.MonotonicMs();
-  const int64_t warningMs = std::min(kIdleWarningMs, idleMs_ / 2);
   for (;;) {
     int64_t now = clock.MonotonicMs();
-    if (timeUpAt_ && now >= *timeUpAt_) return EndForTime();
-    std::optional<int64_t> until;
-    if (ms) until = start + *ms;
-    if (idleMs_ > 0) {
-      int64_t warnAt = idleEndAt_ - warningMs;
-      bool due = now >= idleEndAt_ || (!idleWarned_ && now >= warnAt);
-      // A byte already waiting shows the caller is there, whatever the
-      // time (looked at only when the warning or the end is due).
-      if (due && !port_.FossilDataReady()) {
-        if (now >= idleEndAt_) return platform::Status::End(platform::EndReason::kIdle);
-        WarnIdle();
-        idleWarned_ = true;
-      }
-      int64_t next = idleWarned_ ? idleEndAt_ : warnAt;
-      until = until ? std::min(*until, next) : next;
+    CallLimits::Step step = limits_.Next(now);
+    if (step.kind == Kind::kTimeUp) return EndForTime();
+    // A byte already waiting shows the caller is there, whatever the time
+    // (looked at only when the warning or the idle end is due).
+    if ((step.kind == Kind::kIdleEnd || step.kind == Kind::kWarn) && !port_.FossilDataReady()) {
+      if (step.kind == Kind::kIdleEnd) return platform::Status::End(platform::EndReason::kIdle);
+      WarnIdle(step.seconds);
+      limits_.Warned();
     }
-    if (timeUpAt_) until = until ? std::min(*until, *timeUpAt_) : *timeUpAt_;
+    std::optional<int64_t> until = limits_.NextDeadline();
+    if (ms) until = until ? std::min(*until, start + *ms) : start + *ms;
     if (ms && now >= start + *ms) return std::optional<uint8_t>();
 
     std::optional<uint8_t> byte;
@@ -201,8 +187,7 @@ platform::Result<std::optional<uint8_t>> CallerScreen::ReceiveWithinLimits(std::
   }
 }
 
-void CallerScreen::WarnIdle() {
-  int64_t seconds = (idleEndAt_ - local_.clock().MonotonicMs() + 999) / 1000;
+void CallerScreen::WarnIdle(int64_t seconds) {
   LineString notice =
       "Still there? This door closes in " + std::to_string(seconds) + " seconds without a key.";
   if (mode_ == TerminalMode::kPlain) {
