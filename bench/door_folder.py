@@ -2,6 +2,7 @@
 door binary, a local door run with its keys, and the caller's screen texts
 they wait for."""
 import os
+import re
 import subprocess
 import tempfile
 
@@ -62,3 +63,25 @@ def start_local(door, folder, keys, prefix=()):
     p.stdin.write(keys)
     p.stdin.close()
     return p
+
+
+def save_kill_points(door, folder):
+    """The system calls of one local posting's save, from the folder lock to
+    the end of the run, each with its occurrence in the whole run: where
+    strace may kill a saving door (inject=NAME:signal=KILL:when=N). The
+    posting it makes is left in folder's wall and log."""
+    trace = os.path.join(folder, "trace")
+    subprocess.run(["strace", "-o", trace, door, "/L"], cwd=folder,
+                   input=b"yfirst posting\r", stdout=subprocess.DEVNULL, check=True)
+    seen, points, in_save = {}, [], False
+    for line in open(trace):
+        m = re.match(r"(\w+)\(", line)
+        if not m:
+            continue
+        name = m.group(1)
+        seen[name] = seen.get(name, 0) + 1
+        in_save = in_save or name == "flock"
+        if in_save and name != "exit_group":
+            points.append((name, seen[name]))
+    os.remove(trace)
+    return points
