@@ -134,31 +134,30 @@ void PutAnonymousQuestion(CallerScreen& screen) {
 Result<LineString> AskAnonymous(CallerScreen& screen, const LineString& userName) {
   const bool plain = screen.mode() == TerminalMode::kPlain;
   PutAnonymousQuestion(screen);
-  bool askAgain = false;
+  // Whether keys that were no answer are owed the question again: it is
+  // asked once no more of the caller's keys are waiting.
+  bool owed = false;
   for (;;) {
-    uint8_t answer = 0;
-    do {
-      if (askAgain) {
-        SCRIV_ASSIGN(bool more, screen.CallerKeyWaiting());
-        if (!more) {
-          // A plain terminal shows an empty line after keys that are no
-          // answer.
-          if (plain) screen.SendLine("");
-          PutAnonymousQuestion(screen);
-          askAgain = false;
-        }
+    if (owed) {
+      SCRIV_ASSIGN(bool more, screen.CallerKeyWaiting());
+      if (!more) {
+        // A plain terminal shows an empty line after keys that are no
+        // answer.
+        if (plain) screen.SendLine("");
+        PutAnonymousQuestion(screen);
+        owed = false;
       }
-      SCRIV_ASSIGN(terminal::Key key, screen.GetKey());
-      answer = static_cast<uint8_t>(platform::UpperCase(static_cast<char>(key.byte)));
-      // A plain terminal's line ends are no answer.
-    } while (plain && answer < 0x20);
-    bool valid = answer == 'Y' || answer == 'N';
-    // A plain terminal shows the answer on a line of its own.
-    if (valid) {
+    }
+    SCRIV_ASSIGN(terminal::Key key, screen.GetKey());
+    const auto answer = static_cast<uint8_t>(platform::UpperCase(static_cast<char>(key.byte)));
+    // A plain terminal's line ends are no answer, and owe nothing.
+    if (plain && answer < 0x20) continue;
+    if (answer == 'Y' || answer == 'N') {
+      // A plain terminal shows the answer on a line of its own.
       if (plain) screen.SendLine(LineString(std::string(1, static_cast<char>(answer))));
       return answer == 'Y' ? LineString(kAnonymousAuthor) : userName;
     }
-    askAgain = true;
+    owed = true;
   }
 }
 
