@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "door/terminal/caller_screen.h"
+#include "door/wall/mode_table.h"
 #include "platform/fake/fake_platform.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -16,10 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     terminal::PortDriver port(local, fake.channels);
     if (!port.FossilInit(1)) std::abort();
     terminal::CallerScreen screen(local, port, false, true);
-    screen.SetMode(mode);
+    const wall::ModeRow& row = wall::ModeRowOf(mode);
+    screen.SetNoticePlace(row.noticePlace);
     fake.channels.line.input.assign(data, data + size);
     for (int lines = 0;; ++lines) {
-      auto line = screen.ReadLine();
+      auto line = row.readLine(screen);
       if (!line.ok()) break;
       if (lines > static_cast<int>(size)) std::abort();  // lines without bytes
       std::size_t limit = mode == TerminalMode::kRip ? 57 : 255;

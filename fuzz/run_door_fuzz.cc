@@ -27,6 +27,7 @@
 
 #include "door/session/run_door.h"
 #include "door/terminal/caller_screen.h"
+#include "door/wall/mode_table.h"
 #include "door/wall/save_journal.h"
 #include "door/wall/wall_render.h"
 #include "door/wall/wall_store.h"
@@ -199,8 +200,9 @@ void CheckDrawnWall(const std::string& contents, TerminalMode mode, wall::WallCo
   terminal::PortDriver port(local, fake.channels);
   Check(port.FossilInit(1));
   terminal::CallerScreen screen(local, port, false, true);
-  screen.SetMode(mode);
-  Check(wall::DrawWall(screen, store, colours).ok());
+  const wall::ModeRow& row = wall::ModeRowOf(mode);
+  screen.SetNoticePlace(row.noticePlace);
+  Check(row.drawWall(screen, store, colours).ok());
   Check(screen.Flush().ok());
   const std::string_view sent = fake.channels.line.sent;
   Check(fake.screen.written == sent);

@@ -31,8 +31,9 @@ constexpr std::string_view kWallScene[] = {
     "!|#|#|#",
 };
 
-// "What's the word?" with the input field; it leaves colour 15 and font 2,
-// size 5 current for the line input, which draws from x 92, y 140.
+// "What's the word?" with the input field (kRipInputField); it leaves
+// colour 15 and font 2, size 5 current for the line input, which draws
+// from slot 2: x 92, y 140.
 constexpr std::string_view kInputScene[] = {
     "!|1K|*|w0010271610|W00|c08|=00000001|R0U0ZGY7D|R1937GJ55",
     "!|L8C0Z9V1T|L9V1T8H37|L8M559V5Z|L9V5Z8H6Y|L8H6Y917D",

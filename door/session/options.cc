@@ -36,7 +36,11 @@ constexpr OptionRow kOptionTable[] = {
     {'L', "    /L Run in Local mode.",
      [](const std::string&, SessionSettings& s, Options&) { s.localMode = true; }},
     {'N', "    /N Use NORM graphics.",
-     [](const std::string&, SessionSettings& s, Options&) { s.normGraphics = true; }},
+     [](const std::string&, SessionSettings& s, Options&) {
+       // The sysop's files have no colours of ours to choose.
+       if (s.screens != wall::ScreenChoice::kDisplayFiles)
+         s.screens = wall::ScreenChoice::kBuiltInNorm;
+     }},
     {'F', "    /F<path> The drop file (DOOR.SYS, DOOR32.SYS) or its folder.",
      [](const std::string& p, SessionSettings&, Options& o) { o.dropFile = p.substr(2); }},
     {'I', "    /I<minutes> Ends the call after that long without a key (0: never; 5).",
@@ -55,7 +59,9 @@ constexpr OptionRow kOptionTable[] = {
                                                                         : Utf8Caller::kYes;
      }},
     {'G', "    /G Sends your own display files in place of the built-in screens.",
-     [](const std::string&, SessionSettings& s, Options&) { s.useBuiltInScreens = false; }},
+     [](const std::string&, SessionSettings& s, Options&) {
+       s.screens = wall::ScreenChoice::kDisplayFiles;
+     }},
     {'P', "    /P<path> The caller's line: a device, pty or FIFO (/P-: stdin and stdout).",
      [](const std::string& p, SessionSettings&, Options& o) { o.portPath = p.substr(2); }},
 };

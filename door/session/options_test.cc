@@ -27,10 +27,27 @@ TEST(ReadOptions, EveryFlag) {
   EXPECT_TRUE(settings.allowAnonymous);
   EXPECT_TRUE(settings.censorOn);
   EXPECT_TRUE(settings.trustDropFileRip);
-  EXPECT_FALSE(settings.useBuiltInScreens);
-  EXPECT_TRUE(settings.normGraphics);
+  EXPECT_EQ(settings.screens, wall::ScreenChoice::kDisplayFiles);
   EXPECT_FALSE(settings.localMode);
   EXPECT_FALSE(options.showHelp);
+}
+
+// /G sends the sysop's files whatever /N says, in either order; /N alone
+// chooses the second colours of the built-in screens.
+TEST(ReadOptions, ScreensChosenByNAndG) {
+  using wall::ScreenChoice;
+  const std::pair<std::vector<std::string>, ScreenChoice> cases[] = {
+      {{}, ScreenChoice::kBuiltIn},
+      {{"/N"}, ScreenChoice::kBuiltInNorm},
+      {{"/G"}, ScreenChoice::kDisplayFiles},
+      {{"/N", "/G"}, ScreenChoice::kDisplayFiles},
+      {{"/G", "/N"}, ScreenChoice::kDisplayFiles},
+  };
+  for (const auto& [parameters, screens] : cases) {
+    SessionSettings settings;
+    ReadOptions(parameters, settings);
+    EXPECT_EQ(settings.screens, screens) << testing::PrintToString(parameters);
+  }
 }
 
 TEST(ReadOptions, HelpStopsTheExamination) {

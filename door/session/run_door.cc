@@ -2,8 +2,6 @@
 
 #include <optional>
 
-#include "door/screens/ansi_screens.h"
-#include "door/screens/rip_scenes.h"
 #include "door/session/ban_list.h"
 #include "door/session/drop_file.h"
 #include "door/session/exit_code.h"
@@ -12,6 +10,7 @@
 #include "door/session/session_settings.h"
 #include "door/session/utf8_probe.h"
 #include "door/terminal/port_driver.h"
+#include "door/wall/mode_table.h"
 #include "door/wall/posting_dialogue.h"
 #include "door/wall/wall_render.h"
 #include "door/wall/wall_store.h"
@@ -111,34 +110,21 @@ Result<TerminalMode> ChooseMode(CallerScreen& screen, const SessionSettings& s) 
   return s.ansiCapable ? TerminalMode::kAnsi : TerminalMode::kPlain;
 }
 
-// The built-in picture of the mode, or the sysop's file under /G; plain
-// text always has the sysop's file.
-Status SendOpeningScreen(CallerScreen& screen, platform::Files& files, const SessionSettings& s) {
-  switch (screen.mode()) {
-    case TerminalMode::kRip:
-      if (s.useBuiltInScreens) {
-        screens::DrawRipWallScene(screen);
-      } else {
-        SCRIV_TRY(wall::SendDisplayFile(files, screen, "Scrivlet.RIP"));
-      }
-      wall::PrepareRipText(screen);
-      return Status::Ok();
-    case TerminalMode::kAnsi:
-      if (!s.useBuiltInScreens) return wall::SendDisplayFile(files, screen, "SCRIVLET.ANS");
-      if (s.normGraphics) {
-        screens::DrawAnsiWallFrameNorm(screen);
-      } else {
-        screens::DrawAnsiWallFrame(screen);
-      }
-      return Status::Ok();
-    case TerminalMode::kPlain:
-      break;
+// The sysop's file under /G, or where the mode has no built-in opening
+// screen; else the built-in one.
+Status SendOpeningScreen(CallerScreen& screen, const wall::ModeRow& row, platform::Files& files,
+                         wall::ScreenChoice choice) {
+  if (choice == wall::ScreenChoice::kDisplayFiles || !row.drawOpening) {
+    SCRIV_TRY(wall::SendDisplayFile(files, screen, row.openingFile));
+  } else {
+    row.drawOpening(screen, choice);
   }
-  return wall::SendDisplayFile(files, screen, "Scrivlet.asc");
+  if (row.afterOpening) row.afterOpening(screen);
+  return Status::Ok();
 }
 
 wall::PostingRules RulesOf(const SessionSettings& s) {
-  return {s.userName, s.allowAnonymous, s.censorOn, s.useBuiltInScreens, s.normGraphics};
+  return {s.userName, s.allowAnonymous, s.censorOn, s.screens};
 }
 
 // What the caller sees and says: the opening screen, the wall, the posting
@@ -147,16 +133,17 @@ Status Converse(platform::Platform& platform, CallerScreen& screen, wall::WallSt
                 const SessionSettings& s) {
   platform::Files& files = platform.files;
   SCRIV_ASSIGN(TerminalMode mode, ChooseMode(screen, s));
-  screen.SetMode(mode);
-  SCRIV_TRY(SendOpeningScreen(screen, files, s));
-  SCRIV_TRY(wall::DrawWall(screen, wall, {s.authorColour, s.messageColour}));
+  const wall::ModeRow& row = wall::ModeRowOf(mode);
+  screen.SetNoticePlace(row.noticePlace);
+  SCRIV_TRY(SendOpeningScreen(screen, row, files, s.screens));
+  SCRIV_TRY(row.drawWall(screen, wall, {s.authorColour, s.messageColour}));
 
-  SCRIV_ASSIGN(wall::DialogueEnd dialogue, wall::RunPostingDialogue(screen, files, RulesOf(s)));
-  SCRIV_TRY(wall::SaveWallAndLog(files, platform.clock, wall, dialogue.posting, s.userName,
-                                 s.allowAnonymous));
+  SCRIV_ASSIGN(wall::DialogueEnd dialogue,
+               wall::RunPostingDialogue(screen, row, files, RulesOf(s)));
+  SCRIV_TRY(wall::SaveWallAndLog(files, platform.clock, wall, dialogue.posting));
   // A caller who hung up during the update notice gets no closing screen.
   SCRIV_TRY(dialogue.afterSave);
-  if (mode != TerminalMode::kPlain) screens::ClearAndReset(screen);
+  if (row.closeScreen) row.closeScreen(screen);
   return Status::Ok();
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "door/wall/mode_table.h"
 #include "shared/text/line_string.h"
 
 namespace session {
@@ -20,8 +21,8 @@ struct SessionSettings {
   bool allowAnonymous = false;
   bool censorOn = false;
   bool trustDropFileRip = false;
-  bool useBuiltInScreens = true;
-  bool normGraphics = false;
+  // Options N and G.
+  wall::ScreenChoice screens = wall::ScreenChoice::kBuiltIn;
   LineString userName;
   unsigned portNumber = 0;
   bool ansiCapable = false;

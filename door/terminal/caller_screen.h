@@ -3,11 +3,11 @@
 // caller, byte for byte in both copies. It is built once, when the caller
 // is known, over the local console and the port driver, and holds what
 // every output, key and line operation needs: whether the session is local,
-// whether the console mirrors the caller's output, and (once chosen) the
-// terminal mode.
+// whether the console mirrors the caller's output, and (once the run's mode
+// is chosen) where its own notices go.
 //
 // The output operations are in caller_screen.cc; key reading (GetKey) in
-// key_input.cc, line reading (ReadLine) in line_input.cc. The limits on
+// key_input.cc; the line readers of the modes in line_input.h. The limits on
 // the waits are kept by CallLimits, the attribute watch by AttributeWatch.
 #pragma once
 
@@ -19,7 +19,6 @@
 #include "door/terminal/attribute_watch.h"
 #include "door/terminal/call_limits.h"
 #include "door/terminal/port_driver.h"
-#include "door/terminal/terminal_mode.h"
 #include "platform/status.h"
 #include "shared/terminal/local_console.h"
 #include "shared/text/line_string.h"
@@ -44,6 +43,11 @@ inline constexpr int kCallerSequenceWaitMs = 500;
 
 inline constexpr char kTimeUpNotice[] = "Your time is up. Back to the BBS!";
 
+// Where the screen's own notices (the idle warning, time up) reach the
+// caller: on the free bottom row, for terminals that take escape sequences,
+// or on lines of their own, for plain text.
+enum class NoticePlace { kBottomRow, kOwnLines };
+
 class CallerScreen {
  public:
   // `localMode`: nothing is sent to the caller. `mirror`: the caller's
@@ -55,9 +59,8 @@ class CallerScreen {
 
   bool localMode() const { return localMode_; }
   bool mirror() const { return mirror_; }
-  // The mode the run talks to the caller in; set once it is chosen.
-  TerminalMode mode() const { return mode_; }
-  void SetMode(TerminalMode mode) { mode_ = mode; }
+  // Where the screen's notices go; set once the run's mode is chosen.
+  void SetNoticePlace(NoticePlace place) { noticePlace_ = place; }
 
   // To the local console and, unless the session is local, to the caller;
   // no line end.
@@ -97,9 +100,6 @@ class CallerScreen {
   // burst of keys is seen as one. Never waits; what it looks at stays for
   // GetKey. False in a local session: the sysop's keys come as typed.
   platform::Result<bool> CallerKeyWaiting();
-  // One line typed by the caller, with echo and editing in the run's mode;
-  // see line_input.h.
-  platform::Result<LineString> ReadLine();
 
   // Waits `ms` milliseconds, everything written out first. In a remote
   // session a hang-up ends the wait and the run.
@@ -161,7 +161,7 @@ class CallerScreen {
   PortDriver& port_;
   bool localMode_;
   bool mirror_;
-  TerminalMode mode_ = TerminalMode::kAnsi;
+  NoticePlace noticePlace_ = NoticePlace::kBottomRow;
   // The caller's bytes read but not yet taken as keys.
   std::string callerBytes_;
   // The caller's last key was CR: an LF now is the rest of its line end.

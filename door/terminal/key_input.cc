@@ -190,7 +190,7 @@ platform::Result<std::optional<uint8_t>> CallerScreen::ReceiveWithinLimits(std::
 void CallerScreen::WarnIdle(int64_t seconds) {
   LineString notice =
       "Still there? This door closes in " + std::to_string(seconds) + " seconds without a key.";
-  if (mode_ == TerminalMode::kPlain) {
+  if (noticePlace_ == NoticePlace::kOwnLines) {
     SendText("\a\r\n");
     SendLine(notice);
     return;
@@ -202,7 +202,7 @@ void CallerScreen::WarnIdle(int64_t seconds) {
 }
 
 platform::Status CallerScreen::EndForTime() {
-  if (mode_ == TerminalMode::kPlain) {
+  if (noticePlace_ == NoticePlace::kOwnLines) {
     SendLine("");
     SendLine(kTimeUpNotice);
   } else {

@@ -210,7 +210,7 @@ TEST_F(CallerLimitsTest, TimeLeftEndsTheWaitWithTheNotice) {
     SCOPED_TRACE(c.name);
     fake.channels.line = {};
     fake.clock.monotonicMs = 1000;
-    screen().SetMode(c.mode);
+    UseMode(c.mode);
     screen().SetLimits({90 * 1000, 0});
     CallerTypes("ab");
     int exitCode = -1;
@@ -235,7 +235,7 @@ TEST_F(CallerLimitsTest, IdleCallerIsWarnedThenEndsAsOnAHangUp) {
 }
 
 TEST_F(CallerLimitsTest, ShortIdleLimitWarnsHalfwayAndPlainTextOnItsOwnLine) {
-  screen().SetMode(TerminalMode::kPlain);
+  UseMode(TerminalMode::kPlain);
   screen().SetLimits({std::nullopt, 60 * 1000});
   int exitCode = -1;
   KeysUntilEnd(&exitCode);

@@ -15,12 +15,6 @@ using platform::kEsc;
 // Room for keys before the CR of the Enter key.
 constexpr std::size_t kKeyRoom = LineString::kCapacity - 1;
 
-constexpr unsigned kFirstKeySlot = 2;
-constexpr unsigned kLastSlot = 58;
-constexpr unsigned kSlotX0 = 84;
-constexpr unsigned kSlotWidth = 8;
-constexpr unsigned kSlotY = 140;
-
 void AppendBase36(std::string& out, unsigned value) {
   constexpr char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
   out += kDigits[(value / 36) % 36];
@@ -35,10 +29,6 @@ bool ErasesKey(const Key& key) {
   return key.byte == kBackspace || key.byte == kDelete || key.scanCode == platform::kLeft;
 }
 
-// The input field's cell of a slot: 8 pixels wide, from the slot's y to
-// just above the field's lower edge, taller than any glyph of the font.
-constexpr unsigned kCellHeight = 18;
-
 void AppendPoint(std::string& out, unsigned x, unsigned y) {
   AppendBase36(out, x);
   AppendBase36(out, y);
@@ -46,17 +36,17 @@ void AppendPoint(std::string& out, unsigned x, unsigned y) {
 
 }  // namespace
 
-std::string RipSlotCommand(unsigned slot) {
+std::string RipSlotCommand(const RipField& field, unsigned slot) {
   std::string command = "!|@";
-  AppendPoint(command, kSlotX0 + kSlotWidth * (slot - 1), kSlotY);
+  AppendPoint(command, field.x0 + field.slotWidth * (slot - 1), field.y);
   return command;
 }
 
-std::string RipEraseCommand(unsigned slot) {
-  unsigned x = kSlotX0 + kSlotWidth * (slot - 1);
+std::string RipEraseCommand(const RipField& field, unsigned slot) {
+  unsigned x = field.x0 + field.slotWidth * (slot - 1);
   std::string command = "!|S0100|B";
-  AppendPoint(command, x, kSlotY);
-  AppendPoint(command, x + kSlotWidth - 1, kSlotY + kCellHeight - 1);
+  AppendPoint(command, x, field.y);
+  AppendPoint(command, x + field.slotWidth - 1, field.y + field.cellHeight - 1);
   return command;
 }
 
@@ -81,13 +71,13 @@ platform::Result<LineString> ReadLineAnsi(CallerScreen& screen) {
   return line;
 }
 
-platform::Result<LineString> ReadLineRip(CallerScreen& screen) {
+platform::Result<LineString> ReadLineRip(CallerScreen& screen, const RipField& field) {
   if (screen.localMode()) {
     ConsoleLineState state;
     return ReadConsoleLine(screen.local(), state);
   }
   screen.SendLine("!|W00");
-  unsigned slot = kFirstKeySlot;
+  unsigned slot = field.firstKeySlot;
   LineString line;
   for (;;) {
     SCRIV_ASSIGN(Key key, screen.GetKey());
@@ -95,13 +85,14 @@ platform::Result<LineString> ReadLineRip(CallerScreen& screen) {
     if (ErasesKey(key)) {
       if (line.empty()) continue;
       line.PopBack();
-      screen.SendLine(RipEraseCommand(--slot));
+      screen.SendLine(RipEraseCommand(field, --slot));
       continue;
     }
     if (key.scanCode != 0) continue;
-    screen.SendLine(RipSlotCommand(slot) + RipTextParameter(OneByte(key.byte).view(), 2).str());
+    screen.SendLine(RipSlotCommand(field, slot) +
+                    RipTextParameter(OneByte(key.byte).view(), 2).str());
     line.Append(static_cast<char>(key.byte));
-    if (key.byte == kCr || slot == kLastSlot) return line;
+    if (key.byte == kCr || slot == field.lastSlot) return line;
     ++slot;
   }
 }
@@ -130,18 +121,6 @@ platform::Result<LineString> ReadLinePlain(CallerScreen& screen) {
     line.Append(static_cast<char>(key.byte));
     screen.SendText(OneByte(key.byte));
   }
-}
-
-platform::Result<LineString> CallerScreen::ReadLine() {
-  switch (mode_) {
-    case TerminalMode::kRip:
-      return ReadLineRip(*this);
-    case TerminalMode::kAnsi:
-      return ReadLineAnsi(*this);
-    case TerminalMode::kPlain:
-      break;
-  }
-  return ReadLinePlain(*this);
 }
 
 }  // namespace terminal

@@ -7,8 +7,8 @@
 // Backspace (BS), DEL and the Left arrow each take back the last key and
 // erase it on the screen; on an empty line they do nothing. Other cursor
 // and function keys are ignored (see CallerScreen::GetKey for how a
-// caller's key sequences become keys). CallerScreen::ReadLine reads with
-// the one of the run's mode.
+// caller's key sequences become keys). The run's mode row (door/wall/
+// mode_table.h) names the reader of its mode.
 #pragma once
 
 #include <string>
@@ -27,12 +27,25 @@ using text::LineString;
 // only the CR fits, keys other than backspace, ESC and Enter are ignored.
 platform::Result<LineString> ReadLineAnsi(CallerScreen& screen);
 
-// Remote session: draws each key as a RIPscrip text command in its slot,
-// from slot 2 to slot 58 (escaped as any RIPscrip text), and ends by itself
-// when slot 58 is filled (57 keys, no CR); an erase covers the slot's cell
-// with a black bar; nothing more after ESC. Local session: the console's
-// own line input, returned without its line end.
-platform::Result<LineString> ReadLineRip(CallerScreen& screen);
+// The RIP input field that a scene draws for the line: the slots' places
+// in pixels. Slot 1's x, each slot's width, the slots' y, and each slot's
+// cell height (from its y down, taller than any glyph of the font); the
+// caller's keys fill the slots from firstKeySlot to lastSlot.
+struct RipField {
+  unsigned x0;
+  unsigned slotWidth;
+  unsigned y;
+  unsigned cellHeight;
+  unsigned firstKeySlot;
+  unsigned lastSlot;
+};
+
+// Remote session: draws each key as a RIPscrip text command in its slot of
+// `field`, from its first key slot to its last (escaped as any RIPscrip
+// text), and ends by itself when the last is filled (no CR); an erase
+// covers the slot's cell with a black bar; nothing more after ESC. Local
+// session: the console's own line input, returned without its line end.
+platform::Result<LineString> ReadLineRip(CallerScreen& screen, const RipField& field);
 
 // For plain-text callers: printable keys are echoed, an erase is BS,
 // blank, BS; Enter and ESC send CR LF; no escape
@@ -40,13 +53,12 @@ platform::Result<LineString> ReadLineRip(CallerScreen& screen);
 // bytes, the CR included.
 platform::Result<LineString> ReadLinePlain(CallerScreen& screen);
 
-// The RIPscrip command that draws text at slot `slot` (1 to 58) of the
-// input field: "!|@", x and y as two base-36 digits each.
-std::string RipSlotCommand(unsigned slot);
+// The RIPscrip command that draws text at slot `slot` of `field`: "!|@",
+// x and y as two base-36 digits each.
+std::string RipSlotCommand(const RipField& field, unsigned slot);
 
-// The RIPscrip commands that erase slot `slot`: a solid black bar (fill
-// style solid, colour 0; RIP_BAR) over the slot's cell, 8 pixels wide and
-// 18 high from the slot's y.
-std::string RipEraseCommand(unsigned slot);
+// The RIPscrip commands that erase slot `slot` of `field`: a solid black
+// bar (fill style solid, colour 0; RIP_BAR) over the slot's cell.
+std::string RipEraseCommand(const RipField& field, unsigned slot);
 
 }  // namespace terminal

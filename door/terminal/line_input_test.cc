@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "door/screens/rip_scenes.h"
 #include "tests/support/remote_caller.h"
 
 namespace terminal {
@@ -36,6 +37,11 @@ LineRun ReadWith(Reader read, bool localMode, const std::string& keys) {
 }
 
 std::string Rip(const std::string& command) { return command + "\r\n"; }
+
+// The RIP line in the built-in input scene's field.
+platform::Result<LineString> ReadRipLine(CallerScreen& screen) {
+  return ReadLineRip(screen, screens::kRipInputField);
+}
 
 const std::string kErase = "\x1b[1D \x1b[1D";
 const std::string kLeft = "\x1b[D";
@@ -110,7 +116,8 @@ TEST(RipSlotCommand, BaseThirtySixPositions) {
       {1, "!|@2C3W"},  {2, "!|@2K3W"},  {3, "!|@2S3W"},  {4, "!|@303W"},  {5, "!|@383W"},
       {10, "!|@4C3W"}, {31, "!|@903W"}, {57, "!|@ES3W"}, {58, "!|@F03W"},
   };
-  for (auto [slot, command] : cases) EXPECT_EQ(RipSlotCommand(slot), command) << slot;
+  for (auto [slot, command] : cases)
+    EXPECT_EQ(RipSlotCommand(screens::kRipInputField, slot), command) << slot;
 }
 
 TEST(ReadLineRip, SlotsAndErase) {
@@ -141,16 +148,17 @@ TEST(ReadLineRip, SlotsAndErase) {
        "cd\r",
        "cd", "", "ab\b \b\b \bcd\r\n"},
   };
-  for (const Case& c : cases) Check(ReadLineRip, c);
+  for (const Case& c : cases) Check(ReadRipLine, c);
 }
 
 TEST(ReadLineRip, EndsBySelfAfterSlot58) {
   std::string keys(60, 'z');
-  LineRun run = ReadWith(ReadLineRip, false, keys);
+  LineRun run = ReadWith(ReadRipLine, false, keys);
   ASSERT_FALSE(run.ended);
   EXPECT_EQ(run.line, std::string(57, 'z'));
   std::string expected = Rip("!|W00");
-  for (unsigned slot = 2; slot <= 58; ++slot) expected += Rip(RipSlotCommand(slot) + "z");
+  for (unsigned slot = 2; slot <= 58; ++slot)
+    expected += Rip(RipSlotCommand(screens::kRipInputField, slot) + "z");
   EXPECT_EQ(run.caller, expected);
 }
 
@@ -178,7 +186,7 @@ TEST(ReadLinePlain, PlainEchoOnly) {
 // A terminal that sends LF for Enter (a cooked pty makes LF of CR) or CR
 // LF ends the line as with CR: the line holds CR, the echo is the Enter
 // key's, and CR LF is one line end, so the next line is no empty one.
-TEST(CallerScreenReadLine, LineEndsOfEveryTerminal) {
+TEST(ModeReadLine, LineEndsOfEveryTerminal) {
   struct ModeCase {
     const char* name;
     TerminalMode mode;
@@ -203,12 +211,12 @@ TEST(CallerScreenReadLine, LineEndsOfEveryTerminal) {
       testing_support::RemoteCaller session(m.mode);
       session.CallerTypes(keys);
       if (keys == "ab\r") session.fake.channels.line.laterBursts = {"\nc\r"};
-      auto first = session.screen().ReadLine();
+      auto first = session.ReadLine();
       ASSERT_TRUE(first.ok());
       EXPECT_EQ(first->str(), "ab\r");
       EXPECT_EQ(session.Received(), m.firstEcho);
       session.fake.channels.line.sent.clear();
-      auto second = session.screen().ReadLine();
+      auto second = session.ReadLine();
       ASSERT_TRUE(second.ok());
       EXPECT_EQ(second->str(), "c\r");
       EXPECT_EQ(session.Received(), m.secondEcho);
@@ -216,7 +224,7 @@ TEST(CallerScreenReadLine, LineEndsOfEveryTerminal) {
   }
 }
 
-TEST(CallerScreenReadLine, ReadsInTheRunsMode) {
+TEST(ModeReadLine, ReadsInTheRunsMode) {
   struct ModeCase {
     const char* name;
     TerminalMode mode;
@@ -230,7 +238,7 @@ TEST(CallerScreenReadLine, ReadsInTheRunsMode) {
     SCOPED_TRACE(c.name);
     testing_support::RemoteCaller session(c.mode);
     session.CallerTypes("x\r");
-    auto line = session.screen().ReadLine();
+    auto line = session.ReadLine();
     ASSERT_TRUE(line.ok());
     EXPECT_EQ(line->str(), "x\r");
     EXPECT_EQ(session.Received(), c.caller);

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "door/screens/ansi_screens.h"
-#include "door/screens/rip_scenes.h"
 #include "door/wall/censor.h"
 #include "door/wall/wall_render.h"
 #include "platform/ascii.h"
@@ -15,35 +14,23 @@ namespace {
 using platform::Result;
 using platform::Status;
 using terminal::CallerScreen;
-using terminal::TerminalMode;
 
 constexpr int kNoticeMs = 1000;
 using platform::kBackspace;
 using platform::kCr;
 
-// Bold yellow on black, after an attribute reset.
-constexpr char kNoticeColour[] = "\x1b[0;1;33;40m";
-
 constexpr char kUpdatingNotice[] = "Updating Scrivlet!";
 constexpr char kNothingSaidNotice[] = "Nothing said! Aborting Update! Shame on you!";
 
-// The plain-text caller's own texts.
-constexpr char kPlainPrompt[] = "Your line for the wall (Enter posts it, ESC cancels):";
-constexpr char kPlainAnonymousQuestion[] = "Post it anonymously? (y/n): ";
-
-// Waits for y or n; true for a yes. ANSI callers are asked, and asked again
-// after any other key; the RIP wall scene has its buttons for the answer,
-// and a plain-text caller's opening screen asks. A caller's keys that came
-// together get one question again, after the last of them: a flood of
-// keys costs no more output than it brought.
-Result<bool> AskToWrite(CallerScreen& screen) {
+// Waits for y or n; true for a yes. Where the mode's row asks, the caller
+// is asked, and asked again after any other key (the RIP wall scene has
+// its buttons for the answer, and a plain-text caller's opening screen
+// asks). A caller's keys that came together get one question again, after
+// the last of them: a flood of keys costs no more output than it brought.
+Result<bool> AskToWrite(CallerScreen& screen, const ModeRow& row) {
   bool ask = true;
   for (;;) {
-    if (ask && screen.mode() == TerminalMode::kAnsi) {
-      screen.SendJoinedText("\x1b[24;4H", "\x1b[1;33;40m",
-                            "Do ya wanna put something on the wall? (y/n) :");
-      screen.SendText("\x1b[24;51H");
-    }
+    if (ask && row.askToWrite) row.askToWrite(screen);
     SCRIV_ASSIGN(terminal::Key key, screen.GetKey());
     bool no = key.byte == 'N' || key.byte == 'n';
     if (no || key.byte == 'Y' || key.byte == 'y') {
@@ -64,76 +51,33 @@ Status SayFarewell(CallerScreen& screen) {
   return Status::Ok();
 }
 
-// The screen on which the caller types: the built-in one of the mode or
-// the sysop's file, with the ANSI prompt; a plain prompt for plain text.
-Status DrawEntryScreen(CallerScreen& screen, platform::Files& files, const PostingRules& rules) {
-  switch (screen.mode()) {
-    case TerminalMode::kRip:
-      if (!rules.useBuiltInScreens) return SendDisplayFile(files, screen, "ENTER.RIP");
-      screens::DrawRipInputScene(screen);
-      return Status::Ok();
-    case TerminalMode::kAnsi:
-      if (!rules.useBuiltInScreens) {
-        SCRIV_TRY(SendDisplayFile(files, screen, "Enter.ans"));
-      } else if (rules.normGraphics) {
-        screens::DrawAnsiInputScreenNorm(screen);
-      } else {
-        screens::DrawAnsiInputScreen(screen);
-      }
-      screen.SendText("\x1b[4;8H");
-      screen.SendText("\x1b[0;1;33;40m>");
-      return Status::Ok();
-    case TerminalMode::kPlain:
-      screen.SendLine("");
-      screen.SendLine(kPlainPrompt);
-      return Status::Ok();
+// The screen on which the caller types: the sysop's file under /G where
+// the mode has one, else the built-in one; then what follows it.
+Status DrawEntryScreen(CallerScreen& screen, const ModeRow& row, platform::Files& files,
+                       ScreenChoice choice) {
+  if (choice == ScreenChoice::kDisplayFiles && row.entryFile) {
+    SCRIV_TRY(SendDisplayFile(files, screen, row.entryFile));
+  } else {
+    row.drawEntry(screen, choice);
   }
+  if (row.afterEntry) row.afterEntry(screen);
   return Status::Ok();
 }
 
-// A notice alone on a cleared screen at `position` (a line of its own for
-// plain text), then its pause.
-Status ShowNotice(CallerScreen& screen, const LineString& position, const LineString& notice) {
-  switch (screen.mode()) {
-    case TerminalMode::kRip:
-      screen.SendLine("!|*");
-      [[fallthrough]];
-    case TerminalMode::kAnsi:
-      screen.SendText("\x1b[2J");
-      screen.SendJoinedText(position, kNoticeColour, notice);
-      break;
-    case TerminalMode::kPlain:
-      screen.SendLine(notice);
-      break;
-  }
+// A notice alone on the screen at `position`, then its pause.
+Status ShowNotice(CallerScreen& screen, const ModeRow& row, const LineString& position,
+                  const LineString& notice) {
+  row.showNotice(screen, position, notice);
   return screen.Pause(kNoticeMs);
-}
-
-// The anonymity question of the mode, the cursor left where the answer goes.
-void PutAnonymousQuestion(CallerScreen& screen) {
-  switch (screen.mode()) {
-    case TerminalMode::kRip:
-      screens::DrawRipAnonymousScene(screen);
-      screen.SendText("\x1b[8;50H");
-      break;
-    case TerminalMode::kAnsi:
-      screen.SendJoinedText("\x1b[8;4H", kNoticeColour,
-                            "  Would you like this to be Anonymous? (y/n): ");
-      screen.SendText("\x1b[8;50H");
-      break;
-    case TerminalMode::kPlain:
-      screen.SendText(kPlainAnonymousQuestion);
-      break;
-  }
 }
 
 // Asks until the answer is y or n; the author: anonymous for a yes, else
 // `userName`. A line end sent with the answer is still waiting. As at the
 // first question, a caller's keys that came together get one question
 // again.
-Result<LineString> AskAnonymous(CallerScreen& screen, const LineString& userName) {
-  const bool plain = screen.mode() == TerminalMode::kPlain;
-  PutAnonymousQuestion(screen);
+Result<LineString> AskAnonymous(CallerScreen& screen, const ModeRow& row,
+                                const LineString& userName) {
+  row.askAnonymous(screen, false);
   // Whether keys that were no answer are owed the question again: it is
   // asked once no more of the caller's keys are waiting.
   bool owed = false;
@@ -141,20 +85,15 @@ Result<LineString> AskAnonymous(CallerScreen& screen, const LineString& userName
     if (owed) {
       SCRIV_ASSIGN(bool more, screen.CallerKeyWaiting());
       if (!more) {
-        // A plain terminal shows an empty line after keys that are no
-        // answer.
-        if (plain) screen.SendLine("");
-        PutAnonymousQuestion(screen);
+        row.askAnonymous(screen, true);
         owed = false;
       }
     }
     SCRIV_ASSIGN(terminal::Key key, screen.GetKey());
     const auto answer = static_cast<uint8_t>(platform::UpperCase(static_cast<char>(key.byte)));
-    // A plain terminal's line ends are no answer, and owe nothing.
-    if (plain && answer < 0x20) continue;
+    if (row.anonymityIgnoresControlKeys && answer < 0x20) continue;
     if (answer == 'Y' || answer == 'N') {
-      // A plain terminal shows the answer on a line of its own.
-      if (plain) screen.SendLine(LineString(std::string(1, static_cast<char>(answer))));
+      if (row.showAnonymityAnswer) row.showAnonymityAnswer(screen, static_cast<char>(answer));
       return answer == 'Y' ? LineString(kAnonymousAuthor) : userName;
     }
     owed = true;
@@ -162,13 +101,13 @@ Result<LineString> AskAnonymous(CallerScreen& screen, const LineString& userName
 }
 
 // The notice before the posting is saved.
-Status ShowUpdating(CallerScreen& screen) {
-  return ShowNotice(screen, "\x1b[12;31H", kUpdatingNotice);
+Status ShowUpdating(CallerScreen& screen, const ModeRow& row) {
+  return ShowNotice(screen, row, "\x1b[12;31H", kUpdatingNotice);
 }
 
 // The reproach for an empty or too short line.
-Status AbortNothingSaid(CallerScreen& screen) {
-  return ShowNotice(screen, "\x1b[12;18H", kNothingSaidNotice);
+Status AbortNothingSaid(CallerScreen& screen, const ModeRow& row) {
+  return ShowNotice(screen, row, "\x1b[12;18H", kNothingSaidNotice);
 }
 
 bool Kept(uint8_t c) { return c == kBackspace || c == kCr || (c >= 0x20 && c <= 0x7d); }
@@ -192,33 +131,33 @@ std::optional<LineString> CleanText(const LineString& line) {
   return kept;
 }
 
-Result<DialogueEnd> RunPostingDialogue(CallerScreen& screen, platform::Files& files,
-                                       const PostingRules& rules) {
-  SCRIV_ASSIGN(bool yes, AskToWrite(screen));
+Result<DialogueEnd> RunPostingDialogue(CallerScreen& screen, const ModeRow& row,
+                                       platform::Files& files, const PostingRules& rules) {
+  SCRIV_ASSIGN(bool yes, AskToWrite(screen, row));
   if (!yes) {
     SCRIV_TRY(SayFarewell(screen));
     return Status::End(platform::EndReason::kDeclined);
   }
-  SCRIV_TRY(DrawEntryScreen(screen, files, rules));
-  SCRIV_ASSIGN(LineString line, screen.ReadLine());
+  SCRIV_TRY(DrawEntryScreen(screen, row, files, rules.screens));
+  SCRIV_ASSIGN(LineString line, row.readLine(screen));
   // ESC gives the empty line, which is too short as well.
   std::optional<LineString> cleaned = CleanText(line);
   if (!cleaned) {
-    SCRIV_TRY(AbortNothingSaid(screen));
+    SCRIV_TRY(AbortNothingSaid(screen, row));
     return Status::End(platform::EndReason::kNothingSaid);
   }
-  Posting posting{{rules.userName, *cleaned}, line};
+  Posting posting{{rules.userName, *cleaned}, line, rules.userName};
   if (rules.censorOn) {
     SCRIV_ASSIGN(posting.entry.message, CensorLine(files, *cleaned));
   }
   if (rules.allowAnonymous) {
-    SCRIV_ASSIGN(posting.entry.author, AskAnonymous(screen, rules.userName));
+    SCRIV_ASSIGN(posting.entry.author, AskAnonymous(screen, row, rules.userName));
   }
   // The caller has said all: whatever ends the run from here, the posting
   // is saved first.
   Status afterSave = Status::Ok();
   if (rules.allowAnonymous) afterSave = screen.SkipLineEndSentWithAnswer();
-  if (afterSave.ok()) afterSave = ShowUpdating(screen);
+  if (afterSave.ok()) afterSave = ShowUpdating(screen, row);
   return DialogueEnd{posting, afterSave};
 }
 

@@ -1,6 +1,6 @@
 // Asks the caller whether to write on the wall, reads, cleans and censors
 // the line, asks about anonymity, and hands back the posting for the wall
-// store. Every step talks in the caller screen's mode.
+// store. Every step talks in the run's mode, as the mode's row says.
 //
 // Plain-text callers post too: after their "y" they get a plain prompt, a
 // plainly echoed line, a plain anonymity question and a plain update line,
@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "door/terminal/caller_screen.h"
+#include "door/wall/mode_table.h"
 #include "door/wall/wall_store.h"
 #include "platform/files.h"
 #include "platform/status.h"
@@ -28,8 +29,7 @@ struct PostingRules {
   LineString userName;
   bool allowAnonymous = false;
   bool censorOn = false;
-  bool useBuiltInScreens = true;
-  bool normGraphics = false;
+  ScreenChoice screens = ScreenChoice::kBuiltIn;
 };
 
 // How the dialogue ended with a posting. `posting`: the caller's posting,
@@ -48,7 +48,7 @@ struct DialogueEnd {
 // empty or too short line (kNothingSaid, after the reproach), a hang-up, a
 // signal or a missing file before the posting is complete end the run
 // through the status, with nothing to save.
-platform::Result<DialogueEnd> RunPostingDialogue(terminal::CallerScreen& screen,
+platform::Result<DialogueEnd> RunPostingDialogue(terminal::CallerScreen& screen, const ModeRow& row,
                                                  platform::Files& files, const PostingRules& rules);
 
 // The cleaning of a typed line: cut to 68 bytes; nullopt when fewer than 3

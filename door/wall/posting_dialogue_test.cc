@@ -59,7 +59,7 @@ class PostingDialogueTest : public testing::Test, public testing_support::Remote
                std::deque<std::string> later = {}) {
     fake.channels.line.input.assign(callerBytes.begin(), callerBytes.end());
     fake.channels.line.laterBursts = std::move(later);
-    screen().SetMode(mode);
+    UseMode(mode);
     platform::Status status = PostAndSave();
     (void)Received();
     if (status.ok()) return -1;
@@ -68,9 +68,8 @@ class PostingDialogueTest : public testing::Test, public testing_support::Remote
     return session::DoorExitCode(status.ending());
   }
   platform::Status PostAndSave() {
-    SCRIV_ASSIGN(DialogueEnd end, RunPostingDialogue(screen(), fake.files, rules));
-    SCRIV_TRY(SaveWallAndLog(fake.files, fake.clock, wall, end.posting, rules.userName,
-                             rules.allowAnonymous));
+    SCRIV_ASSIGN(DialogueEnd end, RunPostingDialogue(screen(), row(), fake.files, rules));
+    SCRIV_TRY(SaveWallAndLog(fake.files, fake.clock, wall, end.posting));
     return end.afterSave;
   }
   std::string Caller() const { return fake.channels.line.sent; }
@@ -406,8 +405,9 @@ TEST_F(PostingDialogueTest, EntryScreenByOptions) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    rules.useBuiltInScreens = c.builtIn;
-    rules.normGraphics = c.norm;
+    rules.screens = !c.builtIn ? ScreenChoice::kDisplayFiles
+                    : c.norm   ? ScreenChoice::kBuiltInNorm
+                               : ScreenChoice::kBuiltIn;
     fake.channels.line.sent.clear();
     EXPECT_EQ(Dialogue(c.mode, "y\x1b"), 0);
     std::string question = c.mode == kAnsi ? kQuestion : "";

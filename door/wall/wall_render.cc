@@ -48,6 +48,8 @@ void SendRipLine(CallerScreen& screen, int colour, std::string_view position,
                         terminal::RipTextParameter(printable.view(), room));
 }
 
+}  // namespace
+
 platform::Status DrawRipWall(CallerScreen& screen, const WallStore& store,
                              const WallColours& colours) {
   SCRIV_TRY(screen.Pause(kRipLeadInMs));
@@ -61,6 +63,8 @@ platform::Status DrawRipWall(CallerScreen& screen, const WallStore& store,
   screen.SendLine(kRipFullViewport);
   return platform::Status::Ok();
 }
+
+namespace {
 
 // Whether a backspace in an entry may move the cursor back: in a message
 // it may (the cleaning of a typed line keeps backspaces, so a wall file
@@ -93,7 +97,10 @@ LineString TextEntry(const LineString& text, int width, Backspaces backspaces) {
 // "ESC[row;9H": the cursor to column 9 of `row`.
 LineString AnsiPosition(int row) { return text::Join("\x1b[", text::IntToText(row), ";9H"); }
 
-void DrawAnsiWall(CallerScreen& screen, const WallStore& store, const WallColours& colours) {
+}  // namespace
+
+platform::Status DrawAnsiWall(CallerScreen& screen, const WallStore& store,
+                              const WallColours& colours) {
   int row = 2;
   for (const WallEntry& entry : store.entries) {
     screen.SendJoinedLine(AnsiPosition(row), terminal::AnsiColourTable(colours.author),
@@ -102,33 +109,18 @@ void DrawAnsiWall(CallerScreen& screen, const WallStore& store, const WallColour
                           TextEntry(entry.message, kAnsiBoxWidth, Backspaces::kMoveBack));
     row += 2;
   }
+  return platform::Status::Ok();
 }
 
-void DrawPlainWall(CallerScreen& screen, const WallStore& store) {
+platform::Status DrawPlainWall(CallerScreen& screen, const WallStore& store, const WallColours&) {
   for (const WallEntry& entry : store.entries) {
     screen.SendLine(TextEntry(entry.author, 0, Backspaces::kBlank));
     screen.SendLine(TextEntry(entry.message, 0, Backspaces::kMoveBack));
   }
-}
-
-}  // namespace
-
-void PrepareRipText(CallerScreen& screen) { screen.SendLine("!|Y02000400"); }
-
-platform::Status DrawWall(CallerScreen& screen, const WallStore& store,
-                          const WallColours& colours) {
-  switch (screen.mode()) {
-    case terminal::TerminalMode::kRip:
-      return DrawRipWall(screen, store, colours);
-    case terminal::TerminalMode::kAnsi:
-      DrawAnsiWall(screen, store, colours);
-      break;
-    case terminal::TerminalMode::kPlain:
-      DrawPlainWall(screen, store);
-      break;
-  }
   return platform::Status::Ok();
 }
+
+void PrepareRipText(CallerScreen& screen) { screen.SendLine("!|Y02000400"); }
 
 platform::Status SendDisplayFile(platform::Files& files, CallerScreen& screen,
                                  const std::string& name) {

@@ -1,5 +1,5 @@
-// Draws the ten wall entries in the run's mode, and sends the sysop's
-// display files.
+// Draws the ten wall entries in each mode, and sends the sysop's display
+// files.
 #pragma once
 
 #include <cstdint>
@@ -22,15 +22,22 @@ struct WallColours {
 // size 4).
 void PrepareRipText(terminal::CallerScreen& screen);
 
-// Draws entries 1 to 10, oldest at the top, in the screen's mode. RIP
-// output is paced (600 ms, then 300 ms after each entry); a hang-up or a
-// signal during a pause ends the run. In RIP mode the texts' backslashes,
-// vertical bars and exclamation marks are escaped with a backslash. The
-// texts come from callers and drop files: a control byte in them reaches
-// the caller as a blank, in every mode, but for a backspace in a message
-// on a text terminal, which moves back within the entry.
-platform::Status DrawWall(terminal::CallerScreen& screen, const WallStore& store,
-                          const WallColours& colours);
+// Draw entries 1 to 10, oldest at the top, in each mode. The texts come
+// from callers and drop files: a control byte in them reaches the caller as
+// a blank, in every mode, but for a backspace in a message on a text
+// terminal, which moves back within the entry.
+//
+// RIP: the output is paced (600 ms, then 300 ms after each entry); a
+// hang-up or a signal during a pause ends the run. The texts' backslashes,
+// vertical bars and exclamation marks are escaped with a backslash.
+platform::Status DrawRipWall(terminal::CallerScreen& screen, const WallStore& store,
+                             const WallColours& colours);
+// ANSI: each line in its colour at column 9 of its row, within the frame.
+platform::Status DrawAnsiWall(terminal::CallerScreen& screen, const WallStore& store,
+                              const WallColours& colours);
+// Plain text: the lines as they are, without colours.
+platform::Status DrawPlainWall(terminal::CallerScreen& screen, const WallStore& store,
+                               const WallColours& colours);
 
 // Sends the file `name` line by line, each line with CR LF, as the text
 // reading rule reads it (CR, CR LF or a lone LF ends a line, since sysops

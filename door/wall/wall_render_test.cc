@@ -57,8 +57,8 @@ class WallRenderTest : public testing::Test, public testing_support::RemoteCalle
     }
   }
   platform::Status Draw(TerminalMode mode) {
-    screen().SetMode(mode);
-    return DrawWall(screen(), store, colours);
+    UseMode(mode);
+    return row().drawWall(screen(), store, colours);
   }
   // Draws the wall in each mode and checks how its first entry reaches the
   // caller and the console: `rip` as the text of both RIP lines, `author`

@@ -152,10 +152,9 @@ Status LoadWall(Files& files, WallStore& store) {
 }
 
 Status SaveWallAndLog(Files& files, platform::Clock& clock, WallStore& store,
-                      const Posting& posting, const LineString& userName, bool allowAnonymous) {
+                      const Posting& posting) {
   WallEntry entry = posting.entry;
   entry.message.Truncate(kMessageLimit);
-  if (!allowAnonymous) entry.author = userName;
   // The name as the drop file gave it may hold control bytes, which would
   // act on every later caller's terminal; the log keeps it as given.
   entry.author = terminal::PrintableText(entry.author.view());
@@ -165,7 +164,7 @@ Status SaveWallAndLog(Files& files, platform::Clock& clock, WallStore& store,
   // the caller entered the line) and the wall's name as it is on disk
   // (looked up once for the whole save).
   SaveJournal journal;
-  journal.record = LogRecord(userName, clock.Now(), posting.rawLine);
+  journal.record = LogRecord(posting.poster, clock.Now(), posting.rawLine);
   const std::string wallName = files.Find(kWallFileName).value_or(kWallFileName);
 
   // The wall this save replaces and the journal are closed only once the

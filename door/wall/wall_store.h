@@ -37,23 +37,24 @@ struct WallStore {
   std::array<WallEntry, kEntries> entries;  // [0] oldest, [9] newest
 };
 
-// A caller's posting: the entry to add and the line as typed, for the log.
+// A caller's posting: the entry to add, its author as the wall shows it
+// (the caller's name, or kAnonymousAuthor); and for the log, the line as
+// typed and the name of the caller who posted it.
 struct Posting {
   WallEntry entry;
   LineString rawLine;
+  LineString poster;
 };
 
 // Fills the entries from the wall file; a missing file leaves them empty.
 platform::Status LoadWall(platform::Files& files, WallStore& store);
 
 // Shifts the posting's entry in as the newest entry, rewrites the wall file
-// and appends the posting to the log under `userName`. Without
-// `allowAnonymous` the author is `userName`. The author is stored with its
-// control bytes as blanks (terminal::PrintableText); the log names
-// `userName` as given. On a failure the wall file is left as it was.
+// and appends the posting to the log under its poster. The author is stored
+// with its control bytes as blanks (terminal::PrintableText); the log names
+// the poster as given. On a failure the wall file is left as it was.
 platform::Status SaveWallAndLog(platform::Files& files, platform::Clock& clock, WallStore& store,
-                                const Posting& posting, const LineString& userName,
-                                bool allowAnonymous);
+                                const Posting& posting);
 
 // Decimal text with at least two digits.
 LineString TwoDigits(uint16_t value);

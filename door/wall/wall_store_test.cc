@@ -33,8 +33,9 @@ class WallStoreTest : public testing::Test {
  protected:
   platform::Status Post(const std::string& author, const std::string& message,
                         const std::string& raw, bool anonymous = false) {
-    return SaveWallAndLog(fake.files, fake.clock, store, {{author, message}, raw}, "Joe Caller",
-                          anonymous);
+    // As the dialogue makes it: the caller's own name unless anonymous.
+    Posting posting{{anonymous ? author : "Joe Caller", message}, raw, "Joe Caller"};
+    return SaveWallAndLog(fake.files, fake.clock, store, posting);
   }
 
   platform::fake::FakePlatform fake;
@@ -157,8 +158,8 @@ TEST_F(WallStoreTest, FailedWallWriteKeepsTheOldWallAndWritesNoLog) {
   fake.files.Put("Scrivlet.idx", old);
   platform::fake::FaultyFiles faulty(fake.files);
   faulty.FailWrite(1, platform::ErrorNumber::kWriteFault);
-  Posting posting{{"", "lost"}, ""};
-  platform::Status status = SaveWallAndLog(faulty, fake.clock, store, posting, "Joe", false);
+  Posting posting{{"Joe", "lost"}, "", "Joe"};
+  platform::Status status = SaveWallAndLog(faulty, fake.clock, store, posting);
   ASSERT_FALSE(status.ok());
   EXPECT_EQ(session::DoorExitCode(status.ending()), 101);
   EXPECT_EQ(*fake.files.Contents("Scrivlet.idx"), old);
@@ -211,7 +212,7 @@ bool NextRunAgrees(const std::map<std::string, std::string>& left, bool mustBeSa
 
   // The next save cleans up whatever was left.
   platform::fake::FakeClock clock;
-  EXPECT_TRUE(SaveWallAndLog(next, clock, loaded, {{"", "next"}, "next"}, "Next", false).ok());
+  EXPECT_TRUE(SaveWallAndLog(next, clock, loaded, {{"Next", "next"}, "next", "Next"}).ok());
   EXPECT_EQ(Leftovers(next), std::vector<std::string>{});
   EXPECT_EQ(next.files["Scrivlet.Log"].rfind(log, 0), 0u);
   return kept;
@@ -239,8 +240,8 @@ TEST_F(WallStoreTest, AKillAtAnyMomentLeavesTheWallAndTheLogAgreeing) {
       if (run.files.changes <= kill) left = run.files.files;
     };
     WallStore runStore;
-    ASSERT_TRUE(SaveWallAndLog(run.files, run.clock, runStore, {{"", "killed"}, "killed"},
-                               "Joe Caller", false)
+    ASSERT_TRUE(SaveWallAndLog(run.files, run.clock, runStore,
+                               {{"Joe Caller", "killed"}, "killed", "Joe Caller"})
                     .ok());
     if (NextRunAgrees(left, false)) ++saved;
   }
@@ -269,7 +270,8 @@ class PowerLoss : public testing::Test {
     WallStore store;
     platform::fake::FakeClock clock;
     EXPECT_TRUE(
-        SaveWallAndLog(files, clock, store, {{"", "killed"}, "killed"}, "Joe Caller", false).ok());
+        SaveWallAndLog(files, clock, store, {{"Joe Caller", "killed"}, "killed", "Joe Caller"})
+            .ok());
     files.onChange = nullptr;
     return points;
   }
@@ -327,7 +329,8 @@ TEST_F(PowerLoss, DuringTheCompletionOfAKilledSaveLeavesTheWallAndTheLogAgreeing
     WallStore store;
     platform::fake::FakeClock clock;
     ASSERT_TRUE(
-        SaveWallAndLog(killed, clock, store, {{"", "killed"}, "killed"}, "Joe Caller", false).ok());
+        SaveWallAndLog(killed, clock, store, {{"Joe Caller", "killed"}, "killed", "Joe Caller"})
+            .ok());
     std::vector<platform::fake::DiskEvent> events(killed.diskEvents.begin(),
                                                   killed.diskEvents.begin() + eventsLeft);
 
@@ -362,7 +365,7 @@ TEST_F(WallStoreTest, AFailedWriteAnywhereLeavesBothFilesAsTheyWere) {
       platform::fake::FaultyFiles faulty(run.files);
       faulty.FailWrite(failing, platform::ErrorNumber::kWriteFault);
       platform::Status status =
-          SaveWallAndLog(faulty, run.clock, store, {{"", "lost"}, "lost"}, "Joe Caller", false);
+          SaveWallAndLog(faulty, run.clock, store, {{"Joe Caller", "lost"}, "lost", "Joe Caller"});
       ASSERT_FALSE(status.ok());
       EXPECT_EQ(session::DoorExitCode(status.ending()), 101);
       EXPECT_EQ(run.files.files, before);
@@ -420,7 +423,7 @@ TEST_F(WallStoreTest, AWallOrLogThatRefusesWritingStopsTheSaveBeforeAnyChange) {
     run.files.readOnly.insert(refusing);
     const auto before = run.files.files;
     platform::Status status =
-        SaveWallAndLog(run.files, run.clock, store, {{"", "no"}, "no"}, "Joe Caller", false);
+        SaveWallAndLog(run.files, run.clock, store, {{"Joe Caller", "no"}, "no", "Joe Caller"});
     ASSERT_FALSE(status.ok());
     EXPECT_EQ(status.ending().report,
               std::string("Run-time error 5: file access denied: ") + refusing);
@@ -455,9 +458,9 @@ class ConcurrentSaves : public testing::Test {
       WallStore store;
       platform::Status loaded = LoadWall(posix.platform().files, store);
       if (!loaded.ok()) _exit(session::DoorExitCode(loaded.ending()));
-      Posting posting{{"", "posting by " + who}, "posting by " + who};
-      platform::Status status = SaveWallAndLog(posix.platform().files, posix.platform().clock,
-                                               store, posting, who, false);
+      Posting posting{{who, "posting by " + who}, "posting by " + who, who};
+      platform::Status status =
+          SaveWallAndLog(posix.platform().files, posix.platform().clock, store, posting);
       _exit(status.ok() ? 0 : session::DoorExitCode(status.ending()));
     }
     return pid;

@@ -8,13 +8,17 @@ RemoteCaller::RemoteCaller(terminal::TerminalMode mode) {
   // The fake line is always there; without it no test could run.
   if (!port.FossilInit(1)) std::abort();
   Rebuild(false, true);
-  screen_->SetMode(mode);
+  UseMode(mode);
+}
+
+void RemoteCaller::UseMode(terminal::TerminalMode mode) {
+  row_ = &wall::ModeRowOf(mode);
+  screen_->SetNoticePlace(row_->noticePlace);
 }
 
 void RemoteCaller::Rebuild(bool localMode, bool mirror) {
-  terminal::TerminalMode mode = screen_ ? screen_->mode() : terminal::TerminalMode::kAnsi;
   screen_.emplace(local, port, localMode, mirror);
-  screen_->SetMode(mode);
+  if (row_) screen_->SetNoticePlace(row_->noticePlace);
 }
 
 void RemoteCaller::UseLocalMode(bool localMode) { Rebuild(localMode, screen_->mirror()); }

@@ -13,6 +13,7 @@
 
 #include "door/terminal/caller_screen.h"
 #include "door/terminal/port_driver.h"
+#include "door/wall/mode_table.h"
 #include "platform/fake/fake_platform.h"
 #include "shared/terminal/local_console.h"
 
@@ -22,6 +23,13 @@ class RemoteCaller {
  public:
   // A remote session in `mode`.
   explicit RemoteCaller(terminal::TerminalMode mode = terminal::TerminalMode::kAnsi);
+
+  // The session goes on in `mode`, as a run does once its mode is chosen.
+  void UseMode(terminal::TerminalMode mode);
+  // The row of the session's mode.
+  const wall::ModeRow& row() const { return *row_; }
+  // One line typed by the caller, read as the mode reads it.
+  platform::Result<text::LineString> ReadLine() { return row_->readLine(*screen_); }
   RemoteCaller(const RemoteCaller&) = delete;
   RemoteCaller& operator=(const RemoteCaller&) = delete;
 
@@ -47,6 +55,7 @@ class RemoteCaller {
   void Rebuild(bool localMode, bool mirror);
 
   std::optional<terminal::CallerScreen> screen_;
+  const wall::ModeRow* row_ = nullptr;
 };
 
 }  // namespace testing_support
