@@ -15,7 +15,7 @@ std::optional<long> Minutes(const std::string& text) {
 
 // What one option letter does with its whole parameter (a value follows
 // the letter).
-using ApplyOption = void (*)(const std::string& parameter, SessionSettings&, Options&);
+using ApplyOption = void (*)(const std::string& parameter, Options&);
 
 struct OptionRow {
   char letter;
@@ -28,47 +28,44 @@ struct OptionRow {
 constexpr OptionRow kOptionTable[] = {
     {'?', "    /? Displays this screen (Duh!)", nullptr},
     {'D', "    /D For new DOOR.SYS that supports RIP. Refer to docs.",
-     [](const std::string&, SessionSettings& s, Options&) { s.trustDropFileRip = true; }},
+     [](const std::string&, Options& o) { o.trustDropFileRip = true; }},
     {'A', "    /A Allow users to post anonymously.",
-     [](const std::string&, SessionSettings& s, Options&) { s.allowAnonymous = true; }},
-    {'C', "    /C Turns censoring on.",
-     [](const std::string&, SessionSettings& s, Options&) { s.censorOn = true; }},
-    {'L', "    /L Run in Local mode.",
-     [](const std::string&, SessionSettings& s, Options&) { s.localMode = true; }},
+     [](const std::string&, Options& o) { o.allowAnonymous = true; }},
+    {'C', "    /C Turns censoring on.", [](const std::string&, Options& o) { o.censorOn = true; }},
+    {'L', "    /L Run in Local mode.", [](const std::string&, Options& o) { o.localMode = true; }},
     {'N', "    /N Use NORM graphics.",
-     [](const std::string&, SessionSettings& s, Options&) {
+     [](const std::string&, Options& o) {
        // The sysop's files have no colours of ours to choose.
-       if (s.screens != wall::ScreenChoice::kDisplayFiles)
-         s.screens = wall::ScreenChoice::kBuiltInNorm;
+       if (o.screens != wall::ScreenChoice::kDisplayFiles) {
+         o.screens = wall::ScreenChoice::kBuiltInNorm;
+       }
      }},
     {'F', "    /F<path> The drop file (DOOR.SYS, DOOR32.SYS) or its folder.",
-     [](const std::string& p, SessionSettings&, Options& o) { o.dropFile = p.substr(2); }},
+     [](const std::string& p, Options& o) { o.dropFile = p.substr(2); }},
     {'I', "    /I<minutes> Ends the call after that long without a key (0: never; 5).",
-     [](const std::string& p, SessionSettings& s, Options& o) {
+     [](const std::string& p, Options& o) {
        if (std::optional<long> minutes = Minutes(p.substr(2))) {
-         s.idleMinutes = static_cast<int>(*minutes);
+         o.idleMinutes = static_cast<int>(*minutes);
        } else {
          o.badIdleValue = p;
        }
      }},
     {'T', "    /T The caller is a telnet client on a bare TCP listener.",
-     [](const std::string&, SessionSettings& s, Options&) { s.telnetListener = true; }},
+     [](const std::string&, Options& o) { o.telnetListener = true; }},
     {'U', "    /U The caller's terminal speaks UTF-8 (/UA: ask the terminal).",
-     [](const std::string& p, SessionSettings& s, Options&) {
-       s.utf8Caller = p.size() == 3 && platform::UpperCase(p[2]) == 'A' ? Utf8Caller::kDetect
+     [](const std::string& p, Options& o) {
+       o.utf8Caller = p.size() == 3 && platform::UpperCase(p[2]) == 'A' ? Utf8Caller::kDetect
                                                                         : Utf8Caller::kYes;
      }},
     {'G', "    /G Sends your own display files in place of the built-in screens.",
-     [](const std::string&, SessionSettings& s, Options&) {
-       s.screens = wall::ScreenChoice::kDisplayFiles;
-     }},
+     [](const std::string&, Options& o) { o.screens = wall::ScreenChoice::kDisplayFiles; }},
     {'P', "    /P<path> The caller's line: a device, pty or FIFO (/P-: stdin and stdout).",
-     [](const std::string& p, SessionSettings&, Options& o) { o.portPath = p.substr(2); }},
+     [](const std::string& p, Options& o) { o.portPath = p.substr(2); }},
 };
 
 }  // namespace
 
-Options ReadOptions(const std::vector<std::string>& parameters, SessionSettings& settings) {
+Options ReadOptions(const std::vector<std::string>& parameters) {
   Options options;
   for (const std::string& parameter : parameters) {
     if (parameter == "--version") {
@@ -87,7 +84,7 @@ Options ReadOptions(const std::vector<std::string>& parameters, SessionSettings&
         options.showHelp = true;
         return options;
       }
-      row.apply(parameter, settings, options);
+      row.apply(parameter, options);
       break;
     }
   }

@@ -9,13 +9,30 @@
 #include <string>
 #include <vector>
 
-#include "door/session/session_settings.h"
+#include "door/wall/mode_table.h"
 
 namespace session {
 
+// Option U: whether the caller's terminal speaks UTF-8 rather than code
+// page 437 ("/U"), or is asked ("/UA").
+enum class Utf8Caller { kNo, kYes, kDetect };
+
+// Everything the command line says, read once.
 struct Options {
-  bool showHelp = false;     // "?" was met; the parameters after it were not examined
-  bool showVersion = false;  // "--version" was met, with the same effect on the rest
+  bool showHelp = false;          // "?" was met; the parameters after it were not examined
+  bool showVersion = false;       // "--version" was met, with the same effect on the rest
+  bool localMode = false;         // L
+  bool allowAnonymous = false;    // A
+  bool censorOn = false;          // C
+  bool trustDropFileRip = false;  // D: the drop file's RIP flag, in place of the probe
+  wall::ScreenChoice screens = wall::ScreenChoice::kBuiltIn;  // N and G
+  // T: the line is a bare telnet connection, whose client the door
+  // negotiates with.
+  bool telnetListener = false;
+  // I: minutes without a key from the caller before the session ends; 0
+  // turns the limit off.
+  int idleMinutes = 5;
+  Utf8Caller utf8Caller = Utf8Caller::kNo;  // U
   // The /P option's value: the caller's device or FIFO, or "-" for
   // standard input and output. Empty when not given.
   std::string portPath;
@@ -30,8 +47,7 @@ struct Options {
 // The most minutes /I accepts: a day.
 constexpr long kLongestIdleMinutes = 24 * 60;
 
-// Applies the options to `settings` (its flags only) and returns the rest.
-Options ReadOptions(const std::vector<std::string>& parameters, SessionSettings& settings);
+Options ReadOptions(const std::vector<std::string>& parameters);
 
 // The help screen's line of each option, in the screen's order.
 std::vector<const char*> OptionHelpLines();

@@ -15,20 +15,18 @@ TEST(ReadOptions, OnlyTheSecondCharacterCounts) {
       {{""}, false},  {{"/Lots"}, true}, {{"/Z", "/9", "/L"}, true},
   };
   for (const Case& c : cases) {
-    SessionSettings settings;
-    ReadOptions(c.parameters, settings);
-    EXPECT_EQ(settings.localMode, c.local) << testing::PrintToString(c.parameters);
+    Options options = ReadOptions(c.parameters);
+    EXPECT_EQ(options.localMode, c.local) << testing::PrintToString(c.parameters);
   }
 }
 
 TEST(ReadOptions, EveryFlag) {
-  SessionSettings settings;
-  Options options = ReadOptions({"/a", "/C", "/d", "/G", "/n"}, settings);
-  EXPECT_TRUE(settings.allowAnonymous);
-  EXPECT_TRUE(settings.censorOn);
-  EXPECT_TRUE(settings.trustDropFileRip);
-  EXPECT_EQ(settings.screens, wall::ScreenChoice::kDisplayFiles);
-  EXPECT_FALSE(settings.localMode);
+  Options options = ReadOptions({"/a", "/C", "/d", "/G", "/n"});
+  EXPECT_TRUE(options.allowAnonymous);
+  EXPECT_TRUE(options.censorOn);
+  EXPECT_TRUE(options.trustDropFileRip);
+  EXPECT_EQ(options.screens, wall::ScreenChoice::kDisplayFiles);
+  EXPECT_FALSE(options.localMode);
   EXPECT_FALSE(options.showHelp);
 }
 
@@ -44,21 +42,17 @@ TEST(ReadOptions, ScreensChosenByNAndG) {
       {{"/G", "/N"}, ScreenChoice::kDisplayFiles},
   };
   for (const auto& [parameters, screens] : cases) {
-    SessionSettings settings;
-    ReadOptions(parameters, settings);
-    EXPECT_EQ(settings.screens, screens) << testing::PrintToString(parameters);
+    Options options = ReadOptions(parameters);
+    EXPECT_EQ(options.screens, screens) << testing::PrintToString(parameters);
   }
 }
 
 TEST(ReadOptions, HelpStopsTheExamination) {
-  SessionSettings settings;
-  Options options = ReadOptions({"/A", "/?", "/L"}, settings);
+  Options options = ReadOptions({"/A", "/?", "/L"});
   EXPECT_TRUE(options.showHelp);
-  EXPECT_TRUE(settings.allowAnonymous);
-  EXPECT_FALSE(settings.localMode);
-
-  SessionSettings after;
-  EXPECT_TRUE(ReadOptions({"/L", "/?"}, after).showHelp);
+  EXPECT_TRUE(options.allowAnonymous);
+  EXPECT_FALSE(options.localMode);
+  EXPECT_TRUE(ReadOptions({"/L", "/?"}).showHelp);
 }
 
 TEST(ReadOptions, LongWordsAreTakenWholeAndStopTheExamination) {
@@ -75,35 +69,31 @@ TEST(ReadOptions, LongWordsAreTakenWholeAndStopTheExamination) {
       {{"-l", "--"}, false, false, true},
   };
   for (const Case& c : cases) {
-    SessionSettings settings;
-    Options options = ReadOptions(c.parameters, settings);
+    Options options = ReadOptions(c.parameters);
     EXPECT_EQ(options.showHelp, c.help) << testing::PrintToString(c.parameters);
     EXPECT_EQ(options.showVersion, c.version) << testing::PrintToString(c.parameters);
-    EXPECT_EQ(settings.localMode, c.local) << testing::PrintToString(c.parameters);
+    EXPECT_EQ(options.localMode, c.local) << testing::PrintToString(c.parameters);
   }
 }
 
 TEST(ReadOptions, ManyParametersAreAllExamined) {
   std::vector<std::string> parameters(40, "/X");
   parameters.push_back("/C");
-  SessionSettings settings;
-  ReadOptions(parameters, settings);
-  EXPECT_TRUE(settings.censorOn);
+  Options options = ReadOptions(parameters);
+  EXPECT_TRUE(options.censorOn);
 }
 
 TEST(ReadOptions, PortPathIsTheRestOfTheParameter) {
-  SessionSettings settings;
-  EXPECT_EQ(ReadOptions({"/P/dev/ttyUSB0"}, settings).portPath, "/dev/ttyUSB0");
-  EXPECT_EQ(ReadOptions({"-p-"}, settings).portPath, "-");
-  EXPECT_EQ(ReadOptions({"/Pone", "/Ptwo"}, settings).portPath, "two");
-  EXPECT_EQ(ReadOptions({"/A"}, settings).portPath, "");
+  EXPECT_EQ(ReadOptions({"/P/dev/ttyUSB0"}).portPath, "/dev/ttyUSB0");
+  EXPECT_EQ(ReadOptions({"-p-"}).portPath, "-");
+  EXPECT_EQ(ReadOptions({"/Pone", "/Ptwo"}).portPath, "two");
+  EXPECT_EQ(ReadOptions({"/A"}).portPath, "");
 }
 
 TEST(ReadOptions, DropFileIsTheRestOfTheParameter) {
-  SessionSettings settings;
-  EXPECT_EQ(ReadOptions({"/F/bbs/node3"}, settings).dropFile, "/bbs/node3");
-  EXPECT_EQ(ReadOptions({"-fdoor32.sys"}, settings).dropFile, "door32.sys");
-  EXPECT_EQ(ReadOptions({"/A"}, settings).dropFile, "");
+  EXPECT_EQ(ReadOptions({"/F/bbs/node3"}).dropFile, "/bbs/node3");
+  EXPECT_EQ(ReadOptions({"-fdoor32.sys"}).dropFile, "door32.sys");
+  EXPECT_EQ(ReadOptions({"/A"}).dropFile, "");
 }
 
 TEST(ReadOptions, IdleMinutes) {
@@ -118,9 +108,8 @@ TEST(ReadOptions, IdleMinutes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.parameter);
-    SessionSettings settings;
-    Options options = ReadOptions({c.parameter}, settings);
-    EXPECT_EQ(settings.idleMinutes, c.minutes);
+    Options options = ReadOptions({c.parameter});
+    EXPECT_EQ(options.idleMinutes, c.minutes);
     EXPECT_EQ(options.badIdleValue.has_value(), c.bad);
   }
 }
@@ -138,9 +127,8 @@ TEST(ReadOptions, Utf8Caller) {
       {{"U"}, Utf8Caller::kNo},
   };
   for (const Case& c : cases) {
-    SessionSettings settings;
-    ReadOptions(c.parameters, settings);
-    EXPECT_EQ(settings.utf8Caller, c.utf8) << testing::PrintToString(c.parameters);
+    Options options = ReadOptions(c.parameters);
+    EXPECT_EQ(options.utf8Caller, c.utf8) << testing::PrintToString(c.parameters);
   }
 }
 

@@ -3,11 +3,11 @@
 #include <optional>
 
 #include "door/session/ban_list.h"
+#include "door/session/caller.h"
 #include "door/session/drop_file.h"
 #include "door/session/exit_code.h"
 #include "door/session/options.h"
 #include "door/session/rip_probe.h"
-#include "door/session/session_settings.h"
 #include "door/session/utf8_probe.h"
 #include "door/terminal/port_driver.h"
 #include "door/wall/mode_table.h"
@@ -44,32 +44,13 @@ Status EndWith(LocalConsole& local, const LineString& message, EndReason reason)
   return Status::End(reason);
 }
 
-void TakeConfiguration(const config_file::Configuration& config, SessionSettings& s) {
-  s.doorSysDir = config.doorSysDir;
-  s.authorColour = config.authorColour;
-  s.messageColour = config.messageColour;
-}
-
-// The caller as the drop file names them; a COM0 (or DOOR32.SYS type 0)
-// file makes the session local.
-void TakeCaller(const DropFileInfo& caller, SessionSettings& s) {
-  s.userName = caller.userName;
-  s.portNumber = caller.portNumber.value_or(s.portNumber);
-  s.localMode = caller.localMode;
-  s.ansiCapable = caller.ansiCapable;
-  s.ripCapable = caller.ripCapable;
-  s.descriptor = caller.descriptor;
-  s.telnetLine = caller.telnet;
-  s.secondsLeft = caller.secondsLeft;
-}
-
 // The drop file of this run: in the folder or at the path that /F names,
 // else in the configuration's folder; DOOR.SYS first, then DOOR32.SYS.
 std::optional<std::string> FindDropFile(platform::Files& files, const Options& options,
-                                        const SessionSettings& s) {
+                                        const config_file::Configuration& config) {
   // The configuration's folder as DOS wrote it, with its separator.
   std::string folder = options.dropFile.empty()
-                           ? config_file::HostPath(text::Join(s.doorSysDir, "\\", ""))
+                           ? config_file::HostPath(text::Join(config.doorSysDir, "\\", ""))
                            : options.dropFile + "/";
   for (const char* name : {"DOOR.SYS", "DOOR32.SYS"}) {
     if (std::optional<std::string> found = files.Find(folder + name)) return found;
@@ -98,16 +79,17 @@ Status DetectUtf8(PortDriver& port, platform::Clock& clock) {
 // RIP for a remote, graphics-capable caller whose drop file says RIP under
 // /D, or whose terminal answers the probe (never run under /D); else ANSI
 // for a graphics-capable caller (always in a local session); else plain.
-Result<TerminalMode> ChooseMode(CallerScreen& screen, const SessionSettings& s) {
-  if (!s.localMode && s.ansiCapable) {
-    if (s.trustDropFileRip) {
-      if (s.ripCapable) return TerminalMode::kRip;
+Result<TerminalMode> ChooseMode(CallerScreen& screen, const Caller& caller,
+                                const Options& options) {
+  if (!caller.localMode && caller.ansiCapable) {
+    if (options.trustDropFileRip) {
+      if (caller.ripCapable) return TerminalMode::kRip;
     } else {
       SCRIV_ASSIGN(bool rip, ProbeRip(screen));
       if (rip) return TerminalMode::kRip;
     }
   }
-  return s.ansiCapable ? TerminalMode::kAnsi : TerminalMode::kPlain;
+  return caller.ansiCapable ? TerminalMode::kAnsi : TerminalMode::kPlain;
 }
 
 // The sysop's file under /G, or where the mode has no built-in opening
@@ -123,23 +105,21 @@ Status SendOpeningScreen(CallerScreen& screen, const wall::ModeRow& row, platfor
   return Status::Ok();
 }
 
-wall::PostingRules RulesOf(const SessionSettings& s) {
-  return {s.userName, s.allowAnonymous, s.censorOn, s.screens};
-}
-
 // What the caller sees and says: the opening screen, the wall, the posting
 // dialogue and, after a posting, the save and the closing screen.
 Status Converse(platform::Platform& platform, CallerScreen& screen, wall::WallStore& wall,
-                const SessionSettings& s) {
+                const Options& options, const Caller& caller,
+                const config_file::Configuration& config) {
   platform::Files& files = platform.files;
-  SCRIV_ASSIGN(TerminalMode mode, ChooseMode(screen, s));
+  SCRIV_ASSIGN(TerminalMode mode, ChooseMode(screen, caller, options));
   const wall::ModeRow& row = wall::ModeRowOf(mode);
   screen.SetNoticePlace(row.noticePlace);
-  SCRIV_TRY(SendOpeningScreen(screen, row, files, s.screens));
-  SCRIV_TRY(row.drawWall(screen, wall, {s.authorColour, s.messageColour}));
+  SCRIV_TRY(SendOpeningScreen(screen, row, files, options.screens));
+  SCRIV_TRY(row.drawWall(screen, wall, {config.authorColour, config.messageColour}));
 
-  SCRIV_ASSIGN(wall::DialogueEnd dialogue,
-               wall::RunPostingDialogue(screen, row, files, RulesOf(s)));
+  const wall::PostingRules rules{caller.name, options.allowAnonymous, options.censorOn,
+                                 options.screens};
+  SCRIV_ASSIGN(wall::DialogueEnd dialogue, wall::RunPostingDialogue(screen, row, files, rules));
   SCRIV_TRY(wall::SaveWallAndLog(files, platform.clock, wall, dialogue.posting));
   // A caller who hung up during the update notice gets no closing screen.
   SCRIV_TRY(dialogue.afterSave);
@@ -147,63 +127,61 @@ Status Converse(platform::Platform& platform, CallerScreen& screen, wall::WallSt
   return Status::Ok();
 }
 
+// The caller of a remote session, from the drop file: found and read, the
+// ban list asked, the line opened. Or the end of the run, with the sysop's
+// message.
+Result<Caller> ReachCaller(platform::Platform& platform, LocalConsole& local, PortDriver& port,
+                           const Options& options, const config_file::Configuration& config) {
+  platform::Files& files = platform.files;
+  std::optional<std::string> dropFile = FindDropFile(files, options, config);
+  if (!dropFile) {
+    if (options.dropFile.empty()) {
+      return EndWith(local, "DOOR.SYS not found. Run SCRIVCFG.EXE", EndReason::kNoDropFile);
+    }
+    return EndWith(local, text::Join("No DOOR.SYS or DOOR32.SYS at ", options.dropFile, ""),
+                   EndReason::kNoDropFile);
+  }
+  SCRIV_ASSIGN(DropFileInfo info, ReadDropFile(files, *dropFile));
+  if (!info.portNumber) return EndWith(local, NoPortMessage(info), EndReason::kNoDriver);
+  const Caller caller = CallerOf(info, options);
+  SCRIV_ASSIGN(bool banned, CheckBanList(files, caller.name));
+  // A banned caller is sent back to the BBS without a word.
+  if (banned) return Status::End(EndReason::kBanned);
+  // The line is opened even for a COM0: session, which then sends nothing.
+  if (caller.descriptor) port.SetDescriptor(*caller.descriptor);
+  if (caller.telnet) port.SetTelnet(*caller.telnet);
+  port.SetUtf8(options.utf8Caller == Utf8Caller::kYes);
+  if (!port.FossilInit(caller.portNumber)) {
+    return EndWith(local, "\r\n\x04 Fossil driver is not loaded.", EndReason::kNoDriver);
+  }
+  port.FossilSetLine(9600, 8, 'N', 1);
+  if (options.utf8Caller == Utf8Caller::kDetect && !caller.localMode && caller.ansiCapable) {
+    SCRIV_TRY(DetectUtf8(port, platform.clock));
+  }
+  return caller;
+}
+
 // One run after the options: the story of a caller's visit.
 Status Visit(platform::Platform& platform, LocalConsole& local, PortDriver& port,
-             const Options& options, SessionSettings& s, bool mirror) {
+             const Options& options, bool mirror) {
   platform::Files& files = platform.files;
-  const bool startedLocal = s.localMode;
-  if (startedLocal) {
-    s.userName = "SYSOP";
-    s.ansiCapable = true;
-  }
-
   SCRIV_ASSIGN(std::optional<config_file::Configuration> config,
                config_file::ReadConfiguration(files));
   if (!config)
     return EndWith(local, "Config file not found, run SCRIVCFG.EXE", EndReason::kNoConfiguration);
-  TakeConfiguration(*config, s);
-  if (!startedLocal) {
-    std::optional<std::string> dropFile = FindDropFile(files, options, s);
-    if (!dropFile) {
-      if (options.dropFile.empty()) {
-        return EndWith(local, "DOOR.SYS not found. Run SCRIVCFG.EXE", EndReason::kNoDropFile);
-      }
-      return EndWith(local, text::Join("No DOOR.SYS or DOOR32.SYS at ", options.dropFile, ""),
-                     EndReason::kNoDropFile);
-    }
-    SCRIV_ASSIGN(DropFileInfo caller, ReadDropFile(files, *dropFile));
-    if (!caller.portNumber) return EndWith(local, NoPortMessage(caller), EndReason::kNoDriver);
-    TakeCaller(caller, s);
-    SCRIV_ASSIGN(bool banned, CheckBanList(files, s.userName));
-    // A banned caller is sent back to the BBS without a word.
-    if (banned) return Status::End(EndReason::kBanned);
-    // The line is opened even for a COM0: session, which then sends nothing.
-    if (s.descriptor) port.SetDescriptor(*s.descriptor);
-    if (s.telnetListener) {
-      port.SetTelnet(platform::TelnetStart::kNegotiate);
-    } else if (s.telnetLine) {
-      port.SetTelnet(platform::TelnetStart::kFilterOnly);
-    }
-    port.SetUtf8(s.utf8Caller == Utf8Caller::kYes);
-    if (!port.FossilInit(s.portNumber)) {
-      return EndWith(local, "\r\n\x04 Fossil driver is not loaded.", EndReason::kNoDriver);
-    }
-    port.FossilSetLine(9600, 8, 'N', 1);
-    if (s.utf8Caller == Utf8Caller::kDetect && !s.localMode && s.ansiCapable) {
-      SCRIV_TRY(DetectUtf8(port, platform.clock));
-    }
+  Caller caller;
+  if (options.localMode) {
+    caller = SysopAtTheConsole();
+  } else {
+    SCRIV_ASSIGN(caller, ReachCaller(platform, local, port, options, *config));
   }
 
   wall::WallStore wall;
   SCRIV_TRY(wall::LoadWall(files, wall));
 
-  CallerScreen screen(local, port, s.localMode, mirror);
-  if (!s.localMode) {
-    std::optional<int64_t> timeLeftMs;
-    if (s.secondsLeft) timeLeftMs = static_cast<int64_t>(*s.secondsLeft) * 1000;
-    screen.SetLimits({timeLeftMs, static_cast<int64_t>(s.idleMinutes) * 60 * 1000});
-  }
-  Status status = Converse(platform, screen, wall, s);
+  CallerScreen screen(local, port, caller.localMode, mirror);
+  screen.SetLimits(caller.limits);
+  Status status = Converse(platform, screen, wall, options, caller, *config);
   // However the conversation ended (a farewell, a reproach, an error, the
   // sysop's Ctrl-C), the caller's terminal is not left coloured.
   screen.ResetAttributes();
@@ -234,8 +212,7 @@ void ShowHelp(LocalConsole& console) {
 }
 
 int RunDoor(platform::Platform& platform, const std::vector<std::string>& parameters) {
-  SessionSettings settings;
-  Options options = ReadOptions(parameters, settings);
+  const Options options = ReadOptions(parameters);
   // Asked by scripts and package tools: one line on standard output, no tone.
   if (options.showVersion) {
     platform.screen.Write("scrivlet " SCRIV_VERSION "\n");
@@ -245,11 +222,11 @@ int RunDoor(platform::Platform& platform, const std::vector<std::string>& parame
   Status tone = SoundStartTone(platform);
   // With "/P-" standard output is the caller: the sysop's messages go to
   // standard error, and there is no local keyboard or mirror.
-  bool stdioCaller = options.portPath == "-" && !settings.localMode;
+  bool stdioCaller = options.portPath == "-" && !options.localMode;
   LocalConsole local(stdioCaller ? platform.errors : platform.screen,
                      stdioCaller ? platform.noKeyboard : platform.keyboard, platform.clock);
   PortDriver port(local, platform.channels);
-  if (!settings.localMode) port.SetPortPath(options.portPath);
+  if (!options.localMode) port.SetPortPath(options.portPath);
 
   if (!tone.ok()) return Finish(local, port, tone);
   if (options.showHelp) {
@@ -261,7 +238,7 @@ int RunDoor(platform::Platform& platform, const std::vector<std::string>& parame
     local.LocalWriteLine(text::Join("Ignored ", *options.badIdleValue,
                                     ": /I takes minutes from 0 to 1440 (0: no idle limit)."));
   }
-  return Finish(local, port, Visit(platform, local, port, options, settings, !stdioCaller));
+  return Finish(local, port, Visit(platform, local, port, options, !stdioCaller));
 }
 
 }  // namespace session

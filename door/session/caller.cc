@@ -1,0 +1,34 @@
+#include "door/session/caller.h"
+
+namespace session {
+
+Caller SysopAtTheConsole() {
+  Caller sysop;
+  sysop.name = "SYSOP";
+  sysop.localMode = true;
+  sysop.ansiCapable = true;
+  return sysop;
+}
+
+Caller CallerOf(const DropFileInfo& dropFile, const Options& options) {
+  Caller caller;
+  caller.name = dropFile.userName;
+  caller.localMode = dropFile.localMode;
+  caller.ansiCapable = dropFile.ansiCapable;
+  caller.ripCapable = dropFile.ripCapable;
+  caller.portNumber = dropFile.portNumber.value_or(0);
+  caller.descriptor = dropFile.descriptor;
+  if (options.telnetListener) {
+    caller.telnet = platform::TelnetStart::kNegotiate;
+  } else if (dropFile.telnet) {
+    caller.telnet = platform::TelnetStart::kFilterOnly;
+  }
+  // A COM0 session keeps no limit: nobody is on a line.
+  if (!caller.localMode) {
+    if (dropFile.secondsLeft) caller.limits.timeLeftMs = *dropFile.secondsLeft * int64_t{1000};
+    caller.limits.idleMs = int64_t{options.idleMinutes} * 60 * 1000;
+  }
+  return caller;
+}
+
+}  // namespace session

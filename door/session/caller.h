@@ -1,0 +1,45 @@
+// The caller of one run, as the command line and the drop file together
+// say: built once, before anything is sent, and read-only afterwards.
+#pragma once
+
+#include <optional>
+
+#include "door/session/drop_file.h"
+#include "door/session/options.h"
+#include "door/terminal/call_limits.h"
+#include "platform/telnet_channel.h"
+#include "shared/text/line_string.h"
+
+namespace session {
+
+using text::LineString;
+
+struct Caller {
+  // The name on the wall, in the log and in the ban check.
+  LineString name;
+  // A local session: nothing is sent to a caller, and no limit is kept.
+  bool localMode = false;
+  // What the caller's terminal shows: ANSI (else plain text), and RIP as
+  // the drop file says (trusted under /D).
+  bool ansiCapable = false;
+  bool ripCapable = false;
+
+  // The caller's line: its port (0 to 4), the descriptor a DOOR32.SYS
+  // names, and the telnet the line speaks, if any (/T negotiates, a
+  // DOOR32.SYS telnet line has been negotiated by the BBS).
+  unsigned portNumber = 0;
+  std::optional<int> descriptor;
+  std::optional<platform::TelnetStart> telnet;
+
+  // The limits on the waits for the caller's keys.
+  terminal::CallerLimits limits;
+};
+
+// The sysop at the local console (/L): "SYSOP", ANSI, no line.
+Caller SysopAtTheConsole();
+
+// The caller the drop file names, on the line and with the limits the
+// options and the drop file give. The drop file names a port.
+Caller CallerOf(const DropFileInfo& dropFile, const Options& options);
+
+}  // namespace session
