@@ -29,6 +29,14 @@ bool ErasesKey(const Key& key) {
   return key.byte == kBackspace || key.byte == kDelete || key.scanCode == platform::kLeft;
 }
 
+// An erase key takes back the last key of `line`: false when there was
+// none, and then nothing is erased on the screen either.
+bool TakeBack(LineString& line) {
+  if (line.empty()) return false;
+  line.PopBack();
+  return true;
+}
+
 void AppendPoint(std::string& out, unsigned x, unsigned y) {
   AppendBase36(out, x);
   AppendBase36(out, y);
@@ -56,9 +64,7 @@ platform::Result<LineString> ReadLineAnsi(CallerScreen& screen) {
     SCRIV_ASSIGN(Key key, screen.GetKey());
     if (key.byte == kEsc) return LineString();
     if (ErasesKey(key)) {
-      if (line.empty()) continue;
-      line.PopBack();
-      screen.SendText("\x1b[1D \x1b[1D");
+      if (TakeBack(line)) screen.SendText("\x1b[1D \x1b[1D");
       continue;
     }
     if (key.scanCode != 0) continue;
@@ -83,9 +89,7 @@ platform::Result<LineString> ReadLineRip(CallerScreen& screen, const RipField& f
     SCRIV_ASSIGN(Key key, screen.GetKey());
     if (key.byte == kEsc) return LineString();
     if (ErasesKey(key)) {
-      if (line.empty()) continue;
-      line.PopBack();
-      screen.SendLine(RipEraseCommand(field, --slot));
+      if (TakeBack(line)) screen.SendLine(RipEraseCommand(field, --slot));
       continue;
     }
     if (key.scanCode != 0) continue;
@@ -111,10 +115,7 @@ platform::Result<LineString> ReadLinePlain(CallerScreen& screen) {
       return line;
     }
     if (ErasesKey(key)) {
-      if (!line.empty()) {
-        line.PopBack();
-        screen.SendText("\b \b");
-      }
+      if (TakeBack(line)) screen.SendText("\b \b");
       continue;
     }
     if (key.byte < 0x20 || line.size() >= kKeyRoom) continue;
