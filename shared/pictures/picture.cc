@@ -41,15 +41,32 @@ struct Attrs {
 
 constexpr int Digits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
 
-// What each step of the drawing costs, in bytes sent.
+// What the drawing's sequences cost, in bytes sent.
 constexpr int32_t kGlyphCost = 1;
 // "ESC [ row ; col H".
 constexpr int32_t PlacementCost(int row, int col) { return 4 + Digits(row) + Digits(col); }
-// "ESC [ n C": one digit for a jump of up to kLongestShortJump columns,
-// two for a longer one (a row has fewer than 100 columns).
-constexpr int kLongestShortJump = 9;
-constexpr int32_t kShortJumpCost = 4;
-constexpr int32_t kLongJumpCost = 5;
+
+// The cursor moves the encoder may use: each takes the cursor some columns
+// to the right within its row, "ESC [ n <final>", over a range of n that
+// costs the same for every n in it. A range that reaches back to the row's
+// start is followed as the cheapest place so far; any other is tried column
+// by column, nearest first.
+struct CursorMove {
+  Moves option;           // allowed when EncodeOptions::moves has it
+  int shortest, longest;  // columns moved
+  int32_t cost;
+  char final;
+};
+constexpr CursorMove kCursorMoves[] = {
+    {Moves::kCursorRight, 1, 9, 4, 'C'},
+    {Moves::kCursorRight, 10, Picture::kCols - 1, 5, 'C'},
+};
+constexpr bool CostsAsWritten(const CursorMove& m) {
+  return m.shortest >= 1 && m.shortest <= m.longest && m.longest < Picture::kCols &&
+         Digits(m.shortest) == Digits(m.longest) && m.cost == 3 + Digits(m.longest);
+}
+static_assert(std::all_of(std::begin(kCursorMoves), std::end(kCursorMoves), CostsAsWritten));
+constexpr bool ReachesRowStart(const CursorMove& m) { return m.longest >= Picture::kCols - 1; }
 
 void AppendNumber(std::string& out, int n) {
   if (n >= 100) out += static_cast<char>('0' + n / 100);
@@ -99,17 +116,52 @@ std::string AttributeSetting(const Attrs& from, const Attrs& to, bool& ok) {
   return "\x1b[" + params + "m";
 }
 
-// What the dynamic programme remembers about a way of reaching a node.
-enum NodeKind : uint8_t { kPlaced, kPending, kFloating, kFloatingIn };
-// How a placed node was reached (bpPlaced): 0 by the glyph before it, 1 by
-// a cursor placement, n + 1 by a jump of n columns.
-constexpr uint8_t kByGlyph = 0;
-constexpr uint8_t kByPlacement = 1;
+// Where the cursor is at a node of the dynamic programme, which is a column
+// of a row and the attributes.
+enum NodeKind : uint8_t {
+  kPlaced,    // on the column
+  kPending,   // column 1 only: after a glyph in column 80 of the row before
+  kFloating,  // anywhere: the next sequence places it
+};
 
+// The encoder's moves from node to node.
+enum class Move : uint8_t {
+  kGlyph,   // an attribute setting (cost_) and the cell's glyph: from placed or
+            // pending to placed one column on (column 81: pending in the next row)
+  kPlace,   // "ESC [ row ; col H": from floating to placed
+  kCursor,  // one of kCursorMoves: from placed to placed further right
+  kNone,    // nothing sent: placed or pending to floating, or floating past a
+            // cell that need not be drawn
+};
+
+// How a node was reached: the move, and the node of the same row it left
+// (column 0: floating from the row before).
+struct Back {
+  Move move = Move::kNone;
+  NodeKind kind = kFloating;
+  uint8_t col = 0;
+  uint8_t cursorMove = 0;  // Move::kCursor: its index in kCursorMoves
+  uint16_t state = 0;
+};
+
+// The cheapest way into a node found so far; of equal ones the first offered.
+struct Best {
+  int32_t cost;
+  Back back;
+  void Offer(int32_t c, const Back& b) {
+    if (c < cost) {
+      cost = c;
+      back = b;
+    }
+  }
+};
+
+// One move of the drawing as traced back: `back` leads to column `col` of
+// `row` in attributes `state`.
 struct Step {
-  enum Kind : uint8_t { kWrite, kPlace, kRight } kind;
-  uint8_t row, col, count;
-  uint16_t from, to;
+  Back back;
+  uint8_t row, col;
+  uint16_t state;
 };
 
 class Encoder {
@@ -118,6 +170,11 @@ class Encoder {
       : picture_(picture), options_(options) {
     AssignLayers();
     BuildStates();
+    for (std::size_t m = 0; m < std::size(kCursorMoves); ++m) {
+      if ((options_.moves & static_cast<uint8_t>(kCursorMoves[m].option)) != 0) {
+        cursorMoves_.push_back(static_cast<uint8_t>(m));
+      }
+    }
   }
 
   std::string Run();
@@ -128,16 +185,23 @@ class Encoder {
   };
   // Back-pointers of one row, kept only while that row is traced back.
   struct RowTrace {
-    // Per column 1..81 (81: the write out of column 80) and state: how the
-    // node after the glyph was reached, as source kind << 15 | source state.
-    std::vector<uint16_t> written;
-    std::vector<uint8_t> placed;    // per column 1..80: kByGlyph, ...
-    std::vector<uint8_t> floating;  // per column 1..80: the node kind it came from
+    std::size_t n = 0;
+    std::vector<Back> placed;    // per column 1..81 (81: the glyph of column 80) and state
+    std::vector<Back> floating;  // per column 1..80 and state
+    const Back& At(NodeKind kind, int col, std::size_t state) const {
+      const std::vector<Back>& backs = kind == kPlaced ? placed : floating;
+      return backs[static_cast<std::size_t>(col) * n + state];
+    }
   };
   struct End {
     int32_t cost = kInf;
     int layer = 0, row = 0, col = 0;
     uint16_t state = 0;
+  };
+  // The cheapest placed node of a cursor move's range, per state.
+  struct Reach {
+    int32_t cost = kInf;
+    uint8_t col = 0;
   };
 
   void AssignLayers();
@@ -159,7 +223,8 @@ class Encoder {
 
   const Picture& picture_;
   const EncodeOptions& options_;
-  std::vector<int8_t> layerOf_;  // per cell; -1 for the cleared screen
+  std::vector<uint8_t> cursorMoves_;  // the kCursorMoves the options allow
+  std::vector<int8_t> layerOf_;       // per cell; -1 for the cleared screen
   int layers_ = 1;
   std::vector<int> lastMust_;  // per layer: the last cell that layer must draw
   std::vector<uint8_t> fgs_, bgs_;
@@ -245,72 +310,63 @@ void Encoder::BuildStates() {
 
 void Encoder::RunRow(int layer, int row, const Boundary& in, Boundary& out, RowTrace* trace) {
   const std::size_t n = n_;
-  const bool canJump = (options_.moves & static_cast<uint8_t>(Moves::kCursorRight)) != 0;
   const bool lastLayer = layer == layers_ - 1;
-  // Placed nodes of every column of this row (for the jumps right).
+  // Placed nodes of every column of this row (for the cursor moves).
   std::vector<int32_t> placed(static_cast<std::size_t>(Picture::kCols + 1) * n, kInf);
-  std::vector<int32_t> arriving(n, kInf), pending(in.pending), floating(in.floating), next(n);
-  std::vector<uint16_t> nextFrom(n);
-  std::vector<int32_t> farBest(n, kInf);
-  std::vector<uint8_t> farCol(n, 0);
+  std::vector<int32_t> arriving(n, kInf), floating(in.floating), next(n), leaving(n);
+  std::vector<Back> arrivingBack(n), nextBack(n);
+  std::vector<Reach> reach(std::size(kCursorMoves) * n);
   int runStart = 1;  // every column from here to the current one may be left alone
   if (trace != nullptr) {
-    trace->written.assign(static_cast<std::size_t>(Picture::kCols + 2) * n, 0);
-    trace->placed.assign(static_cast<std::size_t>(Picture::kCols + 1) * n, 0);
-    trace->floating.assign(static_cast<std::size_t>(Picture::kCols + 1) * n, 0);
+    trace->n = n;
+    trace->placed.assign(static_cast<std::size_t>(Picture::kCols + 2) * n, Back{});
+    trace->floating.assign(static_cast<std::size_t>(Picture::kCols + 1) * n, Back{});
   }
   for (int col = 1; col <= Picture::kCols; ++col) {
     const int index = (row - 1) * Picture::kCols + col - 1;
     const int cellLayer = layerOf_[static_cast<std::size_t>(index)];
     const bool must = cellLayer == layer;
+    const uint8_t at = static_cast<uint8_t>(col);
     int32_t* here = &placed[static_cast<std::size_t>(col) * n];
-    if (col > 1) std::fill(pending.begin(), pending.end(), kInf);
-    // Long jumps gain the column that is now just beyond a short jump's
-    // reach.
-    constexpr int kLongReach = kLongestShortJump + 1;
-    if (canJump && col - kLongReach >= runStart) {
-      const int32_t* from = &placed[static_cast<std::size_t>(col - kLongReach) * n];
+    // Moves whose range reaches back to the row's start gain the column now
+    // at their shortest distance.
+    for (uint8_t m : cursorMoves_) {
+      const int from = col - kCursorMoves[m].shortest;
+      if (!ReachesRowStart(kCursorMoves[m]) || from < runStart) continue;
+      const int32_t* source = &placed[static_cast<std::size_t>(from) * n];
+      Reach* best = &reach[m * n];
       for (std::size_t s = 0; s < n; ++s) {
-        if (from[s] < farBest[s]) {
-          farBest[s] = from[s];
-          farCol[s] = static_cast<uint8_t>(col - kLongReach);
-        }
+        if (source[s] < best[s].cost) best[s] = Reach{source[s], static_cast<uint8_t>(from)};
       }
     }
     const int32_t placeCost = PlacementCost(row, col);
     for (std::size_t s = 0; s < n; ++s) {
-      int32_t best = arriving[s];
-      uint8_t how = kByGlyph;
-      if (floating[s] + placeCost < best) {
-        best = floating[s] + placeCost;
-        how = kByPlacement;
-      }
-      if (canJump) {
-        for (int back = 1; back <= kLongestShortJump && col - back >= runStart; ++back) {
-          int32_t c = placed[static_cast<std::size_t>(col - back) * n + s] + kShortJumpCost;
-          if (c < best) {
-            best = c;
-            how = static_cast<uint8_t>(back + 1);
-          }
+      const uint16_t state = static_cast<uint16_t>(s);
+      Best toPlaced{arriving[s], arrivingBack[s]};
+      toPlaced.Offer(floating[s] + placeCost,
+                     Back{Move::kPlace, kFloating, static_cast<uint8_t>(col - 1), 0, state});
+      for (uint8_t m : cursorMoves_) {
+        const CursorMove& move = kCursorMoves[m];
+        if (ReachesRowStart(move)) {
+          const Reach& r = reach[m * n + s];
+          toPlaced.Offer(r.cost + move.cost, Back{Move::kCursor, kPlaced, r.col, m, state});
+          continue;
         }
-        if (farBest[s] + kLongJumpCost < best) {
-          best = farBest[s] + kLongJumpCost;
-          how = static_cast<uint8_t>(col - farCol[s] + 1);
+        for (int from = col - move.shortest; from >= col - move.longest && from >= runStart;
+             --from) {
+          toPlaced.Offer(placed[static_cast<std::size_t>(from) * n + s] + move.cost,
+                         Back{Move::kCursor, kPlaced, static_cast<uint8_t>(from), m, state});
         }
       }
-      here[s] = best;
-      uint8_t floatFrom = kFloatingIn;
-      if (best < floating[s]) {
-        floating[s] = best;
-        floatFrom = kPlaced;
-      }
-      if (pending[s] < floating[s]) {
-        floating[s] = pending[s];
-        floatFrom = kPending;
-      }
+      here[s] = toPlaced.cost;
+      Best toFloating{floating[s],
+                      Back{Move::kNone, kFloating, static_cast<uint8_t>(col - 1), 0, state}};
+      toFloating.Offer(here[s], Back{Move::kNone, kPlaced, at, 0, state});
+      if (col == 1) toFloating.Offer(in.pending[s], Back{Move::kNone, kPending, at, 0, state});
+      floating[s] = toFloating.cost;
       if (trace != nullptr) {
-        trace->placed[static_cast<std::size_t>(col) * n + s] = how;
-        trace->floating[static_cast<std::size_t>(col) * n + s] = floatFrom;
+        trace->placed[static_cast<std::size_t>(col) * n + s] = toPlaced.back;
+        trace->floating[static_cast<std::size_t>(col) * n + s] = toFloating.back;
       }
     }
     // The picture may end here: on the last layer, on or below the end row,
@@ -321,11 +377,20 @@ void Encoder::RunRow(int layer, int row, const Boundary& in, Boundary& out, RowT
         if (here[s] < end_.cost) end_ = End{here[s], layer, row, col, static_cast<uint16_t>(s)};
       }
     }
-    // A glyph here: the cell's own, or, on a cell a later layer draws, the
-    // cell's glyph in whatever attributes are current.
+    // A glyph here, from the placed node or, in column 1, the pending one:
+    // the cell's own, or, on a cell a later layer draws, the cell's glyph in
+    // whatever attributes are current.
     std::fill(next.begin(), next.end(), kInf);
     const bool lastCell = row == Picture::kRows && col == Picture::kCols;  // would scroll
     if (!lastCell) {
+      const int32_t* from = here;
+      if (col == 1) {
+        for (std::size_t s = 0; s < n; ++s) leaving[s] = std::min(here[s], in.pending[s]);
+        from = leaving.data();
+      }
+      auto kindOf = [&](std::size_t s) {
+        return col == 1 && in.pending[s] < here[s] ? kPending : kPlaced;
+      };
       const Picture::Cell& cell = CellAt(row, col);
       const bool free = cellLayer > layer;
       const bool space = cell.glyph == 0 || cell.glyph == ' ';
@@ -335,46 +400,43 @@ void Encoder::RunRow(int layer, int row, const Boundary& in, Boundary& out, RowT
           space ? 0
                 : StateOf(cell.colour.bold ? 1 : 0, static_cast<uint8_t>(cell.colour.fg & 7), bg);
       for (std::size_t t = 0; t < n; ++t) {
-        bool fits = space ? t % bgs_.size() == bgIdx : t == exact;
+        const bool fits = space ? t % bgs_.size() == bgIdx : t == exact;
         if (!fits && !free) continue;
         int32_t best = kInf;
-        uint16_t from = 0;
-        for (std::size_t s = 0; s < n; ++s) {
-          int32_t setting = fits ? cost_[s * n + t] : (s == t ? 0 : -1);
-          if (setting < 0) continue;
-          int32_t a = here[s] + setting;
-          if (a < best) {
-            best = a;
-            from = static_cast<uint16_t>(s);
-          }
-          int32_t p = pending[s] + setting;
-          if (p < best) {
-            best = p;
-            from = static_cast<uint16_t>(0x8000u | s);
+        std::size_t source = t;
+        if (!fits) {
+          best = std::min(best, from[t]);  // the attributes stay
+        } else {
+          for (std::size_t s = 0; s < n; ++s) {
+            const int32_t setting = cost_[s * n + t];
+            if (setting >= 0 && from[s] + setting < best) {
+              best = from[s] + setting;
+              source = s;
+            }
           }
         }
         next[t] = best + kGlyphCost;
-        nextFrom[t] = from;
+        nextBack[t] = Back{Move::kGlyph, kindOf(source), at, 0, static_cast<uint16_t>(source)};
       }
-    }
-    if (trace != nullptr) {
-      std::copy(nextFrom.begin(), nextFrom.end(),
-                trace->written.begin() + static_cast<std::ptrdiff_t>((col + 1) * n));
     }
     // Leaving the cell alone.
     if (must) {
       std::fill(floating.begin(), floating.end(), kInf);
-      std::fill(farBest.begin(), farBest.end(), kInf);
+      std::fill(reach.begin(), reach.end(), Reach{});
       runStart = col + 1;
     }
     arriving.swap(next);
+    arrivingBack.swap(nextBack);
+  }
+  if (trace != nullptr) {
+    std::copy(arrivingBack.begin(), arrivingBack.end(),
+              trace->placed.begin() + static_cast<std::ptrdiff_t>((Picture::kCols + 1) * n));
   }
   out.floating = floating;
   out.pending = arriving;  // glyphs in column 80 wrap into the next row
 }
 
 void Encoder::TraceBack(std::vector<Step>& steps) {
-  const std::size_t n = n_;
   int layer = end_.layer, row = end_.row, col = end_.col;
   NodeKind kind = kPlaced;
   std::size_t s = end_.state;
@@ -386,60 +448,33 @@ void Encoder::TraceBack(std::vector<Step>& steps) {
   };
   load();
   for (;;) {
-    if (col == Picture::kCols + 1) {
-      // Only the glyph of column 80 or the floating node leave a row.
-      if (kind == kFloating) {
-        col = Picture::kCols;
-        continue;
-      }
-      uint16_t from = trace.written[static_cast<std::size_t>(col) * n + s];
-      steps.push_back(Step{Step::kWrite, static_cast<uint8_t>(row), Picture::kCols, 1,
-                           static_cast<uint16_t>(from & 0x7fff), static_cast<uint16_t>(s)});
-      col = Picture::kCols;
-      kind = (from & 0x8000) ? kPending : kPlaced;
-      s = from & 0x7fff;
+    if (kind == kPending) {  // from the glyph in column 80 of the row before
+      row -= 1;
+      col = Picture::kCols + 1;
+      kind = kPlaced;
+      load();
       continue;
     }
-    if (kind == kPlaced) {
-      uint8_t how = trace.placed[static_cast<std::size_t>(col) * n + s];
-      if (how == kByGlyph) {
-        uint16_t from = trace.written[static_cast<std::size_t>(col) * n + s];
-        steps.push_back(Step{Step::kWrite, static_cast<uint8_t>(row), static_cast<uint8_t>(col - 1),
-                             1, static_cast<uint16_t>(from & 0x7fff), static_cast<uint16_t>(s)});
-        col -= 1;
-        kind = (from & 0x8000) ? kPending : kPlaced;
-        s = from & 0x7fff;
-      } else if (how == kByPlacement) {
-        steps.push_back(
-            Step{Step::kPlace, static_cast<uint8_t>(row), static_cast<uint8_t>(col), 0, 0, 0});
-        kind = kFloatingIn;
-      } else {
-        int count = how - 1;
-        steps.push_back(Step{Step::kRight, static_cast<uint8_t>(row), static_cast<uint8_t>(col),
-                             static_cast<uint8_t>(count), 0, 0});
-        col -= count;
-      }
-    } else if (kind == kFloating) {
-      uint8_t from = trace.floating[static_cast<std::size_t>(col) * n + s];
-      kind = static_cast<NodeKind>(from);
-    } else {
-      // Pending (column 1 only) or floating on arrival: from the row before.
-      if (kind == kFloatingIn && col > 1) {
-        col -= 1;
-        kind = kFloating;
-        continue;
-      }
-      if (row == 1 && kind == kFloatingIn) {
-        if (layer == 0) break;  // the start
+    if (kind == kFloating && col == 0) {  // from the row before, or the start
+      if (row == 1) {
+        if (layer == 0) break;
         layer -= 1;
         row = Picture::kRows;
       } else {
         row -= 1;
       }
-      col = Picture::kCols + 1;
-      kind = kind == kPending ? kPlaced : kFloating;
+      col = Picture::kCols;
       load();
+      continue;
     }
+    const Back& back = trace.At(kind, col, s);
+    if (back.move != Move::kNone) {
+      steps.push_back(Step{back, static_cast<uint8_t>(row), static_cast<uint8_t>(col),
+                           static_cast<uint16_t>(s)});
+    }
+    kind = back.kind;
+    col = back.col;
+    s = back.state;
   }
 }
 
@@ -465,26 +500,29 @@ std::string Encoder::Run() {
 
   std::string out(kPictureStart);
   for (const Step& step : steps) {
-    switch (step.kind) {
-      case Step::kPlace:
+    const Back& back = step.back;
+    switch (back.move) {
+      case Move::kGlyph: {
+        bool ok = false;
+        out += AttributeSetting(states_[back.state], states_[step.state], ok);
+        uint8_t glyph = CellAt(step.row, back.col).glyph;
+        out += static_cast<char>(glyph == 0 ? ' ' : glyph);
+        break;
+      }
+      case Move::kPlace:
         out += "\x1b[";
         AppendNumber(out, step.row);
         out += ';';
         AppendNumber(out, step.col);
         out += 'H';
         break;
-      case Step::kRight:
+      case Move::kCursor:
         out += "\x1b[";
-        AppendNumber(out, step.count);
-        out += 'C';
+        AppendNumber(out, step.col - back.col);
+        out += kCursorMoves[back.cursorMove].final;
         break;
-      case Step::kWrite: {
-        bool ok = false;
-        out += AttributeSetting(states_[step.from], states_[step.to], ok);
-        uint8_t glyph = CellAt(step.row, step.col).glyph;
-        out += static_cast<char>(glyph == 0 ? ' ' : glyph);
+      case Move::kNone:
         break;
-      }
     }
   }
   out += kPictureEnd;

@@ -144,6 +144,84 @@ TEST(EncodePicture, NeverWritesTheLastCellOfTheScreen) {
   ExpectDrawn(p, {.endRow = 25});
 }
 
+TEST(EncodePicture, FindsTheFewestBytesOfSmallPictures) {
+  // Each drawing is the cheapest by hand (its bytes between kPictureStart
+  // and kPictureEnd); the encoder must find one as short. On blue, a
+  // cleared cell cannot be written over cheaply, so the cursor moves are
+  // what is left.
+  constexpr Colour kOnBlue{3, 4, true};
+  constexpr Colour kOtherOnBlue{5, 4, true};
+  constexpr uint8_t kBlock = 0xDB;
+  struct Case {
+    const char* name;
+    Picture picture;
+    EncodeOptions options;
+    std::string_view drawing;
+  };
+  const Case cases[] = {
+      {"a jump of nine columns has one digit",
+       Picture().Text(1, 1, "A", kOnBlue).Text(1, 11, "B", kOnBlue),
+       {.endRow = 1},
+       "\x1b[1;1H\x1b[1;33;44mA\x1b[9CB"},
+      {"a jump of ten columns has two",
+       Picture().Text(1, 1, "A", kOnBlue).Text(1, 12, "B", kOnBlue),
+       {.endRow = 1},
+       "\x1b[1;1H\x1b[1;33;44mA\x1b[10CB"},
+      {"the longest jump there is a use for",
+       Picture().Text(1, 1, "A", kOnBlue).Text(1, 79, "B", kOnBlue),
+       {.endRow = 1},
+       "\x1b[1;1H\x1b[1;33;44mA\x1b[77CB"},
+      {"jumps start again after a glyph",
+       Picture().Text(1, 1, "A", kOnBlue).Text(1, 3, "B", kOnBlue).Text(1, 14, "C", kOnBlue),
+       {.endRow = 1},
+       "\x1b[1;1H\x1b[1;33;44mA\x1b[1CB\x1b[10CC"},
+      {"without cursor moves the cursor is placed",
+       Picture().Text(1, 1, "A", kOnBlue).Text(1, 11, "B", kOnBlue),
+       {.moves = 0, .endRow = 1},
+       "\x1b[1;1H\x1b[1;33;44mA\x1b[1;11HB"},
+      {"cleared cells are written over in black",
+       Picture().Text(1, 1, "A", kYellow).Text(1, 4, "B", kYellow),
+       {.endRow = 1},
+       "\x1b[1;1H\x1b[1;33mA  B"},
+      {"a space takes the attributes around it",
+       Picture()
+           .Text(1, 1, "A", kOnBlue)
+           .Fill(1, 2, 2, ' ', OnBackground(4))
+           .Text(1, 3, "B", kOnBlue),
+       {.endRow = 1},
+       "\x1b[1;1H\x1b[1;33;44mA B"},
+      {"a glyph in column 80 wraps into the next row",
+       Picture().Text(1, 80, "A", kOnBlue).Text(2, 1, "B", kOnBlue),
+       {.endRow = 2},
+       "\x1b[1;80H\x1b[1;33;44mAB"},
+      {"after a glyph in column 80 the cursor is placed",
+       Picture().Text(1, 80, "A", kOnBlue).Text(2, 5, "B", kOnBlue),
+       {.endRow = 2},
+       "\x1b[1;80H\x1b[1;33;44mA\x1b[2;5HB"},
+      {"the cursor is placed on the end row",
+       Picture().Text(1, 1, "A", kOnBlue),
+       {.endRow = 3},
+       "\x1b[1;1H\x1b[1;33;44mA\x1b[3;1H"},
+      {"a first layer draws over the cells of the next",
+       Picture()
+           .Fill(1, 1, 1, kBlock, kOnBlue)
+           .Fill(1, 2, 2, kBlock, kOtherOnBlue)
+           .Fill(1, 3, 3, kBlock, kOnBlue)
+           .Fill(1, 4, 4, kBlock, kOtherOnBlue)
+           .Fill(1, 5, 5, kBlock, kOnBlue),
+       {.endRow = 1, .layers = {{kOnBlue}}},
+       "\x1b[1;1H\x1b[1;33;44m\xDB\xDB\xDB\xDB\xDB\x1b[1;2H\x1b[35m\xDB\x1b[1C\xDB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes = EncodePicture(c.picture, c.options);
+    EXPECT_EQ(bytes.size(), kPictureStart.size() + c.drawing.size() + kPictureEnd.size())
+        << testing::PrintToString(bytes) << "\nas short as\n"
+        << testing::PrintToString(std::string(c.drawing));
+    ExpectDrawn(c.picture, c.options);
+  }
+}
+
 TEST(EncodePicture, RandomPicturesLookTheSameOnBothConsoles) {
   const Colour palette[] = {kYellow,      kMagenta,        kDimMagenta,     kGreyOnWhite,
                             kBlackOnBlue, OnBackground(5), OnBackground(0), {2, 1, false}};
