@@ -89,8 +89,8 @@ LineString NoPortMessage(const DropFileInfo& caller) {
 
 // Under "/UA", for an ANSI caller: the line speaks UTF-8 from here on when
 // the terminal says it does; keys typed during the question are kept.
-Status DetectUtf8(PortDriver& port, platform::Clock& clock) {
-  SCRIV_ASSIGN(Utf8ProbeResult probe, ProbeUtf8(port, clock));
+Status DetectUtf8(CallerScreen& screen, PortDriver& port) {
+  SCRIV_ASSIGN(Utf8ProbeResult probe, ProbeUtf8(screen));
   port.GiveBack(std::move(probe.typed));
   if (probe.utf8) port.UseUtf8();
   return Status::Ok();
@@ -190,27 +190,34 @@ Status Visit(platform::Platform& platform, LocalConsole& local, PortDriver& port
     SCRIV_ASSIGN(bool banned, CheckBanList(files, s.userName));
     // A banned caller is sent back to the BBS without a word.
     if (banned) return Status::End(EndReason::kBanned);
+  }
+
+  // Built once the caller is known, and before the line is opened for the
+  // UTF-8 probe, which asks through it: building it sends nothing.
+  CallerScreen screen(local, port, s.localMode, mirror);
+  if (!startedLocal) {
     // The line is opened even for a COM0: session, which then sends nothing.
-    if (s.descriptor) port.SetDescriptor(*s.descriptor);
+    terminal::LineSpec line{.portNumber = s.portNumber,
+                            .portPath = options.portPath,
+                            .descriptor = s.descriptor,
+                            .utf8 = s.utf8Caller == Utf8Caller::kYes};
     if (s.telnetListener) {
-      port.SetTelnet(platform::TelnetStart::kNegotiate);
+      line.telnet = platform::TelnetStart::kNegotiate;
     } else if (s.telnetLine) {
-      port.SetTelnet(platform::TelnetStart::kFilterOnly);
+      line.telnet = platform::TelnetStart::kFilterOnly;
     }
-    port.SetUtf8(s.utf8Caller == Utf8Caller::kYes);
-    if (!port.FossilInit(s.portNumber)) {
+    if (!port.FossilInit(line)) {
       return EndWith(local, "\r\n\x04 Fossil driver is not loaded.", EndReason::kNoDriver);
     }
     port.FossilSetLine(9600, 8, 'N', 1);
     if (s.utf8Caller == Utf8Caller::kDetect && !s.localMode && s.ansiCapable) {
-      SCRIV_TRY(DetectUtf8(port, platform.clock));
+      SCRIV_TRY(DetectUtf8(screen, port));
     }
   }
 
   wall::WallStore wall;
   SCRIV_TRY(wall::LoadWall(files, wall));
 
-  CallerScreen screen(local, port, s.localMode, mirror);
   if (!s.localMode) {
     std::optional<int64_t> timeLeftMs;
     if (s.secondsLeft) timeLeftMs = static_cast<int64_t>(*s.secondsLeft) * 1000;
@@ -262,7 +269,6 @@ int RunDoor(platform::Platform& platform, const std::vector<std::string>& parame
   LocalConsole local(stdioCaller ? platform.errors : platform.screen,
                      stdioCaller ? platform.noKeyboard : platform.keyboard, platform.clock);
   PortDriver port(local, platform.channels);
-  if (!settings.localMode) port.SetPortPath(options.portPath);
 
   if (!tone.ok()) return Finish(local, port, tone);
   if (options.showHelp) {
