@@ -6,9 +6,8 @@
 // whether the console mirrors the caller's output, and (once chosen) the
 // terminal mode.
 //
-// The output operations, and those of the probes of the caller's terminal,
-// are in caller_screen.cc; key reading (GetKey) in key_input.cc, line
-// reading (ReadLine) in line_input.cc. The limits on
+// The output operations are in caller_screen.cc; key reading (GetKey) in
+// key_input.cc, line reading (ReadLine) in line_input.cc. The limits on
 // the waits are kept by CallLimits, the attribute watch by AttributeWatch.
 #pragma once
 
