@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     platform::fake::FakePlatform fake;
     terminal::LocalConsole local(fake.screen, fake.keyboard, fake.clock);
     terminal::PortDriver port(local, fake.channels);
-    if (!port.FossilInit(1)) std::abort();
+    if (!port.FossilInit({.portNumber = 1})) std::abort();
     terminal::CallerScreen screen(local, port, false, true);
     const wall::ModeRow& row = wall::ModeRowOf(mode);
     screen.SetNoticePlace(row.noticePlace);

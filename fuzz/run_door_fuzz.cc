@@ -198,7 +198,7 @@ void CheckDrawnWall(const std::string& contents, TerminalMode mode, wall::WallCo
   Check(wall::LoadWall(fake.files, store).ok());
   terminal::LocalConsole local(fake.screen, fake.keyboard, fake.clock);
   terminal::PortDriver port(local, fake.channels);
-  Check(port.FossilInit(1));
+  Check(port.FossilInit({.portNumber = 1}));
   terminal::CallerScreen screen(local, port, false, true);
   const wall::ModeRow& row = wall::ModeRowOf(mode);
   screen.SetNoticePlace(row.noticePlace);

@@ -16,13 +16,15 @@ Caller CallerOf(const DropFileInfo& dropFile, const Options& options) {
   caller.localMode = dropFile.localMode;
   caller.ansiCapable = dropFile.ansiCapable;
   caller.ripCapable = dropFile.ripCapable;
-  caller.portNumber = dropFile.portNumber.value_or(0);
-  caller.descriptor = dropFile.descriptor;
+  caller.line.portNumber = dropFile.portNumber.value_or(0);
+  caller.line.portPath = options.portPath;
+  caller.line.descriptor = dropFile.descriptor;
   if (options.telnetListener) {
-    caller.telnet = platform::TelnetStart::kNegotiate;
+    caller.line.telnet = platform::TelnetStart::kNegotiate;
   } else if (dropFile.telnet) {
-    caller.telnet = platform::TelnetStart::kFilterOnly;
+    caller.line.telnet = platform::TelnetStart::kFilterOnly;
   }
+  caller.line.utf8 = options.utf8Caller == Utf8Caller::kYes;
   // A COM0 session keeps no limit: nobody is on a line.
   if (!caller.localMode) {
     if (dropFile.secondsLeft) caller.limits.timeLeftMs = *dropFile.secondsLeft * int64_t{1000};

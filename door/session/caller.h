@@ -7,7 +7,7 @@
 #include "door/session/drop_file.h"
 #include "door/session/options.h"
 #include "door/terminal/call_limits.h"
-#include "platform/telnet_channel.h"
+#include "door/terminal/line_spec.h"
 #include "shared/text/line_string.h"
 
 namespace session {
@@ -24,12 +24,10 @@ struct Caller {
   bool ansiCapable = false;
   bool ripCapable = false;
 
-  // The caller's line: its port (0 to 4), the descriptor a DOOR32.SYS
-  // names, and the telnet the line speaks, if any (/T negotiates, a
-  // DOOR32.SYS telnet line has been negotiated by the BBS).
-  unsigned portNumber = 0;
-  std::optional<int> descriptor;
-  std::optional<platform::TelnetStart> telnet;
+  // The caller's line: its port, where /P or a DOOR32.SYS says it leads,
+  // the telnet it speaks, if any (/T negotiates, a DOOR32.SYS telnet line
+  // has been negotiated by the BBS), and UTF-8 under /U.
+  terminal::LineSpec line;
 
   // The limits on the waits for the caller's keys.
   terminal::CallerLimits limits;

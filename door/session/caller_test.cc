@@ -28,7 +28,7 @@ TEST(CallerOf, TelnetIsOneChoiceOfTheOptionAndTheDropFile) {
     info.telnet = c.dropFileTelnet;
     Options options;
     options.telnetListener = c.listener;
-    EXPECT_EQ(CallerOf(info, options).telnet, c.telnet);
+    EXPECT_EQ(CallerOf(info, options).line.telnet, c.telnet);
   }
 }
 
@@ -43,7 +43,7 @@ TEST(CallerOf, LimitsOnlyForACallerOnALine) {
   options.idleMinutes = 3;
   Caller remote = CallerOf(info, options);
   EXPECT_EQ(remote.name.str(), "Joe");
-  EXPECT_EQ(remote.portNumber, 2u);
+  EXPECT_EQ(remote.line.portNumber, 2u);
   EXPECT_EQ(remote.limits.timeLeftMs, 90 * 1000);
   EXPECT_EQ(remote.limits.idleMs, 3 * 60 * 1000);
 

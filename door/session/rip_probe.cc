@@ -32,11 +32,11 @@ platform::Result<bool> ProbeRip(terminal::CallerScreen& screen) {
   screen.SendLine("\xfe Testing for RIP...");
   SCRIV_TRY(screen.Pause(kAnswerWaitMs));
 
-  if (screen.port().FossilDataReady()) {
+  if (screen.AnswerWaiting()) {
     for (std::size_t n = 0; n < kReplySize; ++n) {
       // The first byte is already waiting; a terminal that stops in the
       // middle of its answer is given one second for each further byte.
-      SCRIV_ASSIGN(std::optional<uint8_t> byte, screen.port().ReceiveCharWithin(kNextByteWaitMs));
+      SCRIV_ASSIGN(std::optional<uint8_t> byte, screen.AnswerByteWithin(kNextByteWaitMs));
       if (!byte) break;
       reply[n] = static_cast<char>(*byte);
       screen.LocalWriteChar(*byte);

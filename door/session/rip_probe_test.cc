@@ -90,7 +90,7 @@ class TimedOpener final : public platform::ChannelOpener {
 
 class ProbeRipTest : public testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(port.FossilInit(1)); }
+  void SetUp() override { ASSERT_TRUE(port.FossilInit({.portNumber = 1})); }
   // What the caller still has to read once the probe is done.
   std::string Unread() const {
     std::string rest;
@@ -203,7 +203,7 @@ TEST(ProbeRip, WithoutMirrorOnlyTheEchoIsLocal) {
   platform::fake::FakePlatform fake;
   terminal::LocalConsole local{fake.errors, fake.noKeyboard, fake.clock};
   terminal::PortDriver port{local, fake.channels};
-  ASSERT_TRUE(port.FossilInit(1));
+  ASSERT_TRUE(port.FossilInit({.portNumber = 1}));
   terminal::CallerScreen screen{local, port, false, false};
   fake.channels.line.input = {'R', 'I', 'P', 'S', 'C', 'R', 'I', 'P', '\r'};
   auto rip = ProbeRip(screen);

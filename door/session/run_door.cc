@@ -69,8 +69,8 @@ LineString NoPortMessage(const DropFileInfo& caller) {
 
 // Under "/UA", for an ANSI caller: the line speaks UTF-8 from here on when
 // the terminal says it does; keys typed during the question are kept.
-Status DetectUtf8(PortDriver& port, platform::Clock& clock) {
-  SCRIV_ASSIGN(Utf8ProbeResult probe, ProbeUtf8(port, clock));
+Status DetectUtf8(CallerScreen& screen, PortDriver& port) {
+  SCRIV_ASSIGN(Utf8ProbeResult probe, ProbeUtf8(screen));
   port.GiveBack(std::move(probe.typed));
   if (probe.utf8) port.UseUtf8();
   return Status::Ok();
@@ -148,16 +148,10 @@ Result<Caller> ReachCaller(platform::Platform& platform, LocalConsole& local, Po
   // A banned caller is sent back to the BBS without a word.
   if (banned) return Status::End(EndReason::kBanned);
   // The line is opened even for a COM0: session, which then sends nothing.
-  if (caller.descriptor) port.SetDescriptor(*caller.descriptor);
-  if (caller.telnet) port.SetTelnet(*caller.telnet);
-  port.SetUtf8(options.utf8Caller == Utf8Caller::kYes);
-  if (!port.FossilInit(caller.portNumber)) {
+  if (!port.FossilInit(caller.line)) {
     return EndWith(local, "\r\n\x04 Fossil driver is not loaded.", EndReason::kNoDriver);
   }
   port.FossilSetLine(9600, 8, 'N', 1);
-  if (options.utf8Caller == Utf8Caller::kDetect && !caller.localMode && caller.ansiCapable) {
-    SCRIV_TRY(DetectUtf8(port, platform.clock));
-  }
   return caller;
 }
 
@@ -176,10 +170,15 @@ Status Visit(platform::Platform& platform, LocalConsole& local, PortDriver& port
     SCRIV_ASSIGN(caller, ReachCaller(platform, local, port, options, *config));
   }
 
+  // Built once the caller is known; building it sends nothing.
+  CallerScreen screen(local, port, caller.localMode, mirror);
+  if (options.utf8Caller == Utf8Caller::kDetect && !caller.localMode && caller.ansiCapable) {
+    SCRIV_TRY(DetectUtf8(screen, port));
+  }
+
   wall::WallStore wall;
   SCRIV_TRY(wall::LoadWall(files, wall));
 
-  CallerScreen screen(local, port, caller.localMode, mirror);
   screen.SetLimits(caller.limits);
   Status status = Converse(platform, screen, wall, options, caller, *config);
   // However the conversation ended (a farewell, a reproach, an error, the
@@ -226,7 +225,6 @@ int RunDoor(platform::Platform& platform, const std::vector<std::string>& parame
   LocalConsole local(stdioCaller ? platform.errors : platform.screen,
                      stdioCaller ? platform.noKeyboard : platform.keyboard, platform.clock);
   PortDriver port(local, platform.channels);
-  if (!options.localMode) port.SetPortPath(options.portPath);
 
   if (!tone.ok()) return Finish(local, port, tone);
   if (options.showHelp) {

@@ -46,23 +46,20 @@ int ColumnOf(std::string_view report) {
   return column;
 }
 
-void Send(terminal::PortDriver& port, std::string_view bytes) {
-  for (char c : bytes) port.FossilSendChar(static_cast<uint8_t>(c));
-}
-
 }  // namespace
 
-platform::Result<Utf8ProbeResult> ProbeUtf8(terminal::PortDriver& port, platform::Clock& clock) {
-  Send(port, kQuery);
-  SCRIV_TRY(port.FossilFlushOutput());
+platform::Result<Utf8ProbeResult> ProbeUtf8(terminal::CallerScreen& screen) {
+  platform::Clock& clock = screen.local().clock();
+  screen.SendToTerminalOnly(kQuery);
+  SCRIV_TRY(screen.Flush());
   const int64_t end = clock.MonotonicMs() + kUtf8AnswerWaitMs;
   Utf8ProbeResult result;
   std::string report;  // bytes that may still be the answer
   for (std::size_t n = 0; n < kUtf8ProbeBytes; ++n) {
     // Once the time is up, only what has already come is taken.
     int64_t left = std::max<int64_t>(end - clock.MonotonicMs(), 0);
-    if (left == 0 && !port.FossilDataReady()) break;
-    SCRIV_ASSIGN(std::optional<uint8_t> byte, port.ReceiveCharWithin(static_cast<int>(left)));
+    if (left == 0 && !screen.AnswerWaiting()) break;
+    SCRIV_ASSIGN(std::optional<uint8_t> byte, screen.AnswerByteWithin(static_cast<int>(left)));
     if (!byte) break;
     char c = static_cast<char>(*byte);
     if (!BeginsReport(report + c)) {
@@ -83,7 +80,7 @@ platform::Result<Utf8ProbeResult> ProbeUtf8(terminal::PortDriver& port, platform
   // A lone ESC is a key; a longer beginning of the answer is the terminal's,
   // cut off by the wait.
   if (report == "\x1b") result.typed += report;
-  Send(port, kErase);
+  screen.SendToTerminalOnly(kErase);
   return result;
 }
 

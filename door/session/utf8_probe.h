@@ -7,15 +7,14 @@
 // The answer is waited for at most kUtf8AnswerWaitMs (bytes that have come
 // by then are still read), so a terminal that does not answer costs that
 // much once; one that answers costs a round trip. At most kUtf8ProbeBytes
-// bytes are read. The answer never reaches
-// the door as keys; other bytes that come meanwhile (keys the caller typed)
-// are handed back.
+// bytes are read. The answer never reaches the door as keys; other bytes
+// that come meanwhile (keys the caller typed) are handed back. Neither the
+// question nor the answer reaches the local console.
 #pragma once
 
 #include <string>
 
-#include "door/terminal/port_driver.h"
-#include "platform/clock.h"
+#include "door/terminal/caller_screen.h"
 #include "platform/status.h"
 
 namespace session {
@@ -28,6 +27,7 @@ struct Utf8ProbeResult {
   std::string typed;  // the other bytes that came, in order
 };
 
-platform::Result<Utf8ProbeResult> ProbeUtf8(terminal::PortDriver& port, platform::Clock& clock);
+// Times the wait on the local console's clock.
+platform::Result<Utf8ProbeResult> ProbeUtf8(terminal::CallerScreen& screen);
 
 }  // namespace session

@@ -76,7 +76,7 @@ class TimedOpener final : public platform::ChannelOpener {
 
 class ProbeUtf8Test : public testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(port.FossilInit(1)); }
+  void SetUp() override { ASSERT_TRUE(port.FossilInit({.portNumber = 1})); }
   std::string Unread() const {
     std::string rest;
     for (const auto& arrival : opener.line->script) rest += static_cast<char>(arrival.byte);
@@ -87,6 +87,7 @@ class ProbeUtf8Test : public testing::Test {
   TimedOpener opener{fake.clock};
   terminal::LocalConsole local{fake.screen, fake.keyboard, fake.clock};
   terminal::PortDriver port{local, opener};
+  terminal::CallerScreen screen{local, port, false, true};
 };
 
 TEST_F(ProbeUtf8Test, Answers) {
@@ -131,9 +132,9 @@ TEST_F(ProbeUtf8Test, Answers) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fake.clock.monotonicMs = 0;
-    ASSERT_TRUE(port.FossilInit(1));
+    ASSERT_TRUE(port.FossilInit({.portNumber = 1}));
     for (const auto& [at, bytes] : c.arrivals) opener.line->Add(at, bytes);
-    auto probe = ProbeUtf8(port, fake.clock);
+    auto probe = ProbeUtf8(screen);
     ASSERT_TRUE(probe.ok());
     EXPECT_EQ(probe->utf8, c.utf8);
     EXPECT_EQ(probe->typed, c.typed);
@@ -142,6 +143,21 @@ TEST_F(ProbeUtf8Test, Answers) {
     ASSERT_TRUE(port.FossilFlushOutput().ok());
     EXPECT_EQ(opener.line->sent, std::string(kQuestion) + kErase);
   }
+}
+
+// The question would make the sysop's own terminal answer as if typed:
+// though the console mirrors the caller's output, neither the question,
+// nor its erasing, nor the answer or the keys around it is shown there.
+TEST_F(ProbeUtf8Test, NothingReachesTheLocalConsole) {
+  opener.line->Add(10, "a");
+  opener.line->Add(30, "\x1b[1;2R");
+  auto probe = ProbeUtf8(screen);
+  ASSERT_TRUE(probe.ok());
+  EXPECT_TRUE(probe->utf8);
+  EXPECT_EQ(probe->typed, "a");
+  ASSERT_TRUE(screen.Flush().ok());
+  EXPECT_EQ(opener.line->sent, std::string(kQuestion) + kErase);
+  EXPECT_EQ(fake.screen.written, "");
 }
 
 TEST_F(ProbeUtf8Test, HangUpEndsTheProbe) {
@@ -162,8 +178,9 @@ TEST_F(ProbeUtf8Test, HangUpEndsTheProbe) {
     }
   } gone;
   terminal::PortDriver dead{local, gone};
-  ASSERT_TRUE(dead.FossilInit(1));
-  auto probe = ProbeUtf8(dead, fake.clock);
+  ASSERT_TRUE(dead.FossilInit({.portNumber = 1}));
+  terminal::CallerScreen deadScreen{local, dead, false, true};
+  auto probe = ProbeUtf8(deadScreen);
   ASSERT_FALSE(probe.ok());
   EXPECT_EQ(session::DoorExitCode(probe.status().ending()), 0);
 }

@@ -65,6 +65,11 @@ platform::Status CallerScreen::LineStatus() {
   return platform::Status::Ok();
 }
 
+platform::Result<std::optional<uint8_t>> CallerScreen::AnswerByteWithin(int ms) {
+  if (localMode_) return std::optional<uint8_t>();
+  return port_.ReceiveCharWithin(ms);
+}
+
 platform::Status CallerScreen::Pause(int ms) {
   if (localMode_) return local_.Wait(ms);
   return port_.Wait(ms);

@@ -117,6 +117,22 @@ class CallerScreen {
   // so a long output stops there. Always Ok in a local session.
   platform::Status LineStatus();
 
+  // For the probes, which ask the caller's terminal a question and read its
+  // answer before any key is read. The answer is taken byte for byte as it
+  // comes: no key decoding, no byte dropped or translated, and the limits
+  // on the waits for keys neither apply nor count it. In a local session
+  // there is no terminal to ask: nothing is sent and no answer comes.
+  //
+  // Bytes for the caller's terminal alone, never on the local console
+  // (whose own terminal would act on them, and answer a question as if its
+  // keys were typed); they set no attributes.
+  void SendToTerminalOnly(std::string_view bytes) { ToCaller(bytes); }
+  // True when a byte of the answer waits.
+  bool AnswerWaiting() { return !localMode_ && port_.FossilDataReady(); }
+  // One byte of the answer, waiting at most `ms` for it; nullopt if none
+  // came. A hang-up ends the run.
+  platform::Result<std::optional<uint8_t>> AnswerByteWithin(int ms);
+
   // Sets the limits on the waits for the caller's keys (GetKey), counted
   // from now. When the time left runs out, the caller gets kTimeUpNotice
   // and the run ends for EndReason::kTimeUp. After the idle time without a
@@ -131,7 +147,6 @@ class CallerScreen {
   void ResetAttributes();
 
   LocalConsole& local() { return local_; }
-  PortDriver& port() { return port_; }
 
  private:
   platform::Result<Key> LocalKey();

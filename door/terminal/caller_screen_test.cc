@@ -124,5 +124,47 @@ TEST_F(OutputTest, PausesWaitOnTheLineOrInALocalSessionOnTheClock) {
   EXPECT_EQ(fake.clock.sleeps, std::vector<int>{1000});
 }
 
+// A probe's question goes to the caller's terminal alone, never to the
+// console that mirrors the caller's output, and its answer is the line's
+// bytes as they came: a "#" and a lone LF, which keys drop or translate,
+// are part of it, and a time limit already run out does not end the read.
+// In a local session nothing is asked and nothing is read.
+TEST(ProbeQuestionAndAnswer, AreTheLinesBytesAndTheCallersAlone) {
+  struct Case {
+    const char* name;
+    bool localMode;
+    std::string asked;   // what the caller's terminal is sent
+    std::string answer;  // what the probe reads
+    std::size_t unread;  // bytes left on the line
+  } cases[] = {
+      {"remote", false, "\r\x1b[6n", "#\n\x1b[1;2R", 0},
+      {"local", true, "", "", 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::RemoteCaller session;
+    session.UseLocalMode(c.localMode);
+    session.screen().SetLimits({.timeLeftMs = 1, .idleMs = 1});
+    session.fake.clock.monotonicMs += 10;
+    session.CallerTypes("#\n\x1b[1;2R");
+    session.screen().SendToTerminalOnly("\r\x1b[6n");
+    ASSERT_TRUE(session.screen().Flush().ok());
+    std::string answer;
+    while (session.screen().AnswerWaiting()) {
+      auto byte = session.screen().AnswerByteWithin(1000);
+      ASSERT_TRUE(byte.ok());
+      ASSERT_TRUE(byte->has_value());
+      answer += static_cast<char>(**byte);
+    }
+    auto none = session.screen().AnswerByteWithin(0);
+    ASSERT_TRUE(none.ok());
+    EXPECT_FALSE(none->has_value());
+    EXPECT_EQ(answer, c.answer);
+    EXPECT_EQ(session.fake.channels.line.input.size(), c.unread);
+    EXPECT_EQ(session.Received(), c.asked);
+    EXPECT_EQ(session.fake.screen.written, "");
+  }
+}
+
 }  // namespace
 }  // namespace terminal

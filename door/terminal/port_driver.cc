@@ -1,6 +1,7 @@
 #include "door/terminal/port_driver.h"
 
 #include "platform/replay_channel.h"
+#include "platform/telnet_channel.h"
 #include "platform/utf8_channel.h"
 
 namespace terminal {
@@ -39,13 +40,13 @@ uint8_t LineSettingsByte(uint16_t rate, uint8_t dataBits, char parity, uint8_t s
   return byte;
 }
 
-platform::ChannelSpec ChannelFor(unsigned portNumber, const std::string& portPath, int descriptor) {
+platform::ChannelSpec ChannelFor(const LineSpec& line) {
   using Kind = platform::ChannelSpec::Kind;
-  if (portNumber == 0) return {Kind::kNone, ""};
-  if (portPath == "-") return {Kind::kStdio, ""};
-  if (!portPath.empty()) return {Kind::kDevice, portPath};
-  if (descriptor >= 0) return {Kind::kDescriptor, "", descriptor};
-  return {Kind::kDevice, "/dev/ttyS" + std::to_string(portNumber - 1)};
+  if (line.portNumber == 0) return {Kind::kNone, ""};
+  if (line.portPath == "-") return {Kind::kStdio, ""};
+  if (!line.portPath.empty()) return {Kind::kDevice, line.portPath};
+  if (line.descriptor && *line.descriptor >= 0) return {Kind::kDescriptor, "", *line.descriptor};
+  return {Kind::kDevice, "/dev/ttyS" + std::to_string(line.portNumber - 1)};
 }
 
 PortDriver::PortDriver(LocalConsole& local, platform::ChannelOpener& channels)
@@ -53,15 +54,15 @@ PortDriver::PortDriver(LocalConsole& local, platform::ChannelOpener& channels)
 
 PortDriver::~PortDriver() { local_.Flush(); }
 
-bool PortDriver::FossilInit(unsigned portNumber) {
-  if (portNumber > 4) return false;
-  channel_ = channels_.Open(ChannelFor(portNumber, portPath_, descriptor_));
+bool PortDriver::FossilInit(const LineSpec& line) {
+  if (line.portNumber > 4) return false;
+  channel_ = channels_.Open(ChannelFor(line));
   line_ = channel_.get();
   if (!channel_) return false;
-  if (telnet_ && portNumber != 0) {
-    channel_ = platform::NewTelnetChannel(std::move(channel_), *telnet_, local_.clock());
+  if (line.telnet && line.portNumber != 0) {
+    channel_ = platform::NewTelnetChannel(std::move(channel_), *line.telnet, local_.clock());
   }
-  if (utf8_) channel_ = platform::NewUtf8Channel(std::move(channel_), local_.clock());
+  if (line.utf8) channel_ = platform::NewUtf8Channel(std::move(channel_), local_.clock());
   return true;
 }
 

@@ -2,11 +2,11 @@
 // a FOSSIL serial driver's functions. It opens one port and keeps it: the
 // operations after FossilInit act on that port.
 //
-// Which channel a port number opens: port 0 (COM0:, a local session) opens
-// none, so nothing is ever sent; ports 1 to 4 open the serial devices
-// /dev/ttyS0 to /dev/ttyS3, or the device, FIFO or pty that the door's /P
-// option names, or standard input and output for "/P-", or the descriptor
-// that a DOOR32.SYS names.
+// Which channel a line opens (see LineSpec): port 0 (COM0:, a local
+// session) opens none, so nothing is ever sent; ports 1 to 4 open the serial
+// devices /dev/ttyS0 to /dev/ttyS3, or the device, FIFO or pty that the
+// door's /P option names, or standard input and output for "/P-", or the
+// descriptor that a DOOR32.SYS names.
 //
 // Output to the caller is buffered by the channel and written out, with the
 // local console's, before every wait and at exit. A byte the channel already
@@ -20,9 +20,9 @@
 #include <optional>
 #include <string>
 
+#include "door/terminal/line_spec.h"
 #include "platform/caller_channel.h"
 #include "platform/status.h"
-#include "platform/telnet_channel.h"
 #include "shared/terminal/local_console.h"
 
 namespace terminal {
@@ -31,11 +31,9 @@ namespace terminal {
 // bits, parity and stop bits.
 uint8_t LineSettingsByte(uint16_t rate, uint8_t dataBits, char parity, uint8_t stopBits);
 
-// The channel that port `portNumber` opens with the /P option's `portPath`
-// (empty when the option is not given) and the descriptor a DOOR32.SYS
-// names (-1 for none); /P wins over the descriptor.
-platform::ChannelSpec ChannelFor(unsigned portNumber, const std::string& portPath,
-                                 int descriptor = -1);
+// The channel that `line` opens, as above: for ports 1 to 4 the /P option's
+// path wins over the descriptor, which wins over the serial device.
+platform::ChannelSpec ChannelFor(const LineSpec& line);
 
 class PortDriver {
  public:
@@ -45,15 +43,6 @@ class PortDriver {
   PortDriver(const PortDriver&) = delete;
   PortDriver& operator=(const PortDriver&) = delete;
 
-  // The /P option's value; empty for the serial devices.
-  void SetPortPath(std::string path) { portPath_ = std::move(path); }
-  // The descriptor of the caller's line that a DOOR32.SYS names.
-  void SetDescriptor(int fd) { descriptor_ = fd; }
-  // Speak telnet on the line (see platform/telnet_channel.h).
-  void SetTelnet(platform::TelnetStart start) { telnet_ = start; }
-  // The caller's terminal speaks UTF-8: FossilInit wraps the line in a
-  // platform::NewUtf8Channel.
-  void SetUtf8(bool on) { utf8_ = on; }
   // Wraps the open line in a platform::NewUtf8Channel from now on (once a
   // terminal has been found to speak UTF-8).
   void UseUtf8();
@@ -61,10 +50,11 @@ class PortDriver {
   // anything else on it.
   void GiveBack(std::string bytes);
 
-  // Opens the channel of `portNumber` (0 to 4). False when it cannot be
-  // opened: the session then reports the missing driver. Until a port is
-  // open, nothing reaches a caller and nothing comes from one.
-  bool FossilInit(unsigned portNumber);
+  // Opens the channel of `line` (port 0 to 4), in telnet and UTF-8 as it
+  // says. False when it cannot be opened: the session then reports the
+  // missing driver. Until a port is open, nothing reaches a caller and
+  // nothing comes from one.
+  bool FossilInit(const LineSpec& line);
   // Sets the open line; a rate of 0 makes no call.
   void FossilSetLine(uint16_t rate, uint8_t dataBits, char parity, uint8_t stopBits);
   // Returns when every byte queued for the caller, and the local console's
@@ -96,10 +86,6 @@ class PortDriver {
 
   LocalConsole& local_;
   platform::ChannelOpener& channels_;
-  std::string portPath_;
-  int descriptor_ = -1;
-  std::optional<platform::TelnetStart> telnet_;
-  bool utf8_ = false;
   std::unique_ptr<platform::CallerChannel> channel_;
   // The line that channel_ is or wraps (telnet, UTF-8, given-back bytes),
   // owned through channel_: it alone knows of a hang-up.

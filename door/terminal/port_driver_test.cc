@@ -30,15 +30,51 @@ TEST(LineSettingsByte, Table) {
   }
 }
 
-TEST(ChannelFor, MapsPortsAndTheP_Option) {
-  EXPECT_EQ(ChannelFor(0, "").kind, ChannelSpec::Kind::kNone);
-  EXPECT_EQ(ChannelFor(0, "-").kind, ChannelSpec::Kind::kNone);
-  EXPECT_EQ(ChannelFor(1, "").path, "/dev/ttyS0");
-  EXPECT_EQ(ChannelFor(4, "").path, "/dev/ttyS3");
-  EXPECT_EQ(ChannelFor(2, "-").kind, ChannelSpec::Kind::kStdio);
-  ChannelSpec device = ChannelFor(3, "/dev/ttyUSB0");
-  EXPECT_EQ(device.kind, ChannelSpec::Kind::kDevice);
-  EXPECT_EQ(device.path, "/dev/ttyUSB0");
+TEST(ChannelFor, MapsPortsTheP_OptionAndTheDescriptor) {
+  using Kind = ChannelSpec::Kind;
+  struct Case {
+    const char* name;
+    LineSpec line;
+    Kind kind;
+    std::string path;
+    int fd;
+  } cases[] = {
+      {"port 0", {.portNumber = 0}, Kind::kNone, "", -1},
+      {"port 0 with /P-", {.portNumber = 0, .portPath = "-"}, Kind::kNone, "", -1},
+      {"port 0 with a descriptor", {.portNumber = 0, .descriptor = 5}, Kind::kNone, "", -1},
+      {"port 1", {.portNumber = 1}, Kind::kDevice, "/dev/ttyS0", -1},
+      {"port 4", {.portNumber = 4}, Kind::kDevice, "/dev/ttyS3", -1},
+      {"/P-", {.portNumber = 2, .portPath = "-"}, Kind::kStdio, "", -1},
+      {"/P device",
+       {.portNumber = 3, .portPath = "/dev/ttyUSB0"},
+       Kind::kDevice,
+       "/dev/ttyUSB0",
+       -1},
+      {"descriptor", {.portNumber = 1, .descriptor = 5}, Kind::kDescriptor, "", 5},
+      {"descriptor 0", {.portNumber = 1, .descriptor = 0}, Kind::kDescriptor, "", 0},
+      {"/P wins over the descriptor",
+       {.portNumber = 1, .portPath = "/dev/pts/7", .descriptor = 5},
+       Kind::kDevice,
+       "/dev/pts/7",
+       -1},
+      {"/P- wins over the descriptor",
+       {.portNumber = 1, .portPath = "-", .descriptor = 5},
+       Kind::kStdio,
+       "",
+       -1},
+      {"a negative descriptor is none",
+       {.portNumber = 2, .descriptor = -3},
+       Kind::kDevice,
+       "/dev/ttyS1",
+       -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChannelSpec spec = ChannelFor(c.line);
+    EXPECT_EQ(spec.kind, c.kind);
+    EXPECT_EQ(spec.path, c.path);
+    EXPECT_EQ(spec.fd, c.fd);
+  }
 }
 
 class PortDriverTest : public testing::Test {
@@ -49,27 +85,72 @@ class PortDriverTest : public testing::Test {
 };
 
 TEST_F(PortDriverTest, InitOpensTheChannelOfThePort) {
-  port.SetPortPath("/dev/pts/7");
-  EXPECT_TRUE(port.FossilInit(2));
+  EXPECT_TRUE(port.FossilInit({.portNumber = 2, .portPath = "/dev/pts/7"}));
   ASSERT_EQ(fake.channels.opened.size(), 1u);
   EXPECT_EQ(fake.channels.opened[0].path, "/dev/pts/7");
 }
 
+// The layers FossilInit puts around the line are the ones the spec names:
+// a byte FF goes out doubled under telnet and as U+00A0 in UTF-8.
+TEST_F(PortDriverTest, InitSpeaksOnTheLineAsItsSpecSays) {
+  const std::string asks = "\xff\xfb\x01\xff\xfb\x03\xff\xfd\x03";
+  struct Case {
+    const char* name;
+    LineSpec line;
+    bool opens;
+    std::string sent;  // after FossilInit and a byte FF
+  } cases[] = {
+      {"the line as it is", {.portNumber = 1}, true, "\xff"},
+      {"telnet, filter only",
+       {.portNumber = 1, .telnet = platform::TelnetStart::kFilterOnly},
+       true,
+       "\xff\xff"},
+      {"telnet, negotiated",
+       {.portNumber = 4, .telnet = platform::TelnetStart::kNegotiate},
+       true,
+       asks + "\xff\xff"},
+      {"UTF-8", {.portNumber = 1, .utf8 = true}, true, "\xc2\xa0"},
+      {"UTF-8 over telnet",
+       {.portNumber = 1, .telnet = platform::TelnetStart::kFilterOnly, .utf8 = true},
+       true,
+       "\xc2\xa0"},
+      {"no telnet on port 0",
+       {.portNumber = 0, .telnet = platform::TelnetStart::kNegotiate},
+       true,
+       "\xff"},
+      {"port 5 opens nothing",
+       {.portNumber = 5, .telnet = platform::TelnetStart::kNegotiate},
+       false,
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake.channels.line = {};
+    fake.channels.opened.clear();
+    PortDriver driver{local, fake.channels};
+    EXPECT_EQ(driver.FossilInit(c.line), c.opens);
+    EXPECT_EQ(fake.channels.opened.size(), c.opens ? 1u : 0u);
+    driver.FossilSendChar(0xff);
+    ASSERT_TRUE(driver.FossilFlushOutput().ok());
+    EXPECT_EQ(fake.channels.line.sent, c.sent);
+  }
+}
+
 TEST_F(PortDriverTest, InitFailsWhenTheChannelCannotBeOpened) {
   fake.channels.present = false;
-  EXPECT_FALSE(port.FossilInit(1));
+  EXPECT_FALSE(port.FossilInit({.portNumber = 1}));
   EXPECT_FALSE(port.FossilDataReady());
 }
 
 TEST_F(PortDriverTest, SetLineHandsTheSettingsByteAndSkipsRateZero) {
-  ASSERT_TRUE(port.FossilInit(1));
+  ASSERT_TRUE(port.FossilInit({.portNumber = 1}));
   port.FossilSetLine(9600, 8, 'N', 1);
   port.FossilSetLine(0, 8, 'N', 1);
   EXPECT_EQ(fake.channels.line.lineSettings, std::vector<uint8_t>{0xe3});
 }
 
 TEST_F(PortDriverTest, SendsReceivesAndFlushes) {
-  ASSERT_TRUE(port.FossilInit(1));
+  ASSERT_TRUE(port.FossilInit({.portNumber = 1}));
   port.FossilSendChar('h');
   port.FossilSendChar('i');
   EXPECT_EQ(fake.channels.line.sent, "");
@@ -85,7 +166,7 @@ TEST_F(PortDriverTest, SendsReceivesAndFlushes) {
 }
 
 TEST_F(PortDriverTest, OutputIsWrittenOutBeforeAWait) {
-  ASSERT_TRUE(port.FossilInit(1));
+  ASSERT_TRUE(port.FossilInit({.portNumber = 1}));
   port.FossilSendChar('a');
   EXPECT_TRUE(port.Wait(300).ok());
   ASSERT_EQ(fake.channels.line.pauses.size(), 1u);
@@ -98,7 +179,7 @@ TEST_F(PortDriverTest, WaitWithoutALineUsesTheClock) {
 }
 
 TEST_F(PortDriverTest, ReceiveOnADeadLineEndsAsAHangup) {
-  ASSERT_TRUE(port.FossilInit(1));
+  ASSERT_TRUE(port.FossilInit({.portNumber = 1}));
   auto byte = port.FossilReceiveChar();
   ASSERT_FALSE(byte.ok());
   EXPECT_EQ(session::DoorExitCode(byte.status().ending()), 0);
@@ -113,11 +194,12 @@ TEST_F(PortDriverTest, TheLineIsGoneOnceItTakesNoMore) {
     fake.channels.line.takesAtMost = 4;
     PortDriver driver(local, fake.channels);
     EXPECT_FALSE(driver.LineGone()) << "before a port is open";
+    LineSpec line{.portNumber = 1};
     if (wrapped) {
-      driver.SetTelnet(platform::TelnetStart::kFilterOnly);
-      driver.SetUtf8(true);
+      line.telnet = platform::TelnetStart::kFilterOnly;
+      line.utf8 = true;
     }
-    ASSERT_TRUE(driver.FossilInit(1));
+    ASSERT_TRUE(driver.FossilInit(line));
     if (wrapped) driver.GiveBack("k");
     for (char c : std::string("abcd")) driver.FossilSendChar(static_cast<uint8_t>(c));
     EXPECT_FALSE(driver.LineGone()) << "all it was sent, it has taken";
@@ -130,7 +212,7 @@ TEST_F(PortDriverTest, TheLineIsGoneOnceItTakesNoMore) {
 TEST_F(PortDriverTest, NothingGoesToAPortThatIsNotOpen) {
   port.FossilSendChar('z');
   EXPECT_TRUE(port.FossilFlushOutput().ok());
-  ASSERT_TRUE(port.FossilInit(1));
+  ASSERT_TRUE(port.FossilInit({.portNumber = 1}));
   EXPECT_TRUE(port.FossilFlushOutput().ok());
   EXPECT_EQ(fake.channels.line.sent, "");
 }
@@ -138,7 +220,7 @@ TEST_F(PortDriverTest, NothingGoesToAPortThatIsNotOpen) {
 TEST_F(PortDriverTest, Utf8LineAndBytesGivenBack) {
   struct Case {
     const char* name;
-    bool setUtf8;           // before FossilInit
+    bool setUtf8;           // in the line's spec
     bool useUtf8;           // once the line is open
     std::string givenBack;  // before UseUtf8
     std::string typed;      // on the line
@@ -155,8 +237,7 @@ TEST_F(PortDriverTest, Utf8LineAndBytesGivenBack) {
     SCOPED_TRACE(c.name);
     fake.channels.line = {};
     PortDriver driver{local, fake.channels};
-    driver.SetUtf8(c.setUtf8);
-    ASSERT_TRUE(driver.FossilInit(1));
+    ASSERT_TRUE(driver.FossilInit({.portNumber = 1, .utf8 = c.setUtf8}));
     driver.GiveBack(c.givenBack);
     if (c.useUtf8) driver.UseUtf8();
     driver.FossilSendChar(0xc4);
@@ -198,9 +279,9 @@ TEST_F(PortDriverTest, ABurstIsEchoedAtTheWaitAfterIt) {
     fake.channels.line = {};
     fake.channels.line.readsBursts = true;
     PortDriver driver{local, fake.channels};
-    if (c.telnet) driver.SetTelnet(platform::TelnetStart::kFilterOnly);
-    driver.SetUtf8(c.utf8);
-    ASSERT_TRUE(driver.FossilInit(1));
+    LineSpec line{.portNumber = 1, .utf8 = c.utf8};
+    if (c.telnet) line.telnet = platform::TelnetStart::kFilterOnly;
+    ASSERT_TRUE(driver.FossilInit(line));
     driver.GiveBack(c.givenBack);
     fake.channels.line.input.assign(c.burst.begin(), c.burst.end());
     const int consoleFlushes = fake.screen.flushes;
@@ -226,7 +307,7 @@ TEST_F(PortDriverTest, ABurstIsEchoedAtTheWaitAfterIt) {
 
 TEST_F(PortDriverTest, APauseWritesOutThoughKeysAreHeld) {
   fake.channels.line.readsBursts = true;
-  ASSERT_TRUE(port.FossilInit(1));
+  ASSERT_TRUE(port.FossilInit({.portNumber = 1}));
   fake.channels.line.input = {'a', 'b'};
   ASSERT_TRUE(port.ReceiveCharWithin(1000).ok());
   port.FossilSendChar('a');

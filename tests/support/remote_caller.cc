@@ -6,7 +6,7 @@ namespace testing_support {
 
 RemoteCaller::RemoteCaller(terminal::TerminalMode mode) {
   // The fake line is always there; without it no test could run.
-  if (!port.FossilInit(1)) std::abort();
+  if (!port.FossilInit({.portNumber = 1})) std::abort();
   Rebuild(false, true);
   UseMode(mode);
 }
