@@ -19,19 +19,37 @@ using platform::Status;
 using platform::WritableFile;
 
 // Fills the entries from the wall file `name`; a missing file leaves them
-// empty. `reader` keeps the file open for as long as the caller keeps it.
+// empty. A sysop takes postings off with an editor, which may leave LF line
+// ends: a lone LF ends a line too. `reader` keeps the file open for as long
+// as the caller keeps it.
 Status ReadEntries(Files& files, const std::string& name, std::array<WallEntry, kEntries>& entries,
                    std::optional<text::TextReader>& reader) {
   entries = {};
   Result<std::unique_ptr<ReadableFile>> opened = files.OpenOwnForReading(name);
   if (!opened.ok())
     return platform::IsMissingFile(opened.status()) ? Status::Ok() : opened.status();
-  reader.emplace(std::move(*opened), name);
+  reader.emplace(std::move(*opened), name, text::TextReader::LineEnds::kCrOrLf);
   for (std::size_t k = 0; k < kEntries && !reader->AtEnd(); ++k) {
     entries[k].author = reader->ReadLine();
     entries[k].message = reader->ReadLine();
   }
   return reader->status();
+}
+
+bool IsEmpty(const WallEntry& entry) { return entry.author.empty() && entry.message.empty(); }
+
+// Puts `entry` in as the newest. A full wall loses its oldest entry; a wall
+// with room loses none: its postings keep their order and close up behind
+// the new one, and the empty entries, wherever an editor left them (a wall
+// cut short, a posting's lines blanked), go before the oldest posting.
+void ShiftIn(std::array<WallEntry, kEntries>& entries, const WallEntry& entry) {
+  std::array<WallEntry, kEntries> shifted{};
+  std::size_t to = kEntries - 1;
+  shifted[to] = entry;
+  for (std::size_t from = kEntries; from-- > 0 && to > 0;) {
+    if (!IsEmpty(entries[from])) shifted[--to] = entries[from];
+  }
+  entries = shifted;
 }
 
 void AddEntry(std::string& contents, const WallEntry& entry) {
@@ -176,8 +194,7 @@ Status SaveWallAndLog(Files& files, platform::Clock& clock, WallStore& store,
   SCRIV_TRY(CompleteInterruptedSave(files, *lock));
   // Another node may have posted since this run loaded the wall.
   SCRIV_TRY(ReadEntries(files, wallName, store.entries, oldWall));
-  for (std::size_t i = 0; i + 1 < kEntries; ++i) store.entries[i] = store.entries[i + 1];
-  store.entries[kEntries - 1] = entry;
+  ShiftIn(store.entries, entry);
   for (const WallEntry& each : store.entries) AddEntry(journal.wall, each);
 
   // Both files are opened before anything changes, so that one that cannot

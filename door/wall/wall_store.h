@@ -46,10 +46,12 @@ struct Posting {
   LineString poster;
 };
 
-// Fills the entries from the wall file; a missing file leaves them empty.
+// Fills the entries from the wall file, whose lines end in CR LF, CR or a
+// lone LF (a wall edited by hand); a missing file leaves them empty.
 platform::Status LoadWall(platform::Files& files, WallStore& store);
 
-// Shifts the posting's entry in as the newest entry, rewrites the wall file
+// Shifts the posting's entry in as the newest entry (the oldest goes only
+// when all ten hold a posting; empty ones go first), rewrites the wall file
 // and appends the posting to the log under its poster. The author is stored
 // with its control bytes as blanks (terminal::PrintableText); the log names
 // the poster as given. On a failure the wall file is left as it was.

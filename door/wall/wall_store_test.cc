@@ -64,8 +64,6 @@ TEST_F(WallStoreTest, LoadEdgeCases) {
        "m2\r\n",
        1, "a2", ""},
       {"a CR inside the newest message ends it", "a\r\nmsg\r   \r\n", 0, "a", "msg"},
-      // Only the door writes the wall: an LF on its own is a byte of a line.
-      {"a lone LF stays inside its line", "a\nb\r\nm\n\r\n", 0, "a\nb", "m\n"},
       {"lines after the 20th are ignored",
        [] {
          std::string s;
@@ -84,6 +82,50 @@ TEST_F(WallStoreTest, LoadEdgeCases) {
   }
 }
 
+// A wall a sysop edited: a Linux editor leaves LF line ends (or mixes them
+// with the CR LF ones it kept), fewer than 20 lines, and no end after the
+// last line.
+TEST_F(WallStoreTest, EditedWallLoadsWithEveryLineEnd) {
+  struct Case {
+    const char* name;
+    std::string contents;
+    std::vector<std::string> lines;  // the entries' lines, oldest first
+  } cases[] = {
+      {"LF", "a1\nm1\na2\nm2\n", {"a1", "m1", "a2", "m2"}},
+      {"CR LF", "a1\r\nm1\r\na2\r\nm2\r\n", {"a1", "m1", "a2", "m2"}},
+      {"CR", "a1\rm1\ra2\rm2\r", {"a1", "m1", "a2", "m2"}},
+      {"mixed", "a1\r\nm1\na2\rm2\n\na4\r\n", {"a1", "m1", "a2", "m2", "", "a4"}},
+      {"an empty line is an empty author or message", "\n\na2\nm2\n", {"", "", "a2", "m2"}},
+      {"the last line without its end", "a1\nm1\na2\nm2", {"a1", "m1", "a2", "m2"}},
+      {"LF CR is two line ends", "a1\n\rm2\n", {"a1", "", "m2"}},
+      {"a CR LF split between two reads is one line end",
+       std::string(4095, 'x') + "\r\nm1\na2\n",
+       {std::string(255, 'x'), "m1", "a2"}},
+      {"no more than 20 lines",
+       [] {
+         std::string s;
+         for (int i = 1; i <= 11; ++i) s += "a" + std::to_string(i) + "\nm\n";
+         return s;
+       }(),
+       {"a1", "m", "a2", "m", "a3", "m", "a4", "m", "a5",  "m",
+        "a6", "m", "a7", "m", "a8", "m", "a9", "m", "a10", "m"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    store = {};
+    fake.files.Put("Scrivlet.idx", c.contents);
+    ASSERT_TRUE(LoadWall(fake.files, store).ok());
+    std::vector<std::string> lines;
+    for (const WallEntry& entry : store.entries) {
+      lines.push_back(entry.author.str());
+      lines.push_back(entry.message.str());
+    }
+    std::vector<std::string> expected = c.lines;
+    expected.resize(2 * kEntries);
+    EXPECT_EQ(lines, expected);
+  }
+}
+
 TEST_F(WallStoreTest, MissingWallIsEmpty) {
   ASSERT_TRUE(LoadWall(fake.files, store).ok());
   for (const WallEntry& entry : store.entries) EXPECT_TRUE(entry.author.empty());
@@ -99,12 +141,70 @@ TEST_F(WallStoreTest, FirstPostingMakesEighteenEmptyLinesThenTheEntry) {
             "Joe Caller on 03/07/2026 at 09:05:02 entered:\r\nHello wall\r\r\n");
 }
 
-TEST_F(WallStoreTest, ShiftDropsTheOldestEntry) {
-  fake.files.Put("Scrivlet.idx", CrLf({"a1", "m1", "a2", "m2", "a3", "m3"}));
+// The oldest posting goes only from a full wall. A wall with room keeps all
+// it holds, wherever its empty entries are (an editor may leave them after
+// the postings or between them), and the save writes it as the door always
+// does: 20 lines, CR LF, the empty entries first.
+TEST_F(WallStoreTest, ShiftDropsTheOldestEntryOnlyFromAFullWall) {
+  struct Case {
+    const char* name;
+    std::string contents;
+    std::vector<std::string> saved;  // the 20 lines written, "" for empty
+  } cases[] = {
+      {"a full wall loses its oldest",
+       [] {
+         std::string s;
+         for (int i = 1; i <= 10; ++i) s += CrLf({"a" + std::to_string(i), "m"});
+         return s;
+       }(),
+       {"a2", "m", "a3", "m", "a4", "m", "a5",  "m", "a6",         "m",
+        "a7", "m", "a8", "m", "a9", "m", "a10", "m", "Joe Caller", "new"}},
+      {"empty entries first, as the door writes it",
+       CrLf({"", "", "", "", "",   "",   "",   "",   "",   "",
+             "", "", "", "", "a1", "m1", "a2", "m2", "a3", "m3"}),
+       {"", "", "",   "",   "",   "",   "",   "",   "",           "",
+        "", "", "a1", "m1", "a2", "m2", "a3", "m3", "Joe Caller", "new"}},
+      {"a wall cut short keeps all",
+       CrLf({"a1", "m1", "a2", "m2", "a3", "m3"}),
+       {"", "", "",   "",   "",   "",   "",   "",   "",           "",
+        "", "", "a1", "m1", "a2", "m2", "a3", "m3", "Joe Caller", "new"}},
+      {"an entry blanked in between",
+       CrLf({"a1", "m1", "",   "",   "a3", "m3", "a4", "m4", "a5",  "m5",
+             "a6", "m6", "a7", "m7", "a8", "m8", "a9", "m9", "a10", "m10"}),
+       {"a1", "m1", "a3", "m3", "a4", "m4", "a5",  "m5",  "a6",         "m6",
+        "a7", "m7", "a8", "m8", "a9", "m9", "a10", "m10", "Joe Caller", "new"}},
+      {"an author or a message alone is a posting",
+       CrLf({"", "m1", "a2", ""}),
+       {"", "", "", "", "", "",   "",   "", "",           "",
+        "", "", "", "", "", "m1", "a2", "", "Joe Caller", "new"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    store = {};
+    fake.files.Put("Scrivlet.idx", c.contents);
+    ASSERT_TRUE(LoadWall(fake.files, store).ok());
+    ASSERT_TRUE(Post("", "new", "new").ok());
+    std::string expected;
+    for (const std::string& line : c.saved) expected += line + "\r\n";
+    EXPECT_EQ(*fake.files.Contents("Scrivlet.idx"), expected);
+  }
+}
+
+// The sysop's repro: ten postings, the oldest taken off and the CRs
+// stripped with sed. The wall shows the eight left, and the next posting
+// keeps them all.
+TEST_F(WallStoreTest, WallEditedToLfKeepsEveryPostingThroughASave) {
+  std::string edited;
+  for (int i = 3; i <= 10; ++i)
+    edited += "a" + std::to_string(i) + "\nm" + std::to_string(i) + "\n";
+  fake.files.Put("Scrivlet.idx", edited);
   ASSERT_TRUE(LoadWall(fake.files, store).ok());
+  EXPECT_EQ(store.entries[0].author.str(), "a3");
+  EXPECT_EQ(store.entries[7].message.str(), "m10");
   ASSERT_TRUE(Post("", "new", "new").ok());
-  std::string expected = CrLf({"a2", "m2", "a3", "m3"});
-  for (int i = 0; i < 14; ++i) expected += "\r\n";
+  std::string expected = CrLf({"", ""});
+  for (int i = 3; i <= 10; ++i)
+    expected += CrLf({"a" + std::to_string(i), "m" + std::to_string(i)});
   expected += CrLf({"Joe Caller", "new"});
   EXPECT_EQ(*fake.files.Contents("Scrivlet.idx"), expected);
 }

@@ -1,12 +1,11 @@
 // The one way both programs read a text file. A line is the bytes up to the
 // next CR, at most 255 of them (the rest of a longer line is skipped); an LF
-// right after the CR goes with it. Files that people write with any editor
-// are read with a lone LF ending a line too (LineEnds::kCrOrLf); the wall,
-// which only the door writes, keeps CR alone. A Ctrl-Z byte or the physical end ends
-// the file, and a read at the end gives an empty line. A number is the next
-// run of bytes above 20 hex, after skipping bytes up to 20 hex (across line
-// ends too), read as a signed decimal integer kept in 16 bits; at the end
-// of the file it is 0.
+// right after the CR goes with it. Files that people write or edit with any
+// editor, the wall among them, are read with a lone LF ending a line too
+// (LineEnds::kCrOrLf). A Ctrl-Z byte or the physical end ends the file, and a read at the end gives
+// an empty line. A number is the next run of bytes above 20 hex, after skipping bytes up to 20 hex
+// (across line ends too), read as a signed decimal integer kept in 16 bits; at the end of the file
+// it is 0.
 //
 // Read failures are kept: once one happens the file reads as ended, and
 // status() tells the run-time error. A run that is not a number is kept the

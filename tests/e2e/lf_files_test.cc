@@ -1,7 +1,8 @@
 // The built door with every file a sysop writes ended in LF alone, as a
 // Linux editor leaves them: the configuration, DOOR.SYS, the ban list, the
-// word list and the plain-text opening screen. The caller is on standard
-// input and output; the wall and the log come out with CR LF all the same.
+// word list, the plain-text opening screen and the wall. The caller is on
+// standard input and output; the wall and the log come out with CR LF all
+// the same.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -85,6 +86,30 @@ TEST_F(LfEndedFiles, WordListCensorsThePosting) {
   std::string log = dir.Read("Scrivlet.Log");
   EXPECT_EQ(log.rfind("Jane Caller on ", 0), 0u) << log;
   EXPECT_NE(log.find(" entered:\r\ndarn it, Heck!\r\r\n"), std::string::npos) << log;
+}
+
+// The sysop took the two oldest of ten postings off with
+// `sed -i '1,2d' Scrivlet.idx; sed -i 's/\r$//' Scrivlet.idx`: the caller
+// sees the eight left, and a posting keeps them all, written back in CR LF.
+TEST_F(LfEndedFiles, WallEditedWithSedKeepsEveryPostingThroughAPosting) {
+  std::string edited;
+  for (int i = 3; i <= 10; ++i) {
+    edited += "Poster " + std::to_string(i) + "\nposting number " + std::to_string(i) + "\n";
+  }
+  dir.Write("Scrivlet.idx", edited);
+  Caller("Jane Caller", "NG");
+  RunResult run = Call({}, "yafter the edit\r");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  for (int i = 3; i <= 10; ++i) {
+    EXPECT_NE(run.out.find("Poster " + std::to_string(i) + "\r\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("posting number " + std::to_string(i) + "\r\n"), std::string::npos);
+  }
+  std::string expected = "\r\n\r\n";
+  for (int i = 3; i <= 10; ++i) {
+    expected += "Poster " + std::to_string(i) + "\r\nposting number " + std::to_string(i) + "\r\n";
+  }
+  expected += "Jane Caller\r\nafter the edit\r\r\n";
+  EXPECT_EQ(dir.Read("Scrivlet.idx"), expected);
 }
 
 TEST_F(LfEndedFiles, ConfigurationColoursReachTheAnsiWall) {
