@@ -25,7 +25,8 @@ class CallerChannel {
   virtual ~CallerChannel() = default;
   // Applies a line-settings byte in the layout of FOSSIL function 00h (bits
   // 7-5 rate code, 4-3 parity, 2 stop bits, 1-0 character length) on a
-  // terminal device; other channels ignore it.
+  // terminal device, all but its rate: the line keeps the rate it has, as a
+  // FOSSIL driver with a locked port rate does. Other channels ignore it.
   virtual void SetLine(uint8_t settings) = 0;
   // Queues one byte for the caller.
   virtual void Send(uint8_t byte) = 0;

@@ -41,32 +41,12 @@ constexpr std::size_t kWriteChunk = 512;
 // does not type.
 constexpr int kOutputLimitMs = 60 * 1000;
 
-// Rate codes of FOSSIL revision 5: code 0 is 19200 and code 1 is 38400.
-speed_t RateOfCode(uint8_t code) {
-  switch (code) {
-    case 0:
-      return B19200;
-    case 1:
-      return B38400;
-    case 2:
-      return B300;
-    case 3:
-      return B600;
-    case 4:
-      return B1200;
-    case 5:
-      return B2400;
-    case 6:
-      return B4800;
-    default:
-      return B9600;
-  }
-}
-
-// Raw line with the given settings, receiver on, modem control on (CLOCAL
-// off) so that a dropped carrier is seen as a hang-up. HUPCL goes off: the
-// door leaves DTR alone, so closing the line at exit must not drop the
-// caller that the BBS takes back. Flow control stays as the BBS set it.
+// Raw line with the given data bits, parity and stop bits, receiver on,
+// modem control on (CLOCAL off) so that a dropped carrier is seen as a
+// hang-up. HUPCL goes off: the door leaves DTR alone, so closing the line at
+// exit must not drop the caller that the BBS takes back. The rate and flow
+// control stay as the BBS set them: the line was opened at the rate its
+// modem is locked to, and the rate in `settings` is not used.
 void ApplyLineSettings(int fd, uint8_t settings) {
   termios modes{};
   if (tcgetattr(fd, &modes) != 0) return;
@@ -87,9 +67,6 @@ void ApplyLineSettings(int fd, uint8_t settings) {
   }
   modes.c_cc[VMIN] = 1;
   modes.c_cc[VTIME] = 0;
-  speed_t rate = RateOfCode(static_cast<uint8_t>(settings >> 5));
-  cfsetispeed(&modes, rate);
-  cfsetospeed(&modes, rate);
   tcsetattr(fd, TCSADRAIN, &modes);
 }
 
