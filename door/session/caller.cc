@@ -13,7 +13,9 @@ Caller SysopAtTheConsole() {
 Caller CallerOf(const DropFileInfo& dropFile, const Options& options) {
   Caller caller;
   caller.name = dropFile.userName;
-  caller.localMode = dropFile.localMode;
+  // COM0 (or comm type 0) with /P: the sysop's command line says where the
+  // caller is, whatever the BBS wrote.
+  caller.localMode = dropFile.localMode && options.portPath.empty();
   caller.ansiCapable = dropFile.ansiCapable;
   caller.ripCapable = dropFile.ripCapable;
   caller.line.portNumber = dropFile.portNumber.value_or(0);
@@ -25,7 +27,7 @@ Caller CallerOf(const DropFileInfo& dropFile, const Options& options) {
     caller.line.telnet = platform::TelnetStart::kFilterOnly;
   }
   caller.line.utf8 = options.utf8Caller == Utf8Caller::kYes;
-  // A COM0 session keeps no limit: nobody is on a line.
+  // A local COM0 session keeps no limit: nobody is on a line.
   if (!caller.localMode) {
     if (dropFile.secondsLeft) caller.limits.timeLeftMs = *dropFile.secondsLeft * int64_t{1000};
     caller.limits.idleMs = int64_t{options.idleMinutes} * 60 * 1000;

@@ -17,7 +17,8 @@ using text::LineString;
 struct Caller {
   // The name on the wall, in the log and in the ban check.
   LineString name;
-  // A local session: nothing is sent to a caller, and no limit is kept.
+  // A local session (COM0 or comm type 0 without /P): nothing is sent to a
+  // caller, and no limit is kept.
   bool localMode = false;
   // What the caller's terminal shows: ANSI (else plain text), and RIP as
   // the drop file says (trusted under /D).
@@ -37,7 +38,8 @@ struct Caller {
 Caller SysopAtTheConsole();
 
 // The caller the drop file names, on the line and with the limits the
-// options and the drop file give. The drop file names a port.
+// options and the drop file give. The drop file names a port; under /P a
+// COM0 caller is on the line /P names, as on COM1 to COM4.
 Caller CallerOf(const DropFileInfo& dropFile, const Options& options);
 
 }  // namespace session

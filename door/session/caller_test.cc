@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "door/terminal/port_driver.h"
+
 namespace session {
 namespace {
 
@@ -53,6 +55,48 @@ TEST(CallerOf, LimitsOnlyForACallerOnALine) {
   EXPECT_TRUE(com0.localMode);
   EXPECT_EQ(com0.limits.timeLeftMs, std::nullopt);
   EXPECT_EQ(com0.limits.idleMs, 0);
+}
+
+// COM0 (or comm type 0) is the sysop's local session, unless /P names the
+// line: then the caller is on it, with the limits and the telnet a caller
+// on COM1 to COM4 has. A DOOR32.SYS handle of -1 under /P leaves the line
+// to /P alone.
+TEST(CallerOf, ComZeroUnderP_IsACallerOnTheNamedLine) {
+  struct Case {
+    const char* name;
+    unsigned port;
+    bool dropFileLocal;
+    std::string portPath;
+    bool listener;  // /T
+    bool local;
+    platform::ChannelSpec::Kind kind;
+  } cases[] = {
+      {"COM0", 0, true, "", false, true, platform::ChannelSpec::Kind::kNone},
+      {"COM0 /P-", 0, true, "-", false, false, platform::ChannelSpec::Kind::kStdio},
+      {"COM0 /P device", 0, true, "/dev/ttyUSB0", false, false,
+       platform::ChannelSpec::Kind::kDevice},
+      {"COM0 /P- /T", 0, true, "-", true, false, platform::ChannelSpec::Kind::kStdio},
+      {"handle -1 /P-", 1, false, "-", false, false, platform::ChannelSpec::Kind::kStdio},
+      {"COM1", 1, false, "", false, false, platform::ChannelSpec::Kind::kDevice},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DropFileInfo info;
+    info.portNumber = c.port;
+    info.localMode = c.dropFileLocal;
+    info.secondsLeft = 90;
+    Options options;
+    options.portPath = c.portPath;
+    options.telnetListener = c.listener;
+    options.idleMinutes = 3;
+    Caller caller = CallerOf(info, options);
+    EXPECT_EQ(caller.localMode, c.local);
+    EXPECT_EQ(terminal::ChannelFor(caller.line).kind, c.kind);
+    EXPECT_EQ(caller.limits.timeLeftMs, c.local ? std::nullopt : std::optional<int64_t>(90000));
+    EXPECT_EQ(caller.limits.idleMs, c.local ? 0 : 3 * 60 * 1000);
+    EXPECT_EQ(caller.line.telnet,
+              c.listener ? std::optional(platform::TelnetStart::kNegotiate) : std::nullopt);
+  }
 }
 
 }  // namespace

@@ -83,7 +83,8 @@ platform::Status Malformed(const std::string& path, int line, std::string_view w
                           report};
 }
 
-platform::Result<DropFileInfo> ReadDoor32(TextReader& reader, const std::string& path) {
+platform::Result<DropFileInfo> ReadDoor32(TextReader& reader, const std::string& path,
+                                          bool lineNamed) {
   LineString lines[11];
   for (LineString& line : lines) line = reader.ReadLine();
   SCRIV_TRY(reader.status());
@@ -95,10 +96,15 @@ platform::Result<DropFileInfo> ReadDoor32(TextReader& reader, const std::string&
   info.localMode = *type == 0;
   info.portNumber = info.localMode ? 0u : 1u;
   if (!info.localMode) {
-    std::optional<long> handle = WholeNumber(lines[1]);
-    if (!handle) return Malformed(path, 2, "comm handle", lines[1]);
-    info.descriptor = static_cast<int>(*handle);
-    info.telnet = *type == 2;
+    // -1 is "no descriptor" (a BBS that hands the caller on standard input
+    // and output writes it): the caller is then on the line that /P names,
+    // and no telnet the BBS spoke is on it.
+    if (!lineNamed || Trimmed(lines[1]) != "-1") {
+      std::optional<long> handle = WholeNumber(lines[1]);
+      if (!handle) return Malformed(path, 2, "comm handle", lines[1]);
+      info.descriptor = static_cast<int>(*handle);
+      info.telnet = *type == 2;
+    }
   }
   info.userName = Trimmed(lines[6]).empty() ? lines[5] : lines[6];
 
@@ -130,10 +136,11 @@ bool IsDoor32Name(const std::string& path) {
   return platform::SameIgnoringCase(name, "DOOR32.SYS");
 }
 
-platform::Result<DropFileInfo> ReadDropFile(platform::Files& files, const std::string& path) {
+platform::Result<DropFileInfo> ReadDropFile(platform::Files& files, const std::string& path,
+                                            bool lineNamed) {
   // Linux BBS software writes drop files with LF line ends as often as CR LF.
   SCRIV_ASSIGN(TextReader reader, TextReader::Open(files, path, TextReader::LineEnds::kCrOrLf));
-  if (IsDoor32Name(path)) return ReadDoor32(reader, path);
+  if (IsDoor32Name(path)) return ReadDoor32(reader, path, lineNamed);
   return ReadDoorSys(reader);
 }
 

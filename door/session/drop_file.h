@@ -22,9 +22,10 @@ struct DropFileInfo {
   // COM0 or type 0; nullopt when line 1 names no port.
   std::optional<unsigned> portNumber;
   bool localMode = false;  // COM0, or DOOR32.SYS comm type 0
-  // DOOR32.SYS types 1 and 2: the descriptor of the caller's line.
+  // DOOR32.SYS types 1 and 2: the descriptor of the caller's line (none
+  // for a handle of -1 when /P names the line).
   std::optional<int> descriptor;
-  bool telnet = false;  // DOOR32.SYS comm type 2
+  bool telnet = false;  // DOOR32.SYS comm type 2 with a descriptor
   // Line 1 as read, for the sysop's message when it names no port.
   text::LineString portLine;
   // The name on the wall, in the log and in the ban check: DOOR.SYS line
@@ -45,7 +46,9 @@ bool IsDoor32Name(const std::string& path);
 // handle is not a number in range (empty too: the caller's line is never
 // guessed), or whose minutes or emulation line holds something else than a
 // number, ends the run with run-time error 106 naming the line; an empty
-// minutes or emulation line reads as 0 (no limit, plain text).
-platform::Result<DropFileInfo> ReadDropFile(platform::Files& files, const std::string& path);
+// minutes or emulation line reads as 0 (no limit, plain text). `lineNamed`
+// (the door's /P names the caller's line) makes a handle of -1 no error.
+platform::Result<DropFileInfo> ReadDropFile(platform::Files& files, const std::string& path,
+                                            bool lineNamed = false);
 
 }  // namespace session

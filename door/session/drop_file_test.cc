@@ -325,6 +325,47 @@ TEST(ReadDropFile, MalformedDoor32SysIsRunTimeError106NamingTheLine) {
   }
 }
 
+// A handle of -1 (a BBS that hands the caller on standard input and output
+// writes it) is taken when /P names the caller's line: no descriptor, and
+// no telnet the BBS spoke. Without /P it is the malformed line it was, and
+// with /P any other handle that is no descriptor is still one.
+TEST(ReadDropFile, Door32SysHandleMinusOneWhenTheLineIsNamed) {
+  struct Case {
+    const char* name;
+    std::string handle;
+    bool lineNamed;
+    bool ok;
+    int descriptor;
+  } cases[] = {
+      {"-1 under /P", "-1", true, true, -1},
+      {"-1 with blanks under /P", " -1 ", true, true, -1},
+      {"-1 without /P", "-1", false, false, -1},
+      {"-2 under /P", "-2", true, false, -1},
+      {"empty under /P", "", true, false, -1},
+      {"a descriptor under /P", "7", true, true, 7},
+  };
+  for (std::string type : {"1", "2"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(type + ", " + c.name);
+      platform::fake::MemFiles files;
+      files.Put("/bbs/DOOR32.SYS", Door32({type, c.handle}));
+      auto read = ReadDropFile(files, "/bbs/DOOR32.SYS", c.lineNamed);
+      ASSERT_EQ(read.ok(), c.ok);
+      if (!c.ok) {
+        EXPECT_NE(read.status().ending().report.find("(line 2, comm handle: \"" + c.handle),
+                  std::string::npos)
+            << read.status().ending().report;
+        continue;
+      }
+      EXPECT_FALSE(read->localMode);
+      EXPECT_EQ(read->portNumber, std::optional<unsigned>(1u));
+      EXPECT_EQ(read->descriptor.value_or(-1), c.descriptor);
+      EXPECT_EQ(read->telnet, type == "2" && c.descriptor >= 0);
+      EXPECT_EQ(read->userName.str(), "Ann");
+    }
+  }
+}
+
 // The report goes to the sysop's terminal: the line's control bytes are
 // blanks there, as on the wall.
 TEST(ReadDropFile, Door32SysReportShowsControlBytesAsBlanks) {

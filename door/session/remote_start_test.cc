@@ -44,11 +44,13 @@ TEST_F(RemoteStart, PortAndLineFollowDoorSys) {
       {"COM4:", {}, platform::ChannelSpec::Kind::kDevice, "/dev/ttyS3"},
       {"COM2:", {"/P/dev/pts/9"}, platform::ChannelSpec::Kind::kDevice, "/dev/pts/9"},
       {"COM3:", {"-p-"}, platform::ChannelSpec::Kind::kStdio, ""},
-      {"COM0:", {"/P/dev/pts/9"}, platform::ChannelSpec::Kind::kNone, ""},
+      // COM0: is a local session, but for the line that /P names.
+      {"COM0:", {}, platform::ChannelSpec::Kind::kNone, ""},
+      {"COM0:", {"/P/dev/pts/9"}, platform::ChannelSpec::Kind::kDevice, "/dev/pts/9"},
       // WWIV's line 1: no colon; any case and trailing blanks.
       {"COM2", {}, platform::ChannelSpec::Kind::kDevice, "/dev/ttyS1"},
       {"com3: ", {}, platform::ChannelSpec::Kind::kDevice, "/dev/ttyS2"},
-      {"COM0", {"/P-"}, platform::ChannelSpec::Kind::kNone, ""},
+      {"COM0", {"/P-"}, platform::ChannelSpec::Kind::kStdio, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.port);

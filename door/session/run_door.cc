@@ -141,7 +141,7 @@ Result<Caller> ReachCaller(platform::Platform& platform, LocalConsole& local, Po
     return EndWith(local, text::Join("No DOOR.SYS or DOOR32.SYS at ", options.dropFile, ""),
                    EndReason::kNoDropFile);
   }
-  SCRIV_ASSIGN(DropFileInfo info, ReadDropFile(files, *dropFile));
+  SCRIV_ASSIGN(DropFileInfo info, ReadDropFile(files, *dropFile, !options.portPath.empty()));
   if (!info.portNumber) return EndWith(local, NoPortMessage(info), EndReason::kNoDriver);
   const Caller caller = CallerOf(info, options);
   SCRIV_ASSIGN(bool banned, CheckBanList(files, caller.name));

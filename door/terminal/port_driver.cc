@@ -42,9 +42,9 @@ uint8_t LineSettingsByte(uint16_t rate, uint8_t dataBits, char parity, uint8_t s
 
 platform::ChannelSpec ChannelFor(const LineSpec& line) {
   using Kind = platform::ChannelSpec::Kind;
-  if (line.portNumber == 0) return {Kind::kNone, ""};
   if (line.portPath == "-") return {Kind::kStdio, ""};
   if (!line.portPath.empty()) return {Kind::kDevice, line.portPath};
+  if (line.portNumber == 0) return {Kind::kNone, ""};
   if (line.descriptor && *line.descriptor >= 0) return {Kind::kDescriptor, "", *line.descriptor};
   return {Kind::kDevice, "/dev/ttyS" + std::to_string(line.portNumber - 1)};
 }
@@ -56,10 +56,11 @@ PortDriver::~PortDriver() { local_.Flush(); }
 
 bool PortDriver::FossilInit(const LineSpec& line) {
   if (line.portNumber > 4) return false;
-  channel_ = channels_.Open(ChannelFor(line));
+  const platform::ChannelSpec spec = ChannelFor(line);
+  channel_ = channels_.Open(spec);
   line_ = channel_.get();
   if (!channel_) return false;
-  if (line.telnet && line.portNumber != 0) {
+  if (line.telnet && spec.kind != platform::ChannelSpec::Kind::kNone) {
     channel_ = platform::NewTelnetChannel(std::move(channel_), *line.telnet, local_.clock());
   }
   if (line.utf8) channel_ = platform::NewUtf8Channel(std::move(channel_), local_.clock());

@@ -2,11 +2,11 @@
 // a FOSSIL serial driver's functions. It opens one port and keeps it: the
 // operations after FossilInit act on that port.
 //
-// Which channel a line opens (see LineSpec): port 0 (COM0:, a local
-// session) opens none, so nothing is ever sent; ports 1 to 4 open the serial
-// devices /dev/ttyS0 to /dev/ttyS3, or the device, FIFO or pty that the
-// door's /P option names, or standard input and output for "/P-", or the
-// descriptor that a DOOR32.SYS names.
+// Which channel a line opens (see LineSpec): the device, FIFO or pty that
+// the door's /P option names, or standard input and output for "/P-",
+// whatever the port; else port 0 (COM0:, a local session) opens none, so
+// nothing is ever sent, and ports 1 to 4 open the descriptor that a
+// DOOR32.SYS names or the serial devices /dev/ttyS0 to /dev/ttyS3.
 //
 // Output to the caller is buffered by the channel and written out, with the
 // local console's, before every wait and at exit. A byte the channel already
@@ -31,8 +31,8 @@ namespace terminal {
 // bits, parity and stop bits.
 uint8_t LineSettingsByte(uint16_t rate, uint8_t dataBits, char parity, uint8_t stopBits);
 
-// The channel that `line` opens, as above: for ports 1 to 4 the /P option's
-// path wins over the descriptor, which wins over the serial device.
+// The channel that `line` opens, as above: the /P option's path wins over
+// port 0, the descriptor and the serial device.
 platform::ChannelSpec ChannelFor(const LineSpec& line);
 
 class PortDriver {

@@ -182,7 +182,7 @@ TEST(DoorSysPortLine, AsThePackagesWriteIt) {
   } cases[] = {
       {"COM1", 0, true, ""},
       {"com2:  ", 0, true, ""},
-      {"COM0", 0, false, ""},
+      {"COM0", 0, true, ""},  // a caller on the line /P- names
       {"COM7:", 1, false, "COM7:"},
       {std::string("\x1b[2J\0COM1\x1b]2;x\x07", 15), 1, false, " [2J COM1 ]2;x "},
   };

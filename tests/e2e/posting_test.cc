@@ -312,6 +312,40 @@ TEST_F(StdioCaller, PostsWithPlainTextOnly) {
   EXPECT_EQ(run.err, "");
 }
 
+// What a BBS writes for a caller it hands on standard input and output
+// (Synchronet's COM port 0, ENiGMA's local comm type, ENiGMA's DOOR32.SYS
+// without a descriptor): under /P- the caller there is served and posts.
+TEST_F(StdioCaller, ComZeroOrNoHandleUnderP_PostsThroughAPipe) {
+  struct Case {
+    const char* name;
+    std::string file;  // in node1/
+    std::string contents;
+  } cases[] = {
+      {"DOOR.SYS COM0:", "DOOR.SYS",
+       testing_support::DoorSysWith({{1, "COM0:"}, {10, "Jane Caller"}, {20, "NG"}}, "", 20)},
+      {"DOOR32.SYS comm type 0", "DOOR32.SYS",
+       "0\n-1\n38400\nTest BBS\n7\nJane Real\nJane Caller\n100\n30\n0\n1\n"},
+      {"DOOR32.SYS telnet, handle -1", "DOOR32.SYS",
+       "2\n-1\n38400\nTest BBS\n7\nJane Real\nJane Caller\n100\n30\n0\n1\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(dir / "Scrivlet.idx");
+    std::filesystem::remove(dir / "node1/DOOR.SYS");
+    dir.Write("node1/" + c.file, c.contents);
+    auto run = Call({"/F" + dir.path() + "/node1/" + c.file}, "yfrom the pipe\r");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_NE(run.out.find("The wall, in plain text.\r\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("from the pipe\r\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Updating Scrivlet!\r\n"), std::string::npos) << run.out;
+    auto wall = Lines(dir.Read("Scrivlet.idx"));
+    ASSERT_EQ(wall.size(), 20u);
+    EXPECT_EQ(wall[18], "Jane Caller");
+    EXPECT_EQ(wall[19], "from the pipe\r");
+  }
+}
+
 TEST_F(StdioCaller, RipCallerPostsThroughTheInputSlots) {
   WriteDoorSys("RIP");
   auto run = Call({"/D"}, "xYo\bk!\r");

@@ -172,7 +172,7 @@ TEST(RemoteSession, BannedCallerGetsNothingAtAll) {
   }
 }
 
-TEST(RemoteSession, LineIsSetRawAt9600EightNoneOne) {
+TEST(RemoteSession, LineIsSetRawEightNoneOneAtTheRateItHas) {
   RemoteDoor run;
   run.Caller("COM2:", "Ann Ly", "GR");
   // As a BBS might leave the line: two stop bits, modem lines ignored,
@@ -181,15 +181,17 @@ TEST(RemoteSession, LineIsSetRawAt9600EightNoneOne) {
   termios left{};
   ASSERT_EQ(tcgetattr(run.pty->slaveFd(), &left), 0);
   left.c_cflag |= CSTOPB | CLOCAL | HUPCL | CRTSCTS;
-  cfsetspeed(&left, B2400);
+  // A modem locked at 115200, where the BBS opened the line: the door's
+  // 9600 would give the caller garbage.
+  cfsetspeed(&left, B115200);
   ASSERT_EQ(tcsetattr(run.pty->slaveFd(), TCSANOW, &left), 0);
   run.Start(Channel::kPty, {});
   ASSERT_TRUE(run.Await(kRipQuery));
   // The test's copy of the slave sees the door's settings of the line.
   termios modes{};
   ASSERT_EQ(tcgetattr(run.pty->slaveFd(), &modes), 0);
-  EXPECT_EQ(cfgetospeed(&modes), B9600);
-  EXPECT_EQ(cfgetispeed(&modes), B9600);
+  EXPECT_EQ(cfgetospeed(&modes), B115200) << "the rate is left as the line has it";
+  EXPECT_EQ(cfgetispeed(&modes), B115200);
   EXPECT_EQ(modes.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
   EXPECT_EQ(modes.c_cflag & (PARENB | CSTOPB | CLOCAL | HUPCL), 0u);
   EXPECT_NE(modes.c_cflag & CRTSCTS, 0u) << "flow control is left as it was";
@@ -202,18 +204,21 @@ TEST(RemoteSession, LineIsSetRawAt9600EightNoneOne) {
   EXPECT_EQ(run.Finish(), 0);
 }
 
-TEST(RemoteSession, ComZeroSendsNothingOnTheLine) {
+// A COM0: that the BBS wrote for a caller (or a sysop's misconfigured node)
+// under /P: the caller is on the line /P names, probed and served as on
+// COM1, and the local keyboard is no caller.
+TEST(RemoteSession, ComZeroUnderP_ServesTheCallerOnTheNamedLine) {
   for (Channel channel : {Channel::kPty, Channel::kSocket}) {
     SCOPED_TRACE(NameOf(channel));
     RemoteDoor run;
     run.Caller("COM0:", "Ann Ly", "RIP");
     run.dir.Write("Scrivlet.asc", kPlainScreen);
     run.Start(channel, {});
-    run.door->Type("n");
-    run.door->CloseInput();
+    ASSERT_TRUE(run.Await(kRipQuery));
+    ASSERT_TRUE(run.Await(kQuestion));
+    run.line->Write("n");
     EXPECT_EQ(run.Finish(), 0);
-    EXPECT_EQ(run.line->received(), "");
-    EXPECT_EQ(run.door->out().find("Testing for RIP"), std::string::npos);
+    EXPECT_NE(run.line->received().find("Fine! Then Don't"), std::string::npos);
   }
 }
 
