@@ -32,11 +32,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!doorSys.ok()) std::abort();
   CheckInfo(*doorSys);
 
-  auto door32 = session::ReadDropFile(files, "/bbs/DOOR32.SYS");
-  if (door32.ok()) {
-    CheckInfo(*door32);
-  } else if (session::DoorExitCode(door32.status()) != 106) {
-    std::abort();
+  // Without /P and with it (a handle of -1 taken).
+  for (bool lineNamed : {false, true}) {
+    auto door32 = session::ReadDropFile(files, "/bbs/DOOR32.SYS", lineNamed);
+    if (door32.ok()) {
+      CheckInfo(*door32);
+    } else if (session::DoorExitCode(door32.status()) != 106) {
+      std::abort();
+    }
   }
   return 0;
 }
