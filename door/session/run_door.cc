@@ -13,9 +13,9 @@
 #include "door/wall/mode_table.h"
 #include "door/wall/posting_dialogue.h"
 #include "door/wall/wall_render.h"
-#include "door/wall/wall_store.h"
 #include "shared/config_file/config_file.h"
 #include "shared/terminal/printable_text.h"
+#include "shared/wall_store/wall_store.h"
 
 namespace session {
 namespace {

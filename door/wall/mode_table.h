@@ -8,9 +8,9 @@
 #include "door/terminal/caller_screen.h"
 #include "door/terminal/terminal_mode.h"
 #include "door/wall/wall_render.h"
-#include "door/wall/wall_store.h"
 #include "platform/status.h"
 #include "shared/text/line_string.h"
+#include "shared/wall_store/wall_store.h"
 
 namespace wall {
 

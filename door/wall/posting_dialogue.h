@@ -11,10 +11,10 @@
 
 #include "door/terminal/caller_screen.h"
 #include "door/wall/mode_table.h"
-#include "door/wall/wall_store.h"
 #include "platform/files.h"
 #include "platform/status.h"
 #include "shared/text/line_string.h"
+#include "shared/wall_store/wall_store.h"
 
 namespace wall {
 

@@ -1,4 +1,4 @@
-#include "door/wall/save_journal.h"
+#include "shared/wall_store/save_journal.h"
 
 #include <charconv>
 

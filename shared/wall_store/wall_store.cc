@@ -1,12 +1,12 @@
-#include "door/wall/wall_store.h"
+#include "shared/wall_store/wall_store.h"
 
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "door/wall/save_journal.h"
 #include "shared/terminal/printable_text.h"
 #include "shared/text/text_reader.h"
+#include "shared/wall_store/save_journal.h"
 
 namespace wall {
 namespace {
