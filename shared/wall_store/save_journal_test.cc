@@ -13,12 +13,20 @@ SaveJournal Sample() {
   return journal;
 }
 
+SaveJournal SampleRemoval() {
+  SaveJournal journal = Sample();
+  journal.kind = JournalKind::kRemoval;
+  journal.record = "03/07/2026 09:10:00 removed entry 10 (scrivcfg --remove)\r\nJoe\r\nhello\r\n";
+  return journal;
+}
+
 bool Same(const SaveJournal& a, const SaveJournal& b) {
-  return a.logSize == b.logSize && a.record == b.record && a.wall == b.wall;
+  return a.kind == b.kind && a.logSize == b.logSize && a.record == b.record && a.wall == b.wall;
 }
 
 TEST(SaveJournal, ReadsBackWhatWasWritten) {
-  for (SaveJournal journal : {Sample(), SaveJournal{}, SaveJournal{0, "", "\r\n\x1a\xff"}}) {
+  for (SaveJournal journal : {Sample(), SampleRemoval(), SaveJournal{},
+                              SaveJournal{JournalKind::kPosting, 0, "", "\r\n\x1a\xff"}}) {
     std::optional<SaveJournal> read = DecodeJournal(EncodeJournal(journal));
     ASSERT_TRUE(read.has_value());
     EXPECT_TRUE(Same(*read, journal));
@@ -28,16 +36,31 @@ TEST(SaveJournal, ReadsBackWhatWasWritten) {
 // A journal whose writer was killed is any prefix of it; one whose blocks
 // never reached the disk has bytes changed. Neither may pass for a save.
 TEST(SaveJournal, NoCutOrChangedJournalIsTakenForOne) {
-  const std::string whole = EncodeJournal(Sample());
-  for (std::size_t size = 0; size < whole.size(); ++size) {
-    EXPECT_FALSE(DecodeJournal(whole.substr(0, size))) << "cut to " << size;
+  for (const SaveJournal& sample : {Sample(), SampleRemoval()}) {
+    const std::string whole = EncodeJournal(sample);
+    for (std::size_t size = 0; size < whole.size(); ++size) {
+      EXPECT_FALSE(DecodeJournal(whole.substr(0, size))) << "cut to " << size;
+    }
+    for (std::size_t at = 0; at < whole.size(); ++at) {
+      std::string changed = whole;
+      changed[at] = static_cast<char>(changed[at] ^ 0x01);
+      EXPECT_FALSE(DecodeJournal(changed)) << "byte " << at;
+    }
+    EXPECT_FALSE(DecodeJournal(whole + "x"));
   }
-  for (std::size_t at = 0; at < whole.size(); ++at) {
-    std::string changed = whole;
-    changed[at] = static_cast<char>(changed[at] ^ 0x01);
-    EXPECT_FALSE(DecodeJournal(changed)) << "byte " << at;
+}
+
+// A removal's journal must never complete as a posting (its record would
+// land in the log) nor the other way round.
+TEST(SaveJournal, ItsKindCannotBeSwapped) {
+  for (const SaveJournal& sample : {Sample(), SampleRemoval()}) {
+    std::string bytes = EncodeJournal(sample);
+    const bool removal = sample.kind == JournalKind::kRemoval;
+    std::string_view from = removal ? "Scrivlet removal 1\r\n" : "Scrivlet save 1\r\n";
+    std::string_view to = removal ? "Scrivlet save 1\r\n" : "Scrivlet removal 1\r\n";
+    bytes.replace(0, from.size(), to);
+    EXPECT_FALSE(DecodeJournal(bytes)) << bytes;
   }
-  EXPECT_FALSE(DecodeJournal(whole + "x"));
 }
 
 TEST(SaveJournal, ForeignFilesAreNoJournal) {
