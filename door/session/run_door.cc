@@ -116,6 +116,9 @@ Status Converse(platform::Platform& platform, CallerScreen& screen, wall::WallSt
   screen.SetNoticePlace(row.noticePlace);
   SCRIV_TRY(SendOpeningScreen(screen, row, files, options.screens));
   SCRIV_TRY(row.drawWall(screen, wall, {config.authorColour, config.messageColour}));
+  SCRIV_ASSIGN(wall::FloodVerdict flood,
+               wall::CheckFlood(files, platform.clock, wall, caller.name, options.floodLimit));
+  if (flood != wall::FloodVerdict::kMayPost) return wall::TurnAwayFlooder(screen, row, flood);
 
   const wall::PostingRules rules{caller.name, options.allowAnonymous, options.censorOn,
                                  options.screens};

@@ -62,6 +62,9 @@ struct ModeRow {
   // A notice alone on the screen: its lead, then the notice at `position`
   // (an ANSI cursor position) or as the mode shows it.
   void (*showNotice)(terminal::CallerScreen&, const LineString& position, const LineString& notice);
+  // Why the flood limit keeps the caller from posting, under the wall (or
+  // after it), in place of the question.
+  void (*showFloodNotice)(terminal::CallerScreen&, const LineString& reason);
   // The closing screen after a posting, or nothing.
   Draw closeScreen;
   // Where the caller screen's own notices go.

@@ -15,6 +15,7 @@
 #include "platform/status.h"
 #include "shared/text/line_string.h"
 #include "shared/wall_store/clean_text.h"
+#include "shared/wall_store/flood_limit.h"
 #include "shared/wall_store/wall_store.h"
 
 namespace wall {
@@ -40,6 +41,12 @@ struct DialogueEnd {
   Posting posting;
   platform::Status afterSave;
 };
+
+// The end of the run for a caller the flood limit keeps from posting (a
+// verdict other than kMayPost): why, then the farewell as after a no
+// (EndReason::kDeclined).
+platform::Status TurnAwayFlooder(terminal::CallerScreen& screen, const ModeRow& row,
+                                 FloodVerdict verdict);
 
 // Runs the dialogue. A no (EndReason::kDeclined, after the farewell), an
 // empty or too short line (kNothingSaid, after the reproach), a hang-up, a
