@@ -164,7 +164,11 @@ TEST_F(Moderation, ListAndRemoveWhileDoorsPost) {
 // The flood limit on the built door: a second posting within the minutes
 // of /W, or with /E1 while the first is on the wall, is not asked for.
 TEST_F(Moderation, TheFloodLimitKeepsARepeatPosterFromPosting) {
-  for (const char* option : {"/W60", "/E1"}) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/W60", "You were just here! Come back later for another go."},
+      {"/E1", "You've got enough on the wall already. Let the others talk!"},
+  };
+  for (const auto& [option, reason] : cases) {
     SCOPED_TRACE(option);
     SetUp();
     RunOptions run;
@@ -176,6 +180,8 @@ TEST_F(Moderation, TheFloodLimitKeepsARepeatPosterFromPosting) {
     run.input = "ysecond of mine\r";
     RunResult again = RunProgram(SCRIVLET_BIN, {"/L", option}, run);
     EXPECT_EQ(again.exitCode, 0);
+    EXPECT_NE(again.out.find(reason), std::string::npos) << again.out;
+    EXPECT_GT(again.out.find("Fine! Then Don't"), again.out.find(reason));
     EXPECT_NE(again.out.find("Fine! Then Don't"), std::string::npos);
     EXPECT_EQ(again.out.find("Do ya wanna put something on the wall?"), std::string::npos);
     EXPECT_EQ(dir.Read("Scrivlet.idx"), wall);
