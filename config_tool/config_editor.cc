@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "config_tool/menu_screen.h"
+#include "config_tool/moderation.h"
 #include "shared/config_file/config_file.h"
 #include "shared/terminal/colour_tables.h"
 
@@ -92,6 +93,7 @@ Status Edit(LocalConsole& console, platform::Files& files) {
   // Ctrl-C needs no switch here: the keyboard and every wait report it.
   console.keyboard().Start();
   Editor editor(console);
+  editor.files = &files;
   DrawMenuScreen(console);
   SCRIV_TRY(ShowExample(console, editor.values.authorColour, editor.values.messageColour));
   bool quit = false;
@@ -182,6 +184,13 @@ Result<bool> MenuStep(Editor& editor) {
       SCRIV_TRY(ShowExample(console, editor.values.authorColour, editor.values.messageColour));
       return false;
     }
+    case 'M':
+    case 'm':
+      if (!editor.files) return false;
+      SCRIV_TRY(ModerateWall(console, editor.line, *editor.files));
+      DrawMenuScreen(console);
+      SCRIV_TRY(ShowExample(console, editor.values.authorColour, editor.values.messageColour));
+      return false;
     case 'Q':
     case 'q':
       console.LocalWrite("Quit");

@@ -40,6 +40,9 @@ struct Editor {
   // The last key was 0: the next one is the scan code of a cursor or
   // function key, not a menu choice.
   bool scanCodeNext = false;
+  // The door folder's files, for the moderation screen (key M); none: the
+  // key does nothing.
+  platform::Files* files = nullptr;
 };
 
 // Runs the whole tool on `platform`'s console, keyboard, clock and files

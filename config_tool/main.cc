@@ -2,6 +2,7 @@
 #include <string_view>
 
 #include "config_tool/config_editor.h"
+#include "config_tool/moderation.h"
 #include "platform/posix/posix_platform.h"
 
 int main(int argc, char** argv) {
@@ -11,6 +12,13 @@ int main(int argc, char** argv) {
     posix.platform().screen.Write("scrivcfg " SCRIV_VERSION "\n");
     posix.platform().screen.Flush();
     return 0;
+  }
+  // The moderation commands for scripts (config_tool/moderation.h).
+  if (argc == 2 && std::string_view(argv[1]) == "--list") {
+    return config_tool::RunListCommand(posix.platform());
+  }
+  if (argc == 3 && std::string_view(argv[1]) == "--remove") {
+    return config_tool::RunRemoveCommand(posix.platform(), argv[2]);
   }
   return config_tool::RunConfigEditor(posix.platform());
 }

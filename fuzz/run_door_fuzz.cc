@@ -28,12 +28,12 @@
 #include "door/session/run_door.h"
 #include "door/terminal/caller_screen.h"
 #include "door/wall/mode_table.h"
-#include "door/wall/save_journal.h"
 #include "door/wall/wall_render.h"
-#include "door/wall/wall_store.h"
 #include "platform/fake/fake_platform.h"
 #include "shared/terminal/colour_tables.h"
 #include "shared/terminal/printable_text.h"
+#include "shared/wall_store/save_journal.h"
+#include "shared/wall_store/wall_store.h"
 
 namespace {
 

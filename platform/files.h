@@ -43,6 +43,8 @@ class ReadableFile {
   virtual Result<std::size_t> Read(char* buffer, std::size_t n) = 0;
   // Moves to `offset` bytes from the start; reads there give what follows.
   virtual Status Seek(uint64_t offset) = 0;
+  // The file's size now (for reading a file from its end).
+  virtual Result<uint64_t> Size() = 0;
   // Writes what earlier writers left of the file's data through to the disk.
   virtual Status Sync() = 0;
   // The name the file was opened under, as it stands in its folder.
@@ -141,6 +143,7 @@ class ReadableFileWrapper : public ReadableFile {
     return target_->Read(buffer, n);
   }
   Status Seek(uint64_t offset) override { return target_->Seek(offset); }
+  Result<uint64_t> Size() override { return target_->Size(); }
   Status Sync() override { return target_->Sync(); }
   const std::string& name() const override { return target_->name(); }
 

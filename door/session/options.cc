@@ -13,6 +13,13 @@ std::optional<long> Minutes(const std::string& text) {
   return value;
 }
 
+// A flood limit's value: 1 to `most`, in decimal digits only; 0 (no
+// limit) for anything else.
+int FloodValue(const std::string& text, long most) {
+  std::optional<long> value = text::DecimalValue(text, 4);
+  return value && *value >= 1 && *value <= most ? static_cast<int>(*value) : 0;
+}
+
 // What one option letter does with its whole parameter (a value follows
 // the letter).
 using ApplyOption = void (*)(const std::string& parameter, Options&);
@@ -56,6 +63,14 @@ constexpr OptionRow kOptionTable[] = {
      [](const std::string& p, Options& o) {
        o.utf8Caller = p.size() == 3 && platform::UpperCase(p[2]) == 'A' ? Utf8Caller::kDetect
                                                                         : Utf8Caller::kYes;
+     }},
+    {'E', "    /E<entries> A caller holding that many wall entries may not post again.",
+     [](const std::string& p, Options& o) {
+       o.floodLimit.entries = FloodValue(p.substr(2), static_cast<long>(wall::kEntries));
+     }},
+    {'W', "    /W<minutes> A caller who posted that recently may not post again.",
+     [](const std::string& p, Options& o) {
+       o.floodLimit.minutes = FloodValue(p.substr(2), kLongestIdleMinutes);
      }},
     {'G', "    /G Sends your own display files in place of the built-in screens.",
      [](const std::string&, Options& o) { o.screens = wall::ScreenChoice::kDisplayFiles; }},

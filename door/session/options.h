@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "door/wall/mode_table.h"
+#include "shared/wall_store/flood_limit.h"
 
 namespace session {
 
@@ -33,6 +34,8 @@ struct Options {
   // turns the limit off.
   int idleMinutes = 5;
   Utf8Caller utf8Caller = Utf8Caller::kNo;  // U
+  // E<entries> and W<minutes>: the flood limit, off unless given.
+  wall::FloodLimit floodLimit;
   // The /P option's value: the caller's device or FIFO, or "-" for
   // standard input and output. Empty when not given.
   std::string portPath;

@@ -13,9 +13,9 @@
 #include "door/wall/mode_table.h"
 #include "door/wall/posting_dialogue.h"
 #include "door/wall/wall_render.h"
-#include "door/wall/wall_store.h"
 #include "shared/config_file/config_file.h"
 #include "shared/terminal/printable_text.h"
+#include "shared/wall_store/wall_store.h"
 
 namespace session {
 namespace {
@@ -116,6 +116,9 @@ Status Converse(platform::Platform& platform, CallerScreen& screen, wall::WallSt
   screen.SetNoticePlace(row.noticePlace);
   SCRIV_TRY(SendOpeningScreen(screen, row, files, options.screens));
   SCRIV_TRY(row.drawWall(screen, wall, {config.authorColour, config.messageColour}));
+  SCRIV_ASSIGN(wall::FloodVerdict flood,
+               wall::CheckFlood(files, platform.clock, wall, caller.name, options.floodLimit));
+  if (flood != wall::FloodVerdict::kMayPost) return wall::TurnAwayFlooder(screen, row, flood);
 
   const wall::PostingRules rules{caller.name, options.allowAnonymous, options.censorOn,
                                  options.screens};

@@ -23,6 +23,8 @@ constexpr char kHelp[] =
     "    /I<minutes> Ends the call after that long without a key (0: never; 5).\r\n\r\n"
     "    /T The caller is a telnet client on a bare TCP listener.\r\n\r\n"
     "    /U The caller's terminal speaks UTF-8 (/UA: ask the terminal).\r\n\r\n"
+    "    /E<entries> A caller holding that many wall entries may not post again.\r\n\r\n"
+    "    /W<minutes> A caller who posted that recently may not post again.\r\n\r\n"
     "    /G Sends your own display files in place of the built-in screens.\r\n\r\n"
     "    /P<path> The caller's line: a device, pty or FIFO (/P-: stdin and stdout).\r\n\r\n"
     "Scrivlet version " SCRIV_VERSION "\r\n";

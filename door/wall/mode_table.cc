@@ -101,6 +101,16 @@ void ShowPlainNotice(CallerScreen& screen, const LineString&, const LineString& 
   screen.SendLine(notice);
 }
 
+// RIP and ANSI: in the question's place on row 24.
+void ShowAnsiFloodNotice(CallerScreen& screen, const LineString& reason) {
+  screen.SendJoinedText("\x1b[24;4H", kNoticeColour, reason);
+}
+
+void ShowPlainFloodNotice(CallerScreen& screen, const LineString& reason) {
+  screen.SendLine("");
+  screen.SendLine(reason);
+}
+
 // In the order of TerminalMode.
 constexpr std::array<ModeRow, 3> kModeTable = {{
     {
@@ -119,6 +129,7 @@ constexpr std::array<ModeRow, 3> kModeTable = {{
         .anonymityIgnoresControlKeys = false,
         .showAnonymityAnswer = nullptr,
         .showNotice = ShowRipNotice,
+        .showFloodNotice = ShowAnsiFloodNotice,
         .closeScreen = screens::ClearAndReset,
         .noticePlace = terminal::NoticePlace::kBottomRow,
     },
@@ -137,6 +148,7 @@ constexpr std::array<ModeRow, 3> kModeTable = {{
         .anonymityIgnoresControlKeys = false,
         .showAnonymityAnswer = nullptr,
         .showNotice = ShowAnsiNotice,
+        .showFloodNotice = ShowAnsiFloodNotice,
         .closeScreen = screens::ClearAndReset,
         .noticePlace = terminal::NoticePlace::kBottomRow,
     },
@@ -156,6 +168,7 @@ constexpr std::array<ModeRow, 3> kModeTable = {{
         .anonymityIgnoresControlKeys = true,
         .showAnonymityAnswer = ShowPlainAnswer,
         .showNotice = ShowPlainNotice,
+        .showFloodNotice = ShowPlainFloodNotice,
         .closeScreen = nullptr,
         .noticePlace = terminal::NoticePlace::kOwnLines,
     },

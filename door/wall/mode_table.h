@@ -8,9 +8,9 @@
 #include "door/terminal/caller_screen.h"
 #include "door/terminal/terminal_mode.h"
 #include "door/wall/wall_render.h"
-#include "door/wall/wall_store.h"
 #include "platform/status.h"
 #include "shared/text/line_string.h"
+#include "shared/wall_store/wall_store.h"
 
 namespace wall {
 
@@ -62,6 +62,9 @@ struct ModeRow {
   // A notice alone on the screen: its lead, then the notice at `position`
   // (an ANSI cursor position) or as the mode shows it.
   void (*showNotice)(terminal::CallerScreen&, const LineString& position, const LineString& notice);
+  // Why the flood limit keeps the caller from posting, under the wall (or
+  // after it), in place of the question.
+  void (*showFloodNotice)(terminal::CallerScreen&, const LineString& reason);
   // The closing screen after a posting, or nothing.
   Draw closeScreen;
   // Where the caller screen's own notices go.

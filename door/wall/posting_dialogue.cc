@@ -6,7 +6,6 @@
 #include "door/wall/censor.h"
 #include "door/wall/wall_render.h"
 #include "platform/ascii.h"
-#include "platform/control_bytes.h"
 
 namespace wall {
 namespace {
@@ -16,11 +15,14 @@ using platform::Status;
 using terminal::CallerScreen;
 
 constexpr int kNoticeMs = 1000;
-using platform::kBackspace;
-using platform::kCr;
 
 constexpr char kUpdatingNotice[] = "Updating Scrivlet!";
 constexpr char kNothingSaidNotice[] = "Nothing said! Aborting Update! Shame on you!";
+constexpr char kHoldsEntriesNotice[] =
+    "You've got enough on the wall already. Let the others talk!";
+constexpr char kPostedRecentlyNotice[] = "You were just here! Come back later for another go.";
+// Long enough to read the flood notice before the farewell.
+constexpr int kFloodNoticeMs = 2000;
 
 // Waits for y or n; true for a yes. Where the mode's row asks, the caller
 // is asked, and asked again after any other key (the RIP wall scene has
@@ -110,25 +112,14 @@ Status AbortNothingSaid(CallerScreen& screen, const ModeRow& row) {
   return ShowNotice(screen, row, "\x1b[12;18H", kNothingSaidNotice);
 }
 
-bool Kept(uint8_t c) { return c == kBackspace || c == kCr || (c >= 0x20 && c <= 0x7d); }
-
 }  // namespace
 
-std::optional<LineString> CleanText(const LineString& line) {
-  LineString cut = line;
-  cut.Truncate(kCleanedLength);
-  if (cut.size() < kShortestLine) return std::nullopt;
-  LineString kept;
-  int dropped = 0;
-  for (std::size_t i = 0; i < cut.size(); ++i) {
-    if (Kept(cut[i])) {
-      kept.Append(static_cast<char>(cut[i]));
-    } else if (++dropped > kDroppedBytesAllowed) {
-      return LineString();
-    }
-  }
-  while (kept.size() < cut.size()) kept.Append(' ');
-  return kept;
+Status TurnAwayFlooder(CallerScreen& screen, const ModeRow& row, FloodVerdict verdict) {
+  row.showFloodNotice(
+      screen, verdict == FloodVerdict::kHoldsEntries ? kHoldsEntriesNotice : kPostedRecentlyNotice);
+  SCRIV_TRY(screen.Pause(kFloodNoticeMs));
+  SCRIV_TRY(SayFarewell(screen));
+  return Status::End(platform::EndReason::kDeclined);
 }
 
 Result<DialogueEnd> RunPostingDialogue(CallerScreen& screen, const ModeRow& row,

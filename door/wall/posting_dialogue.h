@@ -11,18 +11,16 @@
 
 #include "door/terminal/caller_screen.h"
 #include "door/wall/mode_table.h"
-#include "door/wall/wall_store.h"
 #include "platform/files.h"
 #include "platform/status.h"
 #include "shared/text/line_string.h"
+#include "shared/wall_store/clean_text.h"
+#include "shared/wall_store/flood_limit.h"
+#include "shared/wall_store/wall_store.h"
 
 namespace wall {
 
 using text::LineString;
-
-inline constexpr std::size_t kCleanedLength = 68;
-inline constexpr std::size_t kShortestLine = 3;
-inline constexpr int kDroppedBytesAllowed = 15;
 
 // What the run's options and the caller say about posting.
 struct PostingRules {
@@ -44,16 +42,17 @@ struct DialogueEnd {
   platform::Status afterSave;
 };
 
+// The end of the run for a caller the flood limit keeps from posting (a
+// verdict other than kMayPost): why, then the farewell as after a no
+// (EndReason::kDeclined).
+platform::Status TurnAwayFlooder(terminal::CallerScreen& screen, const ModeRow& row,
+                                 FloodVerdict verdict);
+
 // Runs the dialogue. A no (EndReason::kDeclined, after the farewell), an
 // empty or too short line (kNothingSaid, after the reproach), a hang-up, a
 // signal or a missing file before the posting is complete end the run
 // through the status, with nothing to save.
 platform::Result<DialogueEnd> RunPostingDialogue(terminal::CallerScreen& screen, const ModeRow& row,
                                                  platform::Files& files, const PostingRules& rules);
-
-// The cleaning of a typed line: cut to 68 bytes; nullopt when fewer than 3
-// remain. Bytes other than BS, CR and 20 to 7D hex are dropped and made up
-// for by spaces at the end; a line that loses more than 15 becomes empty.
-std::optional<LineString> CleanText(const LineString& line);
 
 }  // namespace wall

@@ -540,3 +540,37 @@ TEST_F(PostingDialogueTest, SignalDuringTheUpdateNoticeEndsWith255AfterTheSave) 
 
 }  // namespace
 }  // namespace wall
+
+namespace wall {
+namespace {
+
+// A caller the flood limit keeps from posting: the reason where the
+// question would be (plain text: a line of its own, no escape sequence),
+// then the farewell as after a no, and nothing asked or saved.
+TEST_F(PostingDialogueTest, AFlooderSeesWhyThenTheFarewell) {
+  const std::string holds = "You've got enough on the wall already. Let the others talk!";
+  const std::string recent = "You were just here! Come back later for another go.";
+  struct Case {
+    TerminalMode mode;
+    FloodVerdict verdict;
+    std::string reason;
+  } cases[] = {
+      {kAnsi, FloodVerdict::kHoldsEntries, "\x1b[24;4H\x1b[0;1;33;40m" + holds},
+      {kRip, FloodVerdict::kPostedRecently, "\x1b[24;4H\x1b[0;1;33;40m" + recent},
+      {kPlain, FloodVerdict::kPostedRecently, "\r\n" + recent + "\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    fake.channels.line.sent.clear();
+    platform::Status status = TurnAwayFlooder(screen(), ModeRowOf(c.mode), c.verdict);
+    (void)Received();
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.ending().reason, platform::EndReason::kDeclined);
+    EXPECT_EQ(session::DoorExitCode(status), 0);
+    EXPECT_EQ(Caller(), c.reason + kFarewell + kClear);
+  }
+  EXPECT_EQ(WallFile(), "<none>");
+}
+
+}  // namespace
+}  // namespace wall

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "door/terminal/caller_screen.h"
-#include "door/wall/wall_store.h"
 #include "platform/files.h"
 #include "platform/status.h"
+#include "shared/wall_store/wall_store.h"
 
 namespace wall {
 

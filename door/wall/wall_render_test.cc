@@ -534,6 +534,7 @@ class FailingReadFiles final : public platform::Files {
       return count;
     }
     platform::Status Seek(uint64_t) override { return platform::Status::Ok(); }
+    platform::Result<uint64_t> Size() override { return uint64_t{data_.size()}; }
     platform::Status Sync() override { return platform::Status::Ok(); }
     const std::string& name() const override { return name_; }
 

@@ -100,6 +100,7 @@ class MemReadable final : public ReadableFile {
     position_ = static_cast<std::size_t>(std::min<uint64_t>(offset, data_.size()));
     return Status::Ok();
   }
+  Result<uint64_t> Size() override { return uint64_t{data_.size()}; }
   Status Sync() override {
     files_.Record({DiskEvent::Kind::kSyncFile, name_, {}, {}});
     return Status::Ok();

@@ -164,6 +164,12 @@ class PosixReadableFile final : public ReadableFile {
     return Status::Ok();
   }
 
+  Result<uint64_t> Size() override {
+    struct stat info {};
+    if (fstat(fd_, &info) != 0) return ErrnoStatus(errno, Operation::kRead, name_);
+    return static_cast<uint64_t>(info.st_size);
+  }
+
   Status Sync() override { return SyncFd(fd_, name_); }
   const std::string& name() const override { return name_; }
 

@@ -156,6 +156,7 @@ class FailingFile final : public platform::ReadableFile {
     return platform::Status::Failure(platform::ErrorNumber::kReadFault, "bad.txt");
   }
   platform::Status Seek(uint64_t) override { return platform::Status::Ok(); }
+  platform::Result<uint64_t> Size() override { return uint64_t{1}; }
   platform::Status Sync() override { return platform::Status::Ok(); }
   const std::string& name() const override { return name_; }
 

@@ -10,11 +10,14 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/status.h"
 #include "shared/text/line_string.h"
+#include "shared/wall_store/save_journal.h"
 
 namespace wall {
 
@@ -22,6 +25,8 @@ using text::LineString;
 
 inline constexpr char kWallFileName[] = "Scrivlet.idx";
 inline constexpr char kLogFileName[] = "Scrivlet.Log";
+// The sysop's record of every entry removed from the wall (see removal.h).
+inline constexpr char kRemovalsFileName[] = "Removals.Log";
 inline constexpr std::size_t kEntries = 10;
 inline constexpr std::size_t kMessageLimit = 60;
 inline constexpr char kAnonymousAuthor[] =
@@ -57,6 +62,24 @@ platform::Status LoadWall(platform::Files& files, WallStore& store);
 // the poster as given. On a failure the wall file is left as it was.
 platform::Status SaveWallAndLog(platform::Files& files, platform::Clock& clock, WallStore& store,
                                 const Posting& posting);
+
+// What a save does to the wall as it stands under the lock: changes the
+// entries and gives the record for the journal's file, or stops the save
+// (with its status) before anything changed.
+using WallChange =
+    std::function<platform::Result<std::string>(std::array<WallEntry, kEntries>& entries)>;
+
+// The save every change of the wall goes through, a posting's or a
+// removal's: under the folder's lock, after completing any save cut off
+// before, `change` is applied to the wall file as it stands; then the
+// journal, the record (appended to RecordFileOf(kind)) and the new wall,
+// each durable before the next. `store` is left holding the new wall.
+platform::Status SaveWallChange(platform::Files& files, JournalKind kind, WallStore& store,
+                                const WallChange& change);
+
+// The file a journal of `kind` puts its record in: the log or the
+// removals file.
+const char* RecordFileOf(JournalKind kind);
 
 // Decimal text with at least two digits.
 LineString TwoDigits(uint16_t value);

@@ -1,11 +1,17 @@
-#include "door/wall/save_journal.h"
+#include "shared/wall_store/save_journal.h"
 
 #include <charconv>
 
 namespace wall {
 namespace {
 
-constexpr std::string_view kMagic = "Scrivlet save 1\r\n";
+// The first line of each kind's journal.
+constexpr std::string_view kPostingMagic = "Scrivlet save 1\r\n";
+constexpr std::string_view kRemovalMagic = "Scrivlet removal 1\r\n";
+
+std::string_view MagicOf(JournalKind kind) {
+  return kind == JournalKind::kRemoval ? kRemovalMagic : kPostingMagic;
+}
 
 // FNV-1a: enough to tell a complete journal from one whose blocks never
 // reached the disk.
@@ -14,6 +20,9 @@ uint64_t Checksum(const SaveJournal& journal) {
   auto add = [&hash](std::string_view bytes) {
     for (unsigned char c : bytes) hash = (hash ^ c) * 0x100000001b3ULL;
   };
+  // A posting's sum is as it always was, so that a journal an earlier
+  // version left is still completed.
+  if (journal.kind == JournalKind::kRemoval) add(kRemovalMagic);
   add(std::to_string(journal.logSize));
   add(journal.record);
   add(journal.wall);
@@ -35,7 +44,7 @@ std::optional<uint64_t> TakeNumber(std::string_view& bytes, int base = 10) {
 std::string EncodeJournal(const SaveJournal& journal) {
   char checksum[17];
   auto end = std::to_chars(checksum, checksum + 16, Checksum(journal), 16).ptr;
-  std::string out(kMagic);
+  std::string out(MagicOf(journal.kind));
   out += std::to_string(journal.logSize) + "\r\n";
   out += std::to_string(journal.record.size()) + "\r\n";
   out += std::to_string(journal.wall.size()) + "\r\n";
@@ -46,8 +55,15 @@ std::string EncodeJournal(const SaveJournal& journal) {
 }
 
 std::optional<SaveJournal> DecodeJournal(std::string_view bytes) {
-  if (bytes.substr(0, kMagic.size()) != kMagic) return std::nullopt;
-  bytes.remove_prefix(kMagic.size());
+  SaveJournal journal;
+  if (bytes.starts_with(kPostingMagic)) {
+    journal.kind = JournalKind::kPosting;
+  } else if (bytes.starts_with(kRemovalMagic)) {
+    journal.kind = JournalKind::kRemoval;
+  } else {
+    return std::nullopt;
+  }
+  bytes.remove_prefix(MagicOf(journal.kind).size());
   std::optional<uint64_t> logSize = TakeNumber(bytes);
   std::optional<uint64_t> recordSize = logSize ? TakeNumber(bytes) : std::nullopt;
   std::optional<uint64_t> wallSize = recordSize ? TakeNumber(bytes) : std::nullopt;
@@ -55,7 +71,6 @@ std::optional<SaveJournal> DecodeJournal(std::string_view bytes) {
   if (!checksum || *recordSize > bytes.size() || *wallSize != bytes.size() - *recordSize) {
     return std::nullopt;
   }
-  SaveJournal journal;
   journal.logSize = *logSize;
   journal.record = bytes.substr(0, *recordSize);
   journal.wall = bytes.substr(*recordSize);

@@ -1,12 +1,13 @@
-#include "door/wall/wall_store.h"
+#include "shared/wall_store/wall_store.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "door/wall/save_journal.h"
 #include "shared/terminal/printable_text.h"
 #include "shared/text/text_reader.h"
+#include "shared/wall_store/save_journal.h"
 
 namespace wall {
 namespace {
@@ -112,7 +113,7 @@ Status AppendRecord(WritableFile& log, const std::string& record) {
 Status PutRecordInLog(Files& files, const SaveJournal& journal, WritableFile& log) {
   SCRIV_ASSIGN(uint64_t size, log.Size());
   if (size > journal.logSize) {
-    SCRIV_ASSIGN(auto file, files.OpenOwnForReading(kLogFileName));
+    SCRIV_ASSIGN(auto file, files.OpenOwnForReading(RecordFileOf(journal.kind)));
     SCRIV_ASSIGN(std::string tail, ReadPart(*file, journal.logSize, journal.record.size()));
     if (tail == journal.record) return log.Sync();
     if (size - journal.logSize < journal.record.size() && journal.record.starts_with(tail)) {
@@ -141,7 +142,7 @@ Status CompleteInterruptedSave(Files& files, FileLock& lock) {
       SCRIV_TRY(file->Sync());
       SCRIV_TRY(lock.SyncFolder());
       SCRIV_ASSIGN(auto wall, files.Replace(kWallFileName));
-      SCRIV_ASSIGN(auto log, files.OpenForAppending(kLogFileName));
+      SCRIV_ASSIGN(auto log, files.OpenForAppending(RecordFileOf(journal->kind)));
       SCRIV_TRY(PutRecordInLog(files, *journal, *log));
       SCRIV_TRY(PutWall(*wall, *journal));
     }
@@ -177,13 +178,24 @@ Status SaveWallAndLog(Files& files, platform::Clock& clock, WallStore& store,
   // act on every later caller's terminal; the log keeps it as given.
   entry.author = terminal::PrintableText(entry.author.view());
 
-  // What does not depend on the wall as it stands now is done before the
-  // lock, which is then held for the save alone: the record (with the time
-  // the caller entered the line) and the wall's name as it is on disk
-  // (looked up once for the whole save).
+  // The record (with the time the caller entered the line) does not depend
+  // on the wall as it stands now: it is made before the lock, which is then
+  // held for the save alone.
+  const std::string record = LogRecord(posting.poster, clock.Now(), posting.rawLine);
+  return SaveWallChange(files, JournalKind::kPosting, store,
+                        [&](std::array<WallEntry, kEntries>& entries) -> Result<std::string> {
+                          ShiftIn(entries, entry);
+                          return record;
+                        });
+}
+
+Status SaveWallChange(Files& files, JournalKind kind, WallStore& store, const WallChange& change) {
+  // The wall's name as it is on disk, looked up once for the whole save,
+  // before the lock.
   SaveJournal journal;
-  journal.record = LogRecord(posting.poster, clock.Now(), posting.rawLine);
+  journal.kind = kind;
   const std::string wallName = files.Find(kWallFileName).value_or(kWallFileName);
+  const char* recordFile = RecordFileOf(kind);
 
   // The wall this save replaces and the journal are closed only once the
   // lock is released: the last close of a removed file frees its blocks,
@@ -194,15 +206,15 @@ Status SaveWallAndLog(Files& files, platform::Clock& clock, WallStore& store,
   SCRIV_TRY(CompleteInterruptedSave(files, *lock));
   // Another node may have posted since this run loaded the wall.
   SCRIV_TRY(ReadEntries(files, wallName, store.entries, oldWall));
-  ShiftIn(store.entries, entry);
+  SCRIV_ASSIGN(journal.record, change(store.entries));
   for (const WallEntry& each : store.entries) AddEntry(journal.wall, each);
 
   // Both files are opened before anything changes, so that one that cannot
   // be written (frozen read-only, or no regular file) stops the save with
   // the wall and the log as they were.
   SCRIV_ASSIGN(auto wall, files.Replace(wallName));
-  const std::optional<std::string> logName = files.Find(kLogFileName);
-  SCRIV_ASSIGN(auto log, files.OpenForAppending(logName.value_or(kLogFileName)));
+  const std::optional<std::string> logName = files.Find(recordFile);
+  SCRIV_ASSIGN(auto log, files.OpenForAppending(logName.value_or(recordFile)));
   SCRIV_ASSIGN(journal.logSize, log->Size());
 
   // Once the journal is durable the save is made: should this run stop or
@@ -218,13 +230,17 @@ Status SaveWallAndLog(Files& files, platform::Clock& clock, WallStore& store,
     // Undo the record (or the log this save made), then the journal; a log
     // that cannot be put back keeps the journal, and the next save
     // completes this one instead.
-    Status undone = logName ? log->Truncate(journal.logSize) : files.Remove(kLogFileName);
+    Status undone = logName ? log->Truncate(journal.logSize) : files.Remove(recordFile);
     if (undone.ok() && logName) undone = log->Sync();
     if (undone.ok()) (void)files.Remove(kJournalFileName);
     return saved;
   }
   (void)files.Remove(kJournalFileName);
   return Status::Ok();
+}
+
+const char* RecordFileOf(JournalKind kind) {
+  return kind == JournalKind::kRemoval ? kRemovalsFileName : kLogFileName;
 }
 
 LineString TwoDigits(uint16_t value) {

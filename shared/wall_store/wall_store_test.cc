@@ -1,4 +1,4 @@
-#include "door/wall/wall_store.h"
+#include "shared/wall_store/wall_store.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "door/session/exit_code.h"
-#include "door/wall/save_journal.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/posix/posix_platform.h"
+#include "shared/wall_store/save_journal.h"
 #include "tests/support/temp_dir.h"
 
 namespace wall {
