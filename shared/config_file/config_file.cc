@@ -5,6 +5,20 @@
 #include "shared/text/text_reader.h"
 
 namespace config_file {
+namespace {
+
+// The run-time error of a colour that is not a number, with the line that
+// should hold it; any other failure as it is.
+platform::Status NamingTheLine(const platform::Status& status, int line, const char* what) {
+  if (status.ok() || status.ending().error != platform::ErrorNumber::kInvalidNumber) {
+    return status;
+  }
+  platform::Ending ending = status.ending();
+  ending.report += " (line " + std::to_string(line) + ", " + what + ": not a number)";
+  return ending;
+}
+
+}  // namespace
 
 std::string HostPath(const LineString& dosPath) {
   std::string path = dosPath.str();
@@ -20,10 +34,10 @@ platform::Result<std::optional<Configuration>> ReadConfiguration(platform::Files
   config.doorSysDir = reader.ReadLine();
   config.authorColour = reader.ReadNumber();
   reader.SkipLine();
-  SCRIV_TRY(reader.status());
+  SCRIV_TRY(NamingTheLine(reader.status(), 2, "the author colour"));
   config.messageColour = reader.ReadNumber();
   reader.SkipLine();
-  SCRIV_TRY(reader.status());
+  SCRIV_TRY(NamingTheLine(reader.status(), 3, "the message colour"));
   return std::optional<Configuration>(config);
 }
 

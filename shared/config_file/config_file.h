@@ -32,7 +32,8 @@ struct Configuration {
 std::string HostPath(const LineString& dosPath);
 
 // Reads the configuration; nullopt when there is no such file. A colour
-// that is not a number is run-time error 106.
+// that is not a number is run-time error 106, its report naming the line
+// (2 or 3) that should hold it.
 platform::Result<std::optional<Configuration>> ReadConfiguration(platform::Files& files);
 
 // Writes the file anew with the three values. The old file (kept under its
