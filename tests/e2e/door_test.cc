@@ -56,14 +56,18 @@ TEST(ProgramVersion, EachProgramNamesItselfAndTheVersion) {
 TEST_F(DoorProcess, MissingConfiguration) {
   auto run = Door({"/L"});
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.out, "Config file not found, run SCRIVCFG.EXE\r\n");
+  EXPECT_EQ(run.out, "Config file not found, run SCRIVCFG.EXE\r\nNo Scrivlet.cfg in " + dir.path() +
+                         " (the folder the door runs in): run scrivcfg there to write it.\r\n");
 }
 
 TEST_F(DoorProcess, MissingDoorSys) {
   dir.Write("SCRIVLET.CFG", dir.path() + "/node1\r\n14\r\n10\r\n");
   auto run = Door({});
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.out, "DOOR.SYS not found. Run SCRIVCFG.EXE\r\n");
+  EXPECT_EQ(run.out, "DOOR.SYS not found. Run SCRIVCFG.EXE\r\nNo DOOR.SYS or DOOR32.SYS in " +
+                         dir.path() +
+                         "/node1 (Scrivlet.cfg line 1): set the folder with scrivcfg, or name the "
+                         "drop file with /F.\r\n");
 }
 
 TEST_F(DoorProcess, LineThatCannotBeOpenedMeansNoDriver) {
@@ -71,14 +75,19 @@ TEST_F(DoorProcess, LineThatCannotBeOpenedMeansNoDriver) {
   dir.Write("door.sys", "COM1:\r\n");
   auto run = Door({"/P" + dir.path() + "/no-such-device"});
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.out, "\r\n\x04 Fossil driver is not loaded.\r\n");
+  EXPECT_EQ(run.out,
+            "\r\n\x04 Fossil driver is not loaded.\r\nTried " + dir.path() +
+                "/no-such-device (the /P option): it cannot be opened for reading and "
+                "writing. If the BBS hands the caller on standard input and output, give /P-.\r\n");
 }
 
 TEST_F(DoorProcess, BadColourIsRunTimeError106) {
   dir.Write("Scrivlet.cfg", "\r\nyellow\r\n10\r\n");
   auto run = Door({"/L"});
   EXPECT_EQ(run.exitCode, 106);
-  EXPECT_EQ(run.out, "Run-time error 106: invalid numeric format: Scrivlet.cfg\r\n");
+  EXPECT_EQ(run.out,
+            "Run-time error 106: invalid numeric format: Scrivlet.cfg (line 2, the author colour: "
+            "not a number)\r\n");
 }
 
 TEST_F(DoorProcess, UnreadableConfigurationIsRunTimeError5) {
@@ -92,7 +101,8 @@ TEST_F(DoorProcess, StdioCallerKeepsStandardOutputForTheCaller) {
   auto run = Door({"/P-"});
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "Config file not found, run SCRIVCFG.EXE\r\n");
+  EXPECT_EQ(run.err, "Config file not found, run SCRIVCFG.EXE\r\nNo Scrivlet.cfg in " + dir.path() +
+                         " (the folder the door runs in): run scrivcfg there to write it.\r\n");
 }
 
 }  // namespace
