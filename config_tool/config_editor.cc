@@ -143,9 +143,10 @@ Result<std::string> Edit(LocalConsole& console, platform::Files& files) {
   console.keyboard().Start();
   Editor editor(console);
   // The file's values, as the door reads them; a file that the door could
-  // not read either ends the tool before anything is drawn.
+  // not read either, or a link in its place, ends the tool before anything
+  // is drawn.
   SCRIV_ASSIGN(std::optional<config_file::Configuration> found,
-               config_file::ReadConfiguration(files));
+               config_file::ReadConfigurationToReplace(files));
   if (found) editor.values = {found->doorSysDir, found->authorColour, found->messageColour};
   DrawMenuScreen(console);
   ShowValues(console, editor.values);
