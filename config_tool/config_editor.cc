@@ -1,13 +1,17 @@
 #include "config_tool/config_editor.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "config_tool/menu_screen.h"
 #include "config_tool/moderation.h"
+#include "platform/ascii.h"
 #include "shared/config_file/config_file.h"
 #include "shared/terminal/colour_tables.h"
+#include "shared/terminal/printable_text.h"
 
 namespace config_tool {
 namespace {
@@ -28,8 +32,15 @@ constexpr int kEchoColour = 3;  // cyan
 constexpr int kMenuTextColour = 10;
 constexpr int kSweepMs = 50;
 constexpr std::size_t kLongestWord = 32;
-// Named in the report of a colour that is not a number.
-constexpr char kNumberSource[] = "keyboard";
+// The bottom row, which the menu leaves empty: where a refused colour is
+// told, and what was saved.
+constexpr char kNoteRow[] = "\x1b[25;1H";
+constexpr char kEraseToEnd[] = "\x1b[K";
+// A refused word is shown up to this long, so that its line fits the row.
+constexpr std::size_t kShownWord = 20;
+// The cells a refused entry is wiped from: the field and the gap before
+// the colour samples.
+constexpr std::size_t kColourEntryCells = 7;
 
 constexpr int16_t kFirstColour = 1;
 constexpr int16_t kLastColour = 15;
@@ -71,15 +82,42 @@ std::optional<int16_t> ParseWholeNumber(std::string_view word) {
 
 bool IsBlank(char c) { return static_cast<uint8_t>(c) <= 0x20; }
 
+// Why an entry is no colour, on the bottom row.
+LineString Refusal(const NumberEntry& entry) {
+  if (!entry.value) {
+    std::string word = entry.word.str();
+    if (word.size() > kShownWord) word = word.substr(0, kShownWord) + "...";
+    return terminal::PrintableText("\"" + word +
+                                   "\" is not a whole number: type a colour from 1 to 15.");
+  }
+  return text::Join(std::to_string(*entry.value), " is not a colour: type one from 1 to 15.", "");
+}
+
 // The field of one colour: shows its two dots and reads numbers until one
 // lies in 1 to 15 (the only numbers the colour tables have entries for).
+// Anything else is wiped from the field and refused with a line that says
+// why; the line goes once a colour is taken.
 Result<int16_t> ReadColour(Editor& editor, const char* field) {
+  LocalConsole& console = editor.console;
+  bool refused = false;
   while (true) {
-    editor.console.LocalWrite(field);
-    editor.console.LocalWrite("..");
-    editor.console.LocalWrite(field);
-    SCRIV_ASSIGN(int16_t colour, ReadWholeNumber(editor.console, editor.line));
-    if (colour >= kFirstColour && colour <= kLastColour) return colour;
+    console.LocalWrite(field);
+    console.LocalWrite("..");
+    console.LocalWrite(field);
+    SCRIV_ASSIGN(NumberEntry entry, ReadWholeNumber(console, editor.line));
+    if (entry.value && *entry.value >= kFirstColour && *entry.value <= kLastColour) {
+      if (refused) {
+        console.LocalWrite(kNoteRow);
+        console.LocalWrite(kEraseToEnd);
+      }
+      return *entry.value;
+    }
+    refused = true;
+    console.LocalWrite(kNoteRow);
+    console.LocalWrite(Refusal(entry));
+    console.LocalWrite(kEraseToEnd);
+    console.LocalWrite(field);
+    console.LocalWrite(std::string(std::min(entry.typed, kColourEntryCells), ' '));
   }
 }
 
@@ -89,31 +127,112 @@ void ShowAnswerDots(LocalConsole& console) {
   console.LocalWrite(kAnswerField);
 }
 
-Status Edit(LocalConsole& console, platform::Files& files) {
+// What Q saved and where, for the sysop.
+std::string SavedLine(platform::Files& files, const EditorValues& v) {
+  const std::string name =
+      files.Find(config_file::kWrittenName).value_or(config_file::kWrittenName);
+  std::string folder = v.doorSysDir.empty() ? "no DOOR.SYS folder (the door then needs /F)"
+                                            : "DOOR.SYS folder " + v.doorSysDir.str();
+  return "Saved " + files.AbsolutePath(name) + ": " + folder + ", colours " +
+         std::to_string(v.authorColour) + " (names) and " + std::to_string(v.messageColour) +
+         " (messages).";
+}
+
+// The whole edit; the line that says what was saved.
+Result<std::string> Edit(LocalConsole& console, platform::Files& files) {
   // Ctrl-C needs no switch here: the keyboard and every wait report it.
   console.keyboard().Start();
   Editor editor(console);
   editor.files = &files;
+  // The file's values, as the door reads them; a file that the door could
+  // not read either, or a link in its place, ends the tool before anything
+  // is drawn.
+  SCRIV_ASSIGN(std::optional<config_file::Configuration> found,
+               config_file::ReadConfigurationToReplace(files));
+  if (found) editor.values = {found->doorSysDir, found->authorColour, found->messageColour};
   DrawMenuScreen(console);
+  ShowValues(console, editor.values);
   SCRIV_TRY(ShowExample(console, editor.values.authorColour, editor.values.messageColour));
   bool quit = false;
   while (!quit) {
     SCRIV_ASSIGN(quit, MenuStep(editor));
   }
   const EditorValues& v = editor.values;
-  return config_file::WriteConfiguration(files, v.doorSysDir, v.authorColour, v.messageColour);
+  SCRIV_TRY(config_file::WriteConfiguration(files, v.doorSysDir, v.authorColour, v.messageColour));
+  return SavedLine(files, v);
 }
 
 // The one way out: attributes reset and the cursor on the bottom row, so
-// that the shell's prompt is readable, then the report of an error.
-int Finish(LocalConsole& console, const Status& status) {
+// that the shell's prompt is readable, then what was saved or the report
+// of an error.
+int Finish(LocalConsole& console, const Result<std::string>& saved) {
   console.LocalWrite("\x1b[0m\x1b[25;1H");
-  if (!status.ok() && !status.ending().report.empty()) {
-    console.LocalWriteLine(status.ending().report);
+  if (saved.ok()) {
+    console.LocalWriteLine(terminal::PrintableText(*saved));
+  } else if (!saved.status().ending().report.empty()) {
+    console.LocalWriteLine(saved.status().ending().report);
   }
   console.Flush();
-  return ConfigExitCode(status);
+  return ConfigExitCode(saved.status());
 }
+
+// One menu key's step, given the key; true when the sysop quits.
+using KeyStep = Result<bool> (*)(Editor& editor, uint8_t key);
+
+Result<bool> ChangeFolder(Editor& editor, uint8_t) {
+  LocalConsole& console = editor.console;
+  console.LocalWrite("1");
+  console.LocalWrite(kDirectoryField);
+  console.LocalWrite(std::string(kDirectoryCells, '.'));
+  console.LocalWrite(kDirectoryField);
+  SCRIV_ASSIGN(editor.values.doorSysDir, terminal::ReadConsoleLine(console, editor.line));
+  ShowAnswerDots(console);
+  return false;
+}
+
+Result<bool> ChangeColour(Editor& editor, uint8_t key) {
+  LocalConsole& console = editor.console;
+  bool author = key == '2';
+  console.LocalWrite(author ? "2" : "3");
+  SCRIV_ASSIGN(int16_t colour, ReadColour(editor, author ? kAuthorField : kMessageField));
+  (author ? editor.values.authorColour : editor.values.messageColour) = colour;
+  ShowAnswerDots(console);
+  SCRIV_TRY(ShowExample(console, editor.values.authorColour, editor.values.messageColour));
+  return false;
+}
+
+// The wall's entries, listed and one removed (config_tool/moderation.h);
+// then the menu as it was.
+Result<bool> Moderate(Editor& editor, uint8_t) {
+  LocalConsole& console = editor.console;
+  if (!editor.files) return false;
+  SCRIV_TRY(ModerateWall(console, editor.line, *editor.files));
+  DrawMenuScreen(console);
+  ShowValues(console, editor.values);
+  SCRIV_TRY(ShowExample(console, editor.values.authorColour, editor.values.messageColour));
+  return false;
+}
+
+Result<bool> Quit(Editor& editor, uint8_t) {
+  editor.console.LocalWrite("Quit");
+  return true;
+}
+
+struct MenuKey {
+  char key;          // a letter stands for both cases
+  const char* help;  // its line on the help screen
+  KeyStep step;
+};
+
+// Every key of the menu, in the help screen's order.
+constexpr MenuKey kMenuKeys[] = {
+    {'1', "    1 The folder in which the BBS writes DOOR.SYS (the door uses it without /F).",
+     ChangeFolder},
+    {'2', "    2 The colour of the names on the wall, 1 to 15.", ChangeColour},
+    {'3', "    3 The colour of the messages on the wall, 1 to 15.", ChangeColour},
+    {'M', "    M Lists the wall's entries, and removes one you choose.", Moderate},
+    {'Q', "    Q Writes Scrivlet.cfg and ends (Ctrl-C ends without writing).", Quit},
+};
 
 }  // namespace
 
@@ -150,6 +269,33 @@ int RunConfigEditor(platform::Platform& platform) {
   return Finish(console, Edit(console, platform.files));
 }
 
+void ShowHelp(LocalConsole& console) {
+  std::vector<const char*> lines = {
+      "SCRIVCFG - the configuration tool of the Scrivlet door",
+      "Run it in the door's folder: it shows the values of Scrivlet.cfg there",
+      "(no folder, 14 and 10 when there is none) and writes the file on Q.", "Keys at the menu:"};
+  for (const MenuKey& row : kMenuKeys) lines.push_back(row.help);
+  lines.push_back("For scripts: scrivcfg --list lists the wall's entries, scrivcfg --remove N");
+  lines.push_back("removes entry N (see scrivcfg(1)).");
+  lines.push_back("Scrivcfg version " SCRIV_VERSION);
+  // Each line after the first follows an empty one, but for the second
+  // lines of the two sentences that take two.
+  const std::size_t commands = lines.size() - 2;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0 && i != 2 && i != commands) console.LocalWriteLine("");
+    console.LocalWriteLine(lines[i]);
+  }
+}
+
+void ShowValues(LocalConsole& console, const EditorValues& values) {
+  console.LocalWrite(terminal::AnsiColourTable(kEchoColour));
+  std::string folder = terminal::PrintableText(values.doorSysDir.view()).str();
+  if (folder.size() > kDirectoryCells) folder.resize(kDirectoryCells);
+  LocalWriteJoined(console, kDirectoryField, folder, "", "");
+  LocalWriteJoined(console, kAuthorField, std::to_string(values.authorColour), "", "");
+  LocalWriteJoined(console, kMessageField, std::to_string(values.messageColour), "", "");
+}
+
 Result<bool> MenuStep(Editor& editor) {
   LocalConsole& console = editor.console;
   console.LocalWrite(kAnswerField);
@@ -161,43 +307,14 @@ Result<bool> MenuStep(Editor& editor) {
     editor.scanCodeNext = false;
     return false;
   }
-  switch (key) {
-    case 0:
-      editor.scanCodeNext = true;
-      return false;
-    case '1': {
-      console.LocalWrite("1");
-      console.LocalWrite(kDirectoryField);
-      console.LocalWrite(std::string(kDirectoryCells, '.'));
-      console.LocalWrite(kDirectoryField);
-      SCRIV_ASSIGN(editor.values.doorSysDir, terminal::ReadConsoleLine(console, editor.line));
-      ShowAnswerDots(console);
-      return false;
-    }
-    case '2':
-    case '3': {
-      bool author = key == '2';
-      console.LocalWrite(author ? "2" : "3");
-      SCRIV_ASSIGN(int16_t colour, ReadColour(editor, author ? kAuthorField : kMessageField));
-      (author ? editor.values.authorColour : editor.values.messageColour) = colour;
-      ShowAnswerDots(console);
-      SCRIV_TRY(ShowExample(console, editor.values.authorColour, editor.values.messageColour));
-      return false;
-    }
-    case 'M':
-    case 'm':
-      if (!editor.files) return false;
-      SCRIV_TRY(ModerateWall(console, editor.line, *editor.files));
-      DrawMenuScreen(console);
-      SCRIV_TRY(ShowExample(console, editor.values.authorColour, editor.values.messageColour));
-      return false;
-    case 'Q':
-    case 'q':
-      console.LocalWrite("Quit");
-      return true;
-    default:
-      return false;
+  if (key == 0) {
+    editor.scanCodeNext = true;
+    return false;
   }
+  for (const MenuKey& row : kMenuKeys) {
+    if (row.key == platform::UpperCase(static_cast<char>(key))) return row.step(editor, key);
+  }
+  return false;
 }
 
 Status ShowExample(LocalConsole& console, int16_t authorColour, int16_t messageColour) {
@@ -221,7 +338,7 @@ void LocalWriteJoined(LocalConsole& console, const LineString& first, const Line
   for (std::size_t i = 0; i < joined.size(); ++i) console.LocalWriteChar(joined[i]);
 }
 
-Result<int16_t> ReadWholeNumber(LocalConsole& console, terminal::ConsoleLineState& line) {
+Result<NumberEntry> ReadWholeNumber(LocalConsole& console, terminal::ConsoleLineState& line) {
   while (true) {
     SCRIV_ASSIGN(LineString typed, terminal::ReadConsoleLine(console, line));
     std::string_view rest = typed.view();
@@ -229,9 +346,11 @@ Result<int16_t> ReadWholeNumber(LocalConsole& console, terminal::ConsoleLineStat
     if (rest.empty()) continue;  // an empty line: the number comes on the next
     std::size_t length = 0;
     while (length < rest.size() && !IsBlank(rest[length])) ++length;
-    std::optional<int16_t> value = ParseWholeNumber(rest.substr(0, length));
-    if (!value) return Status::Failure(platform::ErrorNumber::kInvalidNumber, kNumberSource);
-    return *value;
+    NumberEntry entry;
+    entry.word = rest.substr(0, length);
+    entry.value = ParseWholeNumber(entry.word.view());
+    entry.typed = typed.size();
+    return entry;
   }
 }
 

@@ -1,16 +1,19 @@
 // The configuration tool's editor: draws the menu, lets the sysop change
 // the DOOR.SYS folder and the two wall colours one at a time (keys 1, 2 and
 // 3), previews the colours on a sample entry, and writes "Scrivlet.cfg"
-// when Q is pressed. It talks to the local console and keyboard only, and
-// never reads an existing configuration file.
+// when Q is pressed. It starts from the values of the "Scrivlet.cfg" it
+// finds (its start values when there is none) and shows them in the
+// fields. It talks to the local console and keyboard only.
 //
-// Exit codes: 0 after the file is written; 106 when a colour entry is not a
-// whole number; 255 after Ctrl-C, SIGINT, SIGTERM, a hang-up or the end of
-// the input before Q (nothing is written then); otherwise the error number
-// of the failing file operation.
+// Exit codes: 0 after the file is written; 106 when the file it finds
+// holds a colour that is not a number; 255 after Ctrl-C, SIGINT, SIGTERM, a
+// hang-up or the end of the input before Q (nothing is written then);
+// otherwise the error number of the failing file operation.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "platform/platform.h"
 #include "platform/status.h"
@@ -49,6 +52,14 @@ struct Editor {
 // (it has no caller); returns the exit code (ConfigExitCode).
 int RunConfigEditor(platform::Platform& platform);
 
+// The help screen: the menu's keys, from the table that MenuStep follows.
+void ShowHelp(terminal::LocalConsole& console);
+
+// Writes the three values into their fields on the menu, in the colour
+// that typed values are echoed in; the folder cut to its 43 cells, its
+// control bytes as blanks.
+void ShowValues(terminal::LocalConsole& console, const EditorValues& values);
+
 // The tool's exit codes, the one place where the way a run ended becomes a
 // number: 0 once the file is written (an ok status), the error number of a
 // failing file or of a colour that is not a number, and 255 for every
@@ -69,12 +80,19 @@ platform::Status ShowExample(terminal::LocalConsole& console, int16_t authorColo
 void LocalWriteJoined(terminal::LocalConsole& console, const LineString& first,
                       const LineString& second, const LineString& third, const LineString& fourth);
 
+// One word typed for a whole number.
+struct NumberEntry {
+  std::optional<int16_t> value;  // nullopt: the word is not a whole number
+  LineString word;
+  // The length of the line the word was typed on, as it was echoed.
+  std::size_t typed = 0;
+};
+
 // Reads a whole number from the console's line input: blanks and control
 // characters are skipped across lines, then a word of at most 32
 // characters must be "+" or "-" and decimal digits, or "$" and hexadecimal
 // digits; the rest of its line is dropped. The value is kept in 16 bits.
-// A word that is not a whole number ends the run with error 106.
-platform::Result<int16_t> ReadWholeNumber(terminal::LocalConsole& console,
-                                          terminal::ConsoleLineState& line);
+platform::Result<NumberEntry> ReadWholeNumber(terminal::LocalConsole& console,
+                                              terminal::ConsoleLineState& line);
 
 }  // namespace config_tool

@@ -91,22 +91,37 @@ TEST_F(EditorSteps, ColourChoicesStoreTheNumberAndRedrawTheExample) {
                                      ExampleBytes("\x1b[1;31m", "\x1b[1;33m"));
 }
 
-TEST_F(EditorSteps, OutOfRangeColourShowsTheDotsAgain) {
-  ASSERT_TRUE(Step("216\r0\r-3\r7\r").ok());
+// A number outside 1 to 15, or a word that is no number, is wiped from
+// the field and refused on the bottom row, and the field asks again; the
+// line goes once a colour is taken.
+TEST_F(EditorSteps, EntryThatIsNoColourIsRefusedAndAskedAgain) {
+  ASSERT_TRUE(Step("216\r0\r-3\rred\r 1x  y\r7\r").ok());
   EXPECT_EQ(editor.values.authorColour, 7);
   const std::string dots = "\x1b[9;31H..\x1b[9;31H";
-  const std::string fields = "\x1b[12;45H2" + dots + Echo("16") + dots + Echo("0") + dots +
-                             Echo("-3") + dots + Echo("7") + kAnswerDots;
+  auto refused = [](const std::string& why, std::size_t typed) {
+    return "\x1b[25;1H" + why + "\x1b[K\x1b[9;31H" + std::string(typed, ' ');
+  };
+  const std::string fields =
+      "\x1b[12;45H2" + dots + Echo("16") +
+      refused("16 is not a colour: type one from 1 to 15.", 2) + dots + Echo("0") +
+      refused("0 is not a colour: type one from 1 to 15.", 1) + dots + Echo("-3") +
+      refused("-3 is not a colour: type one from 1 to 15.", 2) + dots + Echo("red") +
+      refused("\"red\" is not a whole number: type a colour from 1 to 15.", 3) + dots +
+      Echo(" 1x  y") + refused("\"1x\" is not a whole number: type a colour from 1 to 15.", 6) +
+      dots + Echo("7") + "\x1b[25;1H\x1b[K" + kAnswerDots;
   EXPECT_EQ(fake.screen.written.substr(0, fields.size()), fields);
   EXPECT_EQ(fake.clock.sleeps.size(), 15u);  // one redraw, for the stored number
 }
 
-TEST_F(EditorSteps, ColourThatIsNotANumberEndsWithError106) {
-  auto step = Step("3blue\r");
-  ASSERT_FALSE(step.ok());
-  EXPECT_EQ(ConfigExitCode(step.status()), 106);
-  EXPECT_EQ(step.status().ending().report, "Run-time error 106: invalid numeric format: keyboard");
-  EXPECT_EQ(editor.values.messageColour, 10);
+// A refused word is shown cut, its control bytes as blanks, and wiped
+// from the field and the gap after it only, not from the colour samples.
+TEST_F(EditorSteps, LongRefusedWordIsShownCut) {
+  ASSERT_TRUE(Step("3" + std::string(30, 'w') + "\x7f\r$c\r").ok());
+  EXPECT_EQ(editor.values.messageColour, 12);
+  const std::string refusal = "\x1b[25;1H\"" + std::string(20, 'w') +
+                              "...\" is not a whole number: type a colour from 1 to 15.\x1b[K" +
+                              "\x1b[10;31H" + std::string(7, ' ') + "\x1b[10;31H..";
+  EXPECT_NE(fake.screen.written.find(refusal), std::string::npos);
 }
 
 TEST_F(EditorSteps, QuitKeys) {
@@ -140,7 +155,7 @@ TEST_F(EditorSteps, OtherKeysChangeNothingAndSendNothing) {
 
 struct NumberCase {
   std::string keys;
-  std::optional<int16_t> value;  // nullopt: error 106
+  std::optional<int16_t> value;  // nullopt: not a whole number
 };
 
 TEST(ReadWholeNumber, Words) {
@@ -177,15 +192,9 @@ TEST(ReadWholeNumber, Words) {
     terminal::LocalConsole console(fake.screen, fake.keyboard, fake.clock);
     terminal::ConsoleLineState line;
     fake.keyboard.Type(c.keys);
-    auto value = ReadWholeNumber(console, line);
-    if (c.value) {
-      ASSERT_TRUE(value.ok());
-      EXPECT_EQ(*value, *c.value);
-    } else {
-      ASSERT_FALSE(value.ok());
-      EXPECT_EQ(ConfigExitCode(value.status()),
-                platform::ToInt(platform::ErrorNumber::kInvalidNumber));
-    }
+    auto entry = ReadWholeNumber(console, line);
+    ASSERT_TRUE(entry.ok());
+    EXPECT_EQ(entry->value, c.value);
     EXPECT_FALSE(fake.keyboard.KeyWaiting());
   }
 }
@@ -199,8 +208,10 @@ TEST(ReadWholeNumber, RestOfTheLineIsDropped) {
   auto second = ReadWholeNumber(console, line);
   ASSERT_TRUE(first.ok());
   ASSERT_TRUE(second.ok());
-  EXPECT_EQ(*first, 1);
-  EXPECT_EQ(*second, 3);
+  EXPECT_EQ(first->value, 1);
+  EXPECT_EQ(first->word.str(), "1");
+  EXPECT_EQ(first->typed, 5u);
+  EXPECT_EQ(second->value, 3);
 }
 
 TEST(ShowExample, SweepsTheLabelWithAWaitAfterEachColour) {
@@ -284,14 +295,78 @@ class EditorRun : public testing::Test {
   FakePlatform fake;
 };
 
-TEST_F(EditorRun, QuitAtOnceWritesTheStartValues) {
-  fake.files.Put("SCRIVLET.CFG", "/old\r\n1\r\n2\r\n");
+TEST_F(EditorRun, QuitAtOnceWritesTheStartValuesWhenThereIsNoFile) {
   EXPECT_EQ(Run("Q"), 0);
   EXPECT_TRUE(fake.keyboard.started);
   EXPECT_EQ(Written(), "\r\n14\r\n10\r\n");
-  EXPECT_EQ(fake.files.files.size(), 1u);  // replaced under its own name
   EXPECT_EQ(fake.clock.sleeps.size(), 15u);
-  EXPECT_TRUE(EndsWith("\x1b[12;45HQuit\x1b[0m\x1b[25;1H"));
+  EXPECT_TRUE(
+      EndsWith("\x1b[12;45HQuit\x1b[0m\x1b[25;1HSaved /door/Scrivlet.cfg: no DOOR.SYS "
+               "folder (the door then needs /F), colours 14 (names) and 10 (messages).\r\n"));
+}
+
+// The file found is where the tool starts: its values are shown in the
+// fields before the example, and what is not changed is written back as
+// it was.
+TEST_F(EditorRun, StartsFromTheFileItFindsAndKeepsWhatIsNotChanged) {
+  fake.files.Put("SCRIVLET.CFG", "/srv/bbs/node1\n3\n4\n");
+  EXPECT_EQ(Run("212\rq"), 0);
+  EXPECT_EQ(fake.files.Contents("SCRIVLET.CFG"), "/srv/bbs/node1\r\n12\r\n4\r\n");
+  EXPECT_EQ(fake.files.files.size(), 1u);  // replaced under its own name
+  const std::string shown =
+      "\x1b[0;36m\x1b[4;31H/srv/bbs/node1\x1b[9;31H3\x1b[10;31H4\x1b[18;9H" + std::string(18, ' ');
+  EXPECT_NE(fake.screen.written.find(shown), std::string::npos);
+  EXPECT_NE(fake.screen.written.find("\x1b[18;9H\x1b[0;36mJoe Blow"), std::string::npos);
+  EXPECT_TRUE(
+      EndsWith("\x1b[0m\x1b[25;1HSaved /door/SCRIVLET.CFG: DOOR.SYS folder "
+               "/srv/bbs/node1, colours 12 (names) and 4 (messages).\r\n"));
+}
+
+// A folder longer than its field is shown cut to the field, its control
+// bytes as blanks, and kept whole; colours outside 1 to 15 are shown and
+// kept as the file has them.
+TEST_F(EditorRun, FoundValuesAreShownWithinTheirFields) {
+  const std::string folder = "/srv/\x1b[2J" + std::string(60, 'd');
+  fake.files.Put("Scrivlet.cfg", folder + "\r\n0\r\n99\r\n");
+  EXPECT_EQ(Run("q"), 0);
+  EXPECT_EQ(Written(), folder + "\r\n0\r\n99\r\n");
+  const std::string shown =
+      "\x1b[4;31H/srv/ [2J" + std::string(34, 'd') + "\x1b[9;31H0\x1b[10;31H99";
+  EXPECT_NE(fake.screen.written.find(shown), std::string::npos);
+}
+
+// A file the door could not read either stops the tool before the menu,
+// with the door's report, and is left as it was.
+TEST_F(EditorRun, FoundFileWithAColourThatIsNoNumberEndsWithError106) {
+  fake.files.Put("Scrivlet.cfg", "/bbs\r\nred\r\n10\r\n");
+  EXPECT_EQ(Run("q"), 106);
+  EXPECT_EQ(Written(), "/bbs\r\nred\r\n10\r\n");
+  EXPECT_EQ(fake.screen.written,
+            "\x1b[0m\x1b[25;1HRun-time error 106: invalid numeric format: Scrivlet.cfg (line 2, "
+            "the author colour: not a number)\r\n");
+}
+
+// The help screen lists the keys of the table the menu follows.
+TEST(ShowHelp, ListsTheMenuKeys) {
+  FakePlatform fake;
+  terminal::LocalConsole console(fake.screen, fake.keyboard, fake.clock);
+  ShowHelp(console);
+  EXPECT_EQ(
+      fake.screen.written,
+      "SCRIVCFG - the configuration tool of the Scrivlet door\r\n\r\n"
+      "Run it in the door's folder: it shows the values of Scrivlet.cfg there\r\n"
+      "(no folder, 14 and 10 when there is none) and writes the file on Q.\r\n\r\n"
+      "Keys at the menu:\r\n\r\n"
+      "    1 The folder in which the BBS writes DOOR.SYS (the door uses it without /F).\r\n\r\n"
+      "    2 The colour of the names on the wall, 1 to 15.\r\n\r\n"
+      "    3 The colour of the messages on the wall, 1 to 15.\r\n\r\n"
+      "    M Lists the wall's entries, and removes one you choose.\r\n\r\n"
+      "    Q Writes Scrivlet.cfg and ends (Ctrl-C ends without writing).\r\n\r\n"
+      "For scripts: scrivcfg --list lists the wall's entries, scrivcfg --remove N\r\n"
+      "removes entry N (see scrivcfg(1)).\r\n\r\n"
+      "Scrivcfg version " SCRIV_VERSION "\r\n");
+  EXPECT_TRUE(fake.clock.sleeps.empty());
+  EXPECT_FALSE(fake.keyboard.started);
 }
 
 TEST_F(EditorRun, WrittenFileReadsBackInTheDoor) {
@@ -313,8 +388,8 @@ TEST_F(EditorRun, EndingsBeforeQuitWriteNothing) {
     std::string tail;
   };
   const std::vector<Case> cases = {
-      {"not a number", "1/bbs\r2x\rq", std::nullopt, 106,
-       "\x1b[0m\x1b[25;1HRun-time error 106: invalid numeric format: keyboard\r\n"},
+      {"not a number, then the end of input", "1/bbs\r2x\rq", std::nullopt, 255,
+       "\x1b[0m\x1b[25;1H"},
       {"ctrl-c", "2", platform::Status::Interrupted(), 255, "\x1b[0m\x1b[25;1H"},
       {"end of input", "1/bbs\r", std::nullopt, 255, "\x1b[0m\x1b[25;1H"},
       {"hang-up", "1/bbs\r", platform::Status::Hangup(), 255, "\x1b[0m\x1b[25;1H"},

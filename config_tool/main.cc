@@ -20,5 +20,11 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::string_view(argv[1]) == "--remove") {
     return config_tool::RunRemoveCommand(posix.platform(), argv[2]);
   }
+  if (argc == 2 && std::string_view(argv[1]) == "--help") {
+    platform::Platform& p = posix.platform();
+    terminal::LocalConsole console(p.screen, p.keyboard, p.clock);
+    config_tool::ShowHelp(console);
+    return 0;
+  }
   return config_tool::RunConfigEditor(posix.platform());
 }

@@ -92,6 +92,10 @@ class Files {
   // cannot be searched for want of descriptors, `path` itself, so that
   // opening it reports that error rather than a missing file.
   virtual std::optional<std::string> Find(const std::string& path) = 0;
+  // `path` as it is named to the sysop: a relative path joined to the
+  // current folder ("." is the current folder itself), nothing resolved;
+  // `path` unchanged where the current folder cannot be known.
+  virtual std::string AbsolutePath(const std::string& path) { return path; }
   // Opens an existing regular file for reading.
   virtual Result<std::unique_ptr<ReadableFile>> OpenForReading(const std::string& path) = 0;
   // Opens an existing regular file that the programs write themselves for
@@ -161,6 +165,7 @@ class FilesWrapper : public Files {
   Files& target() const { return target_; }
 
   std::optional<std::string> Find(const std::string& path) override { return target_.Find(path); }
+  std::string AbsolutePath(const std::string& path) override { return target_.AbsolutePath(path); }
   Result<std::unique_ptr<ReadableFile>> OpenForReading(const std::string& path) override {
     return target_.OpenForReading(path);
   }

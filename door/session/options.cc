@@ -91,16 +91,24 @@ Options ReadOptions(const std::vector<std::string>& parameters) {
       options.showHelp = true;
       return options;
     }
-    if (parameter.size() < 2) continue;
+    // An empty parameter (a BBS's blank placeholder) says nothing.
+    if (parameter.empty()) continue;
+    if (parameter.size() < 2) {
+      options.unknown.push_back(parameter);
+      continue;
+    }
     const char letter = platform::UpperCase(parameter[1]);
+    const OptionRow* found = nullptr;
     for (const OptionRow& row : kOptionTable) {
-      if (row.letter != letter) continue;
-      if (row.apply == nullptr) {
-        options.showHelp = true;
-        return options;
-      }
-      row.apply(parameter, options);
-      break;
+      if (row.letter == letter) found = &row;
+    }
+    if (found == nullptr) {
+      options.unknown.push_back(parameter);
+    } else if (found->apply == nullptr) {
+      options.showHelp = true;
+      return options;
+    } else {
+      found->apply(parameter, options);
     }
   }
   return options;

@@ -1,8 +1,8 @@
 // The door's command line. Every parameter is one option, chosen by its
 // second character (a to z folded to upper case); the first is not looked
 // at, so "/l", "-L" and "xL" all select local mode. Unknown letters and
-// one-character parameters select nothing. The two long words of Linux
-// programs are taken whole: "--help" (the help screen) and "--version".
+// one-character parameters select nothing; the run names them to the sysop. The two long words of
+// Linux programs are taken whole: "--help" (the help screen) and "--version".
 #pragma once
 
 #include <optional>
@@ -45,6 +45,9 @@ struct Options {
   // The /I option's value when it is not a number of minutes from 0 to
   // kLongestIdleMinutes (the run keeps the default and says so).
   std::optional<std::string> badIdleValue;
+  // The parameters that are no option: a letter the table does not list,
+  // or a single character. Each is named to the sysop, and ignored.
+  std::vector<std::string> unknown;
 };
 
 // The most minutes /I accepts: a day.

@@ -20,6 +20,26 @@ TEST(ReadOptions, OnlyTheSecondCharacterCounts) {
   }
 }
 
+// What is no option is kept to be named to the sysop, in order; the
+// options around it still count.
+TEST(ReadOptions, ParametersThatAreNoOptionAreKept) {
+  struct Case {
+    std::vector<std::string> parameters;
+    std::vector<std::string> unknown;
+  } cases[] = {
+      {{"/Z", "/9", "/L"}, {"/Z", "/9"}},
+      {{"/", "L", "", "/A"}, {"/", "L"}},
+      {{"/x", "--port=3", "/C"}, {"/x", "--port=3"}},
+      {{"/a", "/C", "/d", "/G", "/n", "/Lots", "/P-", "/F/x", "/I3", "/T", "/UA"}, {}},
+      {{"/Q", "/?", "/W"}, {"/Q"}},  // nothing after the help is examined
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.parameters));
+    EXPECT_EQ(ReadOptions(c.parameters).unknown, c.unknown);
+  }
+  EXPECT_TRUE(ReadOptions({"/Z", "/L"}).localMode);
+}
+
 TEST(ReadOptions, EveryFlag) {
   Options options = ReadOptions({"/a", "/C", "/d", "/G", "/n"});
   EXPECT_TRUE(options.allowAnonymous);

@@ -44,19 +44,95 @@ Status EndWith(LocalConsole& local, const LineString& message, EndReason reason)
   return Status::End(reason);
 }
 
+// The same, the message followed by a line that says where the door looked
+// and what to do about it.
+Status EndWith(LocalConsole& local, const LineString& message, const std::string& detail,
+               EndReason reason) {
+  local.LocalWriteLine(message);
+  local.LocalWriteLine(terminal::PrintableText(detail));
+  return Status::End(reason);
+}
+
+// A folder as the sysop is told it: whole, without its trailing slash.
+std::string FolderName(platform::Files& files, const std::string& folder) {
+  std::string name = files.AbsolutePath(folder);
+  if (name.size() > 1 && name.back() == '/') name.pop_back();
+  return name;
+}
+
+// Where the drop file of this run was looked for, and what was found.
+struct DropFileSearch {
+  std::optional<std::string> found;
+  // The folder searched, with its slash; empty when /F names a file.
+  std::string folder;
+};
+
 // The drop file of this run: in the folder or at the path that /F names,
 // else in the configuration's folder; DOOR.SYS first, then DOOR32.SYS.
-std::optional<std::string> FindDropFile(platform::Files& files, const Options& options,
-                                        const config_file::Configuration& config) {
-  // The configuration's folder as DOS wrote it, with its separator.
-  std::string folder = options.dropFile.empty()
-                           ? config_file::HostPath(text::Join(config.doorSysDir, "\\", ""))
-                           : options.dropFile + "/";
-  for (const char* name : {"DOOR.SYS", "DOOR32.SYS"}) {
-    if (std::optional<std::string> found = files.Find(folder + name)) return found;
+DropFileSearch FindDropFile(platform::Files& files, const Options& options,
+                            const config_file::Configuration& config) {
+  DropFileSearch search;
+  if (options.dropFile.empty()) {
+    // The configuration's folder as DOS wrote it, with its separator.
+    search.folder = config_file::HostPath(text::Join(config.doorSysDir, "\\", ""));
+  } else {
+    std::string folder = options.dropFile;
+    if (folder.back() != '/') folder += '/';
+    if (files.Find(folder)) search.folder = folder;
   }
-  if (!options.dropFile.empty()) return files.Find(options.dropFile);
-  return std::nullopt;
+  if (search.folder.empty()) {
+    search.found = files.Find(options.dropFile);
+    return search;
+  }
+  for (const char* name : {"DOOR.SYS", "DOOR32.SYS"}) {
+    search.found = files.Find(search.folder + name);
+    if (search.found) break;
+  }
+  return search;
+}
+
+// The end of a run whose drop file is not where the door looked.
+Status NoDropFile(LocalConsole& local, platform::Files& files, const Options& options,
+                  const DropFileSearch& search) {
+  if (options.dropFile.empty()) {
+    return EndWith(local, "DOOR.SYS not found. Run SCRIVCFG.EXE",
+                   "No DOOR.SYS or DOOR32.SYS in " + FolderName(files, search.folder) +
+                       " (Scrivlet.cfg line 1): set the folder with scrivcfg, or name the "
+                       "drop file with /F.",
+                   EndReason::kNoDropFile);
+  }
+  if (!search.folder.empty()) {
+    local.LocalWriteLine(terminal::PrintableText("No DOOR.SYS or DOOR32.SYS in " +
+                                                 FolderName(files, search.folder)));
+    return Status::End(EndReason::kNoDropFile);
+  }
+  return EndWith(local, text::Join("No DOOR.SYS or DOOR32.SYS at ", options.dropFile, ""),
+                 EndReason::kNoDropFile);
+}
+
+// The sysop's line after "Fossil driver is not loaded.": the line that was
+// tried, and the option for a caller on standard input and output.
+std::string NoLineDetail(const terminal::LineSpec& line) {
+  using Kind = platform::ChannelSpec::Kind;
+  constexpr char kStdioHint[] =
+      " If the BBS hands the caller on standard input and output, give /P-.";
+  const platform::ChannelSpec channel = terminal::ChannelFor(line);
+  switch (channel.kind) {
+    case Kind::kStdio:
+      return "Tried standard input and output (/P-): one of them was closed.";
+    case Kind::kDescriptor:
+      return "Tried descriptor " + std::to_string(channel.fd) +
+             " (DOOR32.SYS line 2): it is not open for reading and writing." + kStdioHint;
+    case Kind::kDevice:
+      return "Tried " + channel.path +
+             (line.portPath.empty()
+                  ? " (COM" + std::to_string(line.portNumber) + " in the drop file)"
+                  : std::string(" (the /P option)")) +
+             ": it cannot be opened for reading and writing." + kStdioHint;
+    case Kind::kNone:
+      break;
+  }
+  return std::string("No line was tried.") + kStdioHint;
 }
 
 // The sysop's message for a DOOR.SYS whose line 1 names no port. The line
@@ -136,15 +212,9 @@ Status Converse(platform::Platform& platform, CallerScreen& screen, wall::WallSt
 Result<Caller> ReachCaller(platform::Platform& platform, LocalConsole& local, PortDriver& port,
                            const Options& options, const config_file::Configuration& config) {
   platform::Files& files = platform.files;
-  std::optional<std::string> dropFile = FindDropFile(files, options, config);
-  if (!dropFile) {
-    if (options.dropFile.empty()) {
-      return EndWith(local, "DOOR.SYS not found. Run SCRIVCFG.EXE", EndReason::kNoDropFile);
-    }
-    return EndWith(local, text::Join("No DOOR.SYS or DOOR32.SYS at ", options.dropFile, ""),
-                   EndReason::kNoDropFile);
-  }
-  SCRIV_ASSIGN(DropFileInfo info, ReadDropFile(files, *dropFile, !options.portPath.empty()));
+  const DropFileSearch search = FindDropFile(files, options, config);
+  if (!search.found) return NoDropFile(local, files, options, search);
+  SCRIV_ASSIGN(DropFileInfo info, ReadDropFile(files, *search.found, !options.portPath.empty()));
   if (!info.portNumber) return EndWith(local, NoPortMessage(info), EndReason::kNoDriver);
   const Caller caller = CallerOf(info, options);
   SCRIV_ASSIGN(bool banned, CheckBanList(files, caller.name));
@@ -152,7 +222,8 @@ Result<Caller> ReachCaller(platform::Platform& platform, LocalConsole& local, Po
   if (banned) return Status::End(EndReason::kBanned);
   // The line is opened even for a COM0: session, which then sends nothing.
   if (!port.FossilInit(caller.line)) {
-    return EndWith(local, "\r\n\x04 Fossil driver is not loaded.", EndReason::kNoDriver);
+    return EndWith(local, "\r\n\x04 Fossil driver is not loaded.", NoLineDetail(caller.line),
+                   EndReason::kNoDriver);
   }
   port.FossilSetLine(9600, 8, 'N', 1);
   return caller;
@@ -164,8 +235,12 @@ Status Visit(platform::Platform& platform, LocalConsole& local, PortDriver& port
   platform::Files& files = platform.files;
   SCRIV_ASSIGN(std::optional<config_file::Configuration> config,
                config_file::ReadConfiguration(files));
-  if (!config)
-    return EndWith(local, "Config file not found, run SCRIVCFG.EXE", EndReason::kNoConfiguration);
+  if (!config) {
+    return EndWith(local, "Config file not found, run SCRIVCFG.EXE",
+                   "No Scrivlet.cfg in " + files.AbsolutePath(".") +
+                       " (the folder the door runs in): run scrivcfg there to write it.",
+                   EndReason::kNoConfiguration);
+  }
   Caller caller;
   if (options.localMode) {
     caller = SysopAtTheConsole();
@@ -238,6 +313,10 @@ int RunDoor(platform::Platform& platform, const std::vector<std::string>& parame
   if (options.badIdleValue) {
     local.LocalWriteLine(text::Join("Ignored ", *options.badIdleValue,
                                     ": /I takes minutes from 0 to 1440 (0: no idle limit)."));
+  }
+  for (const std::string& parameter : options.unknown) {
+    local.LocalWriteLine(terminal::PrintableText(
+        "Ignored " + parameter + ": scrivlet has no such option (scrivlet --help lists them)."));
   }
   return Finish(local, port, Visit(platform, local, port, options, !stdioCaller));
 }

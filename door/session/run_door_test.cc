@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "platform/fake/fake_platform.h"
 #include "tests/support/crlf_lines.h"
 #include "tests/support/drop_files.h"
@@ -28,6 +30,10 @@ constexpr char kHelp[] =
     "    /G Sends your own display files in place of the built-in screens.\r\n\r\n"
     "    /P<path> The caller's line: a device, pty or FIFO (/P-: stdin and stdout).\r\n\r\n"
     "Scrivlet version " SCRIV_VERSION "\r\n";
+
+constexpr char kNoConfig[] =
+    "Config file not found, run SCRIVCFG.EXE\r\n"
+    "No Scrivlet.cfg in /door (the folder the door runs in): run scrivcfg there to write it.\r\n";
 
 class RunDoorTest : public testing::Test {
  protected:
@@ -72,7 +78,7 @@ TEST_F(RunDoorTest, MissingConfigurationEndsWithItsMessage) {
   for (auto parameters : {std::vector<std::string>{"/L"}, std::vector<std::string>{}}) {
     fake.screen.written.clear();
     EXPECT_EQ(Run(parameters), 0);
-    EXPECT_EQ(fake.screen.written, "Config file not found, run SCRIVCFG.EXE\r\n");
+    EXPECT_EQ(fake.screen.written, kNoConfig);
   }
   EXPECT_TRUE(fake.channels.opened.empty());
 }
@@ -80,7 +86,10 @@ TEST_F(RunDoorTest, MissingConfigurationEndsWithItsMessage) {
 TEST_F(RunDoorTest, RemoteRunNeedsDoorSys) {
   fake.files.Put("Scrivlet.cfg", "/bbs/node1\r\n14\r\n10\r\n");
   EXPECT_EQ(Run({}), 0);
-  EXPECT_EQ(fake.screen.written, "DOOR.SYS not found. Run SCRIVCFG.EXE\r\n");
+  EXPECT_EQ(fake.screen.written,
+            "DOOR.SYS not found. Run SCRIVCFG.EXE\r\n"
+            "No DOOR.SYS or DOOR32.SYS in /bbs/node1 (Scrivlet.cfg line 1): set the folder with "
+            "scrivcfg, or name the drop file with /F.\r\n");
   EXPECT_TRUE(fake.channels.opened.empty());
 
   fake.screen.written.clear();
@@ -116,26 +125,128 @@ TEST_F(RunDoorTest, MissingDriverEndsWithExitCode1) {
   fake.files.Put("/bbs/DOOR.SYS", "COM1:\r\n");
   fake.channels.present = false;
   EXPECT_EQ(Run({}), 1);
-  EXPECT_EQ(fake.screen.written, "\r\n\x04 Fossil driver is not loaded.\r\n");
+  EXPECT_EQ(fake.screen.written,
+            "\r\n\x04 Fossil driver is not loaded.\r\nTried /dev/ttyS0 (COM1 in the drop file): "
+            "it cannot be opened for reading and writing. If the BBS hands the caller on standard "
+            "input and output, give /P-.\r\n");
   EXPECT_EQ(fake.channels.line.sent, "");
+}
+
+// The sysop's messages at the start say where the door looked and what to
+// do: run scrivcfg, give /F, or give /P- for a caller on standard input.
+TEST(SysopMessages, NameWhatWasSearchedOrTried) {
+  constexpr char kHint[] =
+      " If the BBS hands the caller on standard input and output, give /P-.\r\n";
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> files;
+    std::vector<std::string> parameters;
+    std::string console;  // standard error under /P-, else standard output
+    int exitCode;
+  };
+  const std::string cfg = "/bbs/node1\r\n14\r\n10\r\n";
+  const std::string doorSys = "COM2:\r\n";
+  const std::vector<Case> cases = {
+      {"no folder in the configuration",
+       {{"Scrivlet.cfg", "\r\n14\r\n10\r\n"}},
+       {},
+       "DOOR.SYS not found. Run SCRIVCFG.EXE\r\nNo DOOR.SYS or DOOR32.SYS in / (Scrivlet.cfg line "
+       "1): set the folder with scrivcfg, or name the drop file with /F.\r\n",
+       0},
+      {"a relative folder, its control bytes as blanks",
+       {{"Scrivlet.cfg", "nodes\\\x1b[2J\r\n14\r\n10\r\n"}},
+       {"/P-"},
+       "DOOR.SYS not found. Run SCRIVCFG.EXE\r\nNo DOOR.SYS or DOOR32.SYS in /door/nodes/ [2J "
+       "(Scrivlet.cfg line 1): set the folder with scrivcfg, or name the drop file with /F.\r\n",
+       0},
+      {"/F names a folder without a drop file",
+       {{"Scrivlet.cfg", cfg}, {"/bbs/node1/DOOR.SYS", doorSys}, {"node7/notes.txt", ""}},
+       {"/Fnode7"},
+       "No DOOR.SYS or DOOR32.SYS in /door/node7\r\n",
+       0},
+      {"/F names nothing",
+       {{"Scrivlet.cfg", cfg}, {"/bbs/node1/DOOR.SYS", doorSys}},
+       {"/F/bbs/node9"},
+       "No DOOR.SYS or DOOR32.SYS at /bbs/node9\r\n",
+       0},
+      {"the drop file's port",
+       {{"Scrivlet.cfg", cfg}, {"/bbs/node1/door.sys", doorSys}},
+       {},
+       std::string("\r\n\x04 Fossil driver is not loaded.\r\nTried /dev/ttyS1 (COM2 in the drop "
+                   "file): it cannot be opened for reading and writing.") +
+           kHint,
+       1},
+      {"the /P option's device",
+       {{"Scrivlet.cfg", cfg}, {"/bbs/node1/door.sys", doorSys}},
+       {"/P/dev/ttyUSB0"},
+       std::string("\r\n\x04 Fossil driver is not loaded.\r\nTried /dev/ttyUSB0 (the /P option): "
+                   "it cannot be opened for reading and writing.") +
+           kHint,
+       1},
+      {"standard input and output",
+       {{"Scrivlet.cfg", cfg}, {"/bbs/node1/door.sys", doorSys}},
+       {"/P-"},
+       "\r\n\x04 Fossil driver is not loaded.\r\nTried standard input and output (/P-): one of "
+       "them was closed.\r\n",
+       1},
+      {"a DOOR32.SYS descriptor",
+       {{"Scrivlet.cfg", cfg}, {"/bbs/node1/DOOR32.SYS", "1\r\n7\r\n"}},
+       {},
+       std::string("\r\n\x04 Fossil driver is not loaded.\r\nTried descriptor 7 (DOOR32.SYS line "
+                   "2): it is not open for reading and writing.") +
+           kHint,
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::fake::FakePlatform fake;
+    for (const auto& [name, contents] : c.files) fake.files.Put(name, contents);
+    fake.channels.present = false;
+    EXPECT_EQ(RunDoor(fake.platform, c.parameters), c.exitCode);
+    const bool stdio = !c.parameters.empty() && c.parameters[0] == "/P-";
+    EXPECT_EQ(stdio ? fake.errors.written : fake.screen.written, c.console);
+    EXPECT_EQ(stdio ? fake.screen.written : fake.errors.written, "");
+    EXPECT_EQ(fake.channels.line.sent, "");
+  }
+}
+
+// A parameter that is no option is named on the console, one line each,
+// and the run goes on as if it were not there.
+TEST_F(RunDoorTest, ParameterThatIsNoOptionIsNamedAndTheRunGoesOn) {
+  fake.files.Put("Scrivlet.cfg", "\r\n14\r\n10\r\n");
+  EXPECT_EQ(Run({"/Z", "/L", "-\x1b]0;x"}), 0);
+  const std::string named =
+      "Ignored /Z: scrivlet has no such option (scrivlet --help lists them).\r\n"
+      "Ignored - ]0;x: scrivlet has no such option (scrivlet --help lists them).\r\n";
+  EXPECT_EQ(fake.screen.written.substr(0, named.size()), named);
+  EXPECT_NE(fake.screen.written.find("Do ya wanna"), std::string::npos);
+
+  platform::fake::FakePlatform stdio;
+  EXPECT_EQ(RunDoor(stdio.platform, {"/P-", "/Y"}), 0);
+  EXPECT_EQ(stdio.errors.written,
+            "Ignored /Y: scrivlet has no such option (scrivlet --help lists them).\r\n" +
+                std::string(kNoConfig));
+  EXPECT_EQ(stdio.screen.written, "");
 }
 
 TEST_F(RunDoorTest, StdioCallerSendsSysopMessagesToStandardError) {
   EXPECT_EQ(Run({"/P-"}), 0);
   EXPECT_EQ(fake.screen.written, "");
-  EXPECT_EQ(fake.errors.written, "Config file not found, run SCRIVCFG.EXE\r\n");
+  EXPECT_EQ(fake.errors.written, kNoConfig);
   EXPECT_FALSE(fake.keyboard.started);
 }
 
 TEST_F(RunDoorTest, PortOptionIsIgnoredInLocalMode) {
   EXPECT_EQ(Run({"/P-", "/L"}), 0);
-  EXPECT_EQ(fake.screen.written, "Config file not found, run SCRIVCFG.EXE\r\n");
+  EXPECT_EQ(fake.screen.written, kNoConfig);
 }
 
 TEST_F(RunDoorTest, RunTimeErrorIsReportedWithItsNumber) {
   fake.files.Put("Scrivlet.cfg", "\r\nfourteen\r\n10\r\n");
   EXPECT_EQ(Run({"/L"}), 106);
-  EXPECT_EQ(fake.screen.written, "Run-time error 106: invalid numeric format: Scrivlet.cfg\r\n");
+  EXPECT_EQ(fake.screen.written,
+            "Run-time error 106: invalid numeric format: Scrivlet.cfg (line 2, the author colour: "
+            "not a number)\r\n");
 }
 
 // A remote ANSI caller (no probe under /D) on the fake platform: the

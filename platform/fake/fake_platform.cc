@@ -357,9 +357,23 @@ std::vector<std::map<std::string, std::string>> AfterPowerLoss(
 }
 
 std::optional<std::string> MemFiles::Find(const std::string& path) {
+  if (!path.empty() && path.back() == '/') {
+    for (const auto& [name, contents] : files) {
+      if (name.size() > path.size() && SameIgnoringCase(name.substr(0, path.size()), path)) {
+        return path;
+      }
+    }
+    return std::nullopt;
+  }
   std::string name = Resolve(path);
   if (files.count(name) == 0) return std::nullopt;
   return name;
+}
+
+std::string MemFiles::AbsolutePath(const std::string& path) {
+  if (!path.empty() && path[0] == '/') return path;
+  if (path.empty() || path == ".") return currentFolder;
+  return currentFolder + "/" + path;
 }
 
 std::optional<std::string> MemFiles::Contents(const std::string& path) const {

@@ -136,10 +136,13 @@ std::vector<std::map<std::string, std::string>> AfterPowerLoss(
     const std::map<std::string, std::string>& before, const std::vector<DiskEvent>& events);
 
 // Files kept in memory. Names are matched without regard to case, as on the
-// real platform; a folder is just part of the name.
+// real platform; a folder is just part of the name. A path that ends in a
+// slash names a folder, which is found when a file lies in it.
 class MemFiles final : public Files {
  public:
   std::optional<std::string> Find(const std::string& path) override;
+  // Joined to `currentFolder`.
+  std::string AbsolutePath(const std::string& path) override;
   Result<std::unique_ptr<ReadableFile>> OpenForReading(const std::string& path) override;
   // Memory holds no links: the same as OpenForReading.
   Result<std::unique_ptr<ReadableFile>> OpenOwnForReading(const std::string& path) override;
@@ -161,6 +164,8 @@ class MemFiles final : public Files {
   void Record(DiskEvent event);
 
   std::map<std::string, std::string> files;
+  // The folder that relative names are in, as AbsolutePath names it.
+  std::string currentFolder = "/door";
   // Files that refuse to be written or replaced (error 5), as a read-only
   // file does.
   std::set<std::string> readOnly;

@@ -280,6 +280,16 @@ class PosixFiles final : public Files {
  public:
   std::optional<std::string> Find(const std::string& path) override { return FindExisting(path); }
 
+  std::string AbsolutePath(const std::string& path) override {
+    if (!path.empty() && path[0] == '/') return path;
+    std::vector<char> folder(4096);
+    if (getcwd(folder.data(), folder.size()) == nullptr) return path;
+    std::string absolute = folder.data();
+    if (path.empty() || path == ".") return absolute;
+    if (absolute != "/") absolute += '/';
+    return absolute + (path.rfind("./", 0) == 0 ? path.substr(2) : path);
+  }
+
   Result<std::unique_ptr<ReadableFile>> OpenForReading(const std::string& path) override {
     return OpenReadable(path, O_RDONLY);
   }

@@ -5,6 +5,33 @@
 #include "shared/text/text_reader.h"
 
 namespace config_file {
+namespace {
+
+// The run-time error of a colour that is not a number, with the line that
+// should hold it; any other failure as it is.
+platform::Status NamingTheLine(const platform::Status& status, int line, const char* what) {
+  if (status.ok() || status.ending().error != platform::ErrorNumber::kInvalidNumber) {
+    return status;
+  }
+  platform::Ending ending = status.ending();
+  ending.report += " (line " + std::to_string(line) + ", " + what + ": not a number)";
+  return ending;
+}
+
+// The three lines, from the start of the file.
+platform::Result<std::optional<Configuration>> ReadLines(text::TextReader& reader) {
+  Configuration config;
+  config.doorSysDir = reader.ReadLine();
+  config.authorColour = reader.ReadNumber();
+  reader.SkipLine();
+  SCRIV_TRY(NamingTheLine(reader.status(), 2, "the author colour"));
+  config.messageColour = reader.ReadNumber();
+  reader.SkipLine();
+  SCRIV_TRY(NamingTheLine(reader.status(), 3, "the message colour"));
+  return std::optional<Configuration>(config);
+}
+
+}  // namespace
 
 std::string HostPath(const LineString& dosPath) {
   std::string path = dosPath.str();
@@ -16,15 +43,16 @@ platform::Result<std::optional<Configuration>> ReadConfiguration(platform::Files
   if (!files.Find(kTestedName)) return std::optional<Configuration>();
   SCRIV_ASSIGN(text::TextReader reader,
                text::TextReader::Open(files, kOpenedName, text::TextReader::LineEnds::kCrOrLf));
-  Configuration config;
-  config.doorSysDir = reader.ReadLine();
-  config.authorColour = reader.ReadNumber();
-  reader.SkipLine();
-  SCRIV_TRY(reader.status());
-  config.messageColour = reader.ReadNumber();
-  reader.SkipLine();
-  SCRIV_TRY(reader.status());
-  return std::optional<Configuration>(config);
+  return ReadLines(reader);
+}
+
+platform::Result<std::optional<Configuration>> ReadConfigurationToReplace(platform::Files& files) {
+  std::optional<std::string> found = files.Find(kTestedName);
+  if (!found) return std::optional<Configuration>();
+  SCRIV_ASSIGN(std::unique_ptr<platform::ReadableFile> file, files.OpenOwnForReading(*found));
+  const std::string name = file->name();
+  text::TextReader reader(std::move(file), name, text::TextReader::LineEnds::kCrOrLf);
+  return ReadLines(reader);
 }
 
 platform::Status WriteConfiguration(platform::Files& files, const LineString& doorSysDir,

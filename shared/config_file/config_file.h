@@ -32,8 +32,14 @@ struct Configuration {
 std::string HostPath(const LineString& dosPath);
 
 // Reads the configuration; nullopt when there is no such file. A colour
-// that is not a number is run-time error 106.
+// that is not a number is run-time error 106, its report naming the line
+// (2 or 3) that should hold it.
 platform::Result<std::optional<Configuration>> ReadConfiguration(platform::Files& files);
+
+// The same for the configuration tool, which replaces the file: a symbolic
+// link in its place is refused (error 5), as its save refuses one, so that
+// a link planted in a shared folder shows the sysop no file of another's.
+platform::Result<std::optional<Configuration>> ReadConfigurationToReplace(platform::Files& files);
 
 // Writes the file anew with the three values. The old file (kept under its
 // own name, whose case may differ, with its permissions) stays as it was

@@ -94,16 +94,25 @@ TEST_F(ConfigFileTest, DoorSysIsNotLookedFor) {
   EXPECT_TRUE(Read().ok());
 }
 
-TEST_F(ConfigFileTest, ColourThatIsNotANumberIsError106) {
-  for (const char* contents : {"d\r\nx\r\n10\r\n", "d\r\n14\r\nten\r\n"}) {
-    SCOPED_TRACE(contents);
+TEST_F(ConfigFileTest, ColourThatIsNotANumberIsError106NamingItsLine) {
+  struct Case {
+    const char* contents;
+    const char* named;
+  };
+  const Case cases[] = {
+      {"d\r\nx\r\n10\r\n", " (line 2, the author colour: not a number)"},
+      {"d\r\n14\r\nten\r\n", " (line 3, the message colour: not a number)"},
+      {"d\nred\n10\n", " (line 2, the author colour: not a number)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.contents);
     fake.files.files.clear();
-    fake.files.Put("Scrivlet.cfg", contents);
+    fake.files.Put("Scrivlet.cfg", c.contents);
     auto config = Read();
     ASSERT_FALSE(config.ok());
     EXPECT_EQ(platform::ToInt(config.status().ending().error), 106);
     EXPECT_EQ(config.status().ending().report,
-              "Run-time error 106: invalid numeric format: Scrivlet.cfg");
+              std::string("Run-time error 106: invalid numeric format: Scrivlet.cfg") + c.named);
   }
 }
 

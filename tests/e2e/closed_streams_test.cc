@@ -17,7 +17,9 @@ using testing_support::RunOptions;
 using testing_support::RunProgram;
 using testing_support::TempDir;
 
-constexpr char kNoDriver[] = "\r\n\x04 Fossil driver is not loaded.\r\n";
+constexpr char kNoDriver[] =
+    "\r\n\x04 Fossil driver is not loaded.\r\n"
+    "Tried standard input and output (/P-): one of them was closed.\r\n";
 
 enum class Program { kStdioDoor, kLocalDoor, kTool };
 

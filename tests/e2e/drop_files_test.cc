@@ -151,7 +151,11 @@ TEST_F(DropFiles, Door32SysHandleThatIsNoUsableLineMeansNoDriver) {
     options.inherited = c.inherited;
     auto door = Start({"/F" + dir.path()}, options);
     EXPECT_EQ(door->WaitForExit(kLimitMs), 1);
-    EXPECT_EQ(door->out(), "\r\n\x04 Fossil driver is not loaded.\r\n");
+    EXPECT_EQ(door->out(),
+              "\r\n\x04 Fossil driver is not loaded.\r\nTried descriptor " +
+                  std::to_string(c.handle) +
+                  " (DOOR32.SYS line 2): it is not open for reading and writing. If the BBS hands "
+                  "the caller on standard input and output, give /P-.\r\n");
   }
   close(readOnly);
 }
@@ -169,6 +173,21 @@ TEST_F(DropFiles, AMissingDropFileIsNamed) {
   auto door = Start({"/F" + dir.path() + "/node9", "/P-"}, {});
   EXPECT_EQ(door->WaitForExit(kLimitMs), 0);
   EXPECT_EQ(door->err(), "No DOOR.SYS or DOOR32.SYS at " + dir.path() + "/node9\r\n");
+}
+
+// A folder that /F names but that holds no drop file is told as such (not
+// a run-time error on the folder), whether named with a relative path or a
+// whole one, with a trailing slash or without.
+TEST_F(DropFiles, AFolderWithoutADropFileIsNamed) {
+  std::filesystem::create_directory(dir / "node7");
+  dir.Write("node7/notes.txt", "not a drop file\r\n");
+  for (const std::string& named : {std::string("node7"), dir.path() + "/node7/"}) {
+    SCOPED_TRACE(named);
+    auto door = Start({"/F" + named, "/P-"}, {});
+    EXPECT_EQ(door->WaitForExit(kLimitMs), 0);
+    EXPECT_EQ(door->err(), "No DOOR.SYS or DOOR32.SYS in " + dir.path() + "/node7\r\n");
+    EXPECT_EQ(door->out(), "");
+  }
 }
 
 // WWIV writes line 1 without a colon; a line that names no port is told,

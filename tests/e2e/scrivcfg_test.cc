@@ -70,14 +70,56 @@ TEST_F(Scrivcfg, QuitAtOnceWritesTheStartValues) {
   EXPECT_EQ(config->messageColour, 10);
 }
 
-TEST_F(Scrivcfg, ExistingFileIsReplacedNotShown) {
-  dir.Write("SCRIVLET.CFG", "/old/node\r\n3\r\n4\r\n");
-  auto run = Run("q");
+// The file found is the start: its values are shown, and a change of one
+// keeps the others (replaced under its own name: still one file).
+TEST_F(Scrivcfg, ExistingFileIsShownAndWhatIsNotChangedIsKept) {
+  struct Case {
+    std::string keys;
+    std::string written;
+  };
+  const std::vector<Case> cases = {
+      {"q", "/old/node\r\n3\r\n4\r\n"},
+      {"212\rq", "/old/node\r\n12\r\n4\r\n"},
+      {"1/new\rq", "/new\r\n3\r\n4\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    dir.Write("SCRIVLET.CFG", "/old/node\n3\n4\n");
+    auto run = Run(c.keys);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.out.find("\x1b[4;31H/old/node\x1b[9;31H3\x1b[10;31H4"), std::string::npos);
+    EXPECT_EQ(dir.Read("SCRIVLET.CFG"), c.written);
+    EXPECT_EQ(dir.Names().size(), 1u);
+  }
+}
+
+// What Q saved, and where, is the last line.
+TEST_F(Scrivcfg, QuitSaysWhatWasSavedAndWhere) {
+  auto run = Run("1/srv/bbs/node1\r311\rq");
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.out.find("/old/node"), std::string::npos);
-  // Replaced under its own name: still one file.
-  EXPECT_EQ(dir.Read("SCRIVLET.CFG"), "\r\n14\r\n10\r\n");
-  EXPECT_EQ(dir.Names().size(), 1u);
+  const std::string saved = "\x1b[0m\x1b[25;1HSaved " + dir.path() +
+                            "/Scrivlet.cfg: DOOR.SYS folder /srv/bbs/node1, colours 14 (names) "
+                            "and 11 (messages).\r\n";
+  ASSERT_GE(run.out.size(), saved.size());
+  EXPECT_EQ(run.out.substr(run.out.size() - saved.size()), saved);
+}
+
+// The keys, as the door's --help lists its options; nothing is drawn or
+// written.
+TEST_F(Scrivcfg, HelpListsTheKeys) {
+  RunOptions options;
+  options.folder = dir.path();
+  auto run = RunProgram(SCRIVCFG_BIN, {"--help"}, options);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out.rfind("SCRIVCFG - the configuration tool of the Scrivlet door\r\n", 0), 0u);
+  for (const char* key :
+       {"\r\n    1 The folder", "\r\n    2 The colour of the names",
+        "\r\n    3 The colour of the messages", "\r\n    Q Writes Scrivlet.cfg"}) {
+    EXPECT_NE(run.out.find(key), std::string::npos) << key;
+  }
+  EXPECT_EQ(run.out.find("\x1b"), std::string::npos);
+  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(dir.Names().empty());
 }
 
 TEST_F(Scrivcfg, DirectoryChoice) {
@@ -102,6 +144,7 @@ TEST_F(Scrivcfg, ColourEntries) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
+    std::filesystem::remove(dir / kCfg);  // each starts from the start values
     auto run = Run(c.keys);
     EXPECT_EQ(run.exitCode, 0);
     auto config = ReadBack();
@@ -118,8 +161,10 @@ TEST_F(Scrivcfg, EndsBeforeQuitWriteNothing) {
     int exitCode;
   };
   const std::vector<Case> cases = {
-      {"not a number", "1/bbs\r2x\rq", 106},       {"a sign alone", "3+\rq", 106},
-      {"ctrl-c at the menu", "1/bbs\r\x03q", 255}, {"ctrl-c in a field", "2\x03", 255},
+      {"not a number, then q", "1/bbs\r2x\rq", 255},
+      {"a sign alone, then q", "3+\rq", 255},
+      {"ctrl-c at the menu", "1/bbs\r\x03q", 255},
+      {"ctrl-c in a field", "2\x03", 255},
       {"end of input", "1/bbs\r2", 255},
   };
   for (const Case& c : cases) {
@@ -128,15 +173,20 @@ TEST_F(Scrivcfg, EndsBeforeQuitWriteNothing) {
     auto run = Run(c.keys);
     EXPECT_EQ(run.exitCode, c.exitCode);
     EXPECT_EQ(dir.Read(kCfg), "kept");
-    const std::string report =
-        "\x1b[0m\x1b[25;1HRun-time error 106: invalid numeric format: keyboard\r\n";
-    if (c.exitCode == 106) {
-      ASSERT_GE(run.out.size(), report.size());
-      EXPECT_EQ(run.out.substr(run.out.size() - report.size()), report);
-    } else {
-      EXPECT_EQ(run.out.find("Run-time error"), std::string::npos);
-    }
+    EXPECT_EQ(run.out.find("Run-time error"), std::string::npos);
   }
+}
+
+// A found file that the door could not read either: the tool stops at
+// once with the door's report, and leaves it as it was.
+TEST_F(Scrivcfg, FoundFileWithAColourThatIsNoNumberIsReported) {
+  dir.Write(kCfg, "/bbs\r\n14\r\nred\r\n");
+  auto run = Run("q");
+  EXPECT_EQ(run.exitCode, 106);
+  EXPECT_EQ(run.out,
+            "\x1b[0m\x1b[25;1HRun-time error 106: invalid numeric format: Scrivlet.cfg (line 3, "
+            "the message colour: not a number)\r\n");
+  EXPECT_EQ(dir.Read(kCfg), "/bbs\r\n14\r\nred\r\n");
 }
 
 TEST_F(Scrivcfg, FileThatCannotBeCreatedGivesItsErrorNumber) {
@@ -179,6 +229,10 @@ TEST_F(Scrivcfg, ScreensAfterEachStep) {
       EXPECT_EQ(s.Cell(row, c).bold, bold);
     }
   };
+  const std::string savedLine = "Saved " + dir.path() +
+                                "/Scrivlet.cfg: DOOR.SYS folder /bbs/node1, colours 12 (names) "
+                                "and 10 (messages).";
+  const int savedRows = static_cast<int>(savedLine.size() + 79) / 80;
   const std::vector<Step> steps = {
       {"start", "",
        [&](const VtermScreen& s) {
@@ -189,9 +243,13 @@ TEST_F(Scrivcfg, ScreensAfterEachStep) {
          EXPECT_EQ(s.Text(19, 9, 29), "Get stoned, drink wet cement!");
          expectColour(s, 19, 9, 29, 2, true);  // 10: light green
          EXPECT_EQ(s.Text(4, 31, 43), std::string(43, ' '));
-         EXPECT_EQ(s.Text(9, 31, 2), "  ");
-         EXPECT_EQ(s.Text(10, 31, 2), "  ");
+         // The start values are shown as typed values are echoed.
+         EXPECT_EQ(s.Text(9, 31, 2), "14");
+         expectColour(s, 9, 31, 2, 6, false);
+         EXPECT_EQ(s.Text(10, 31, 2), "10");
+         expectColour(s, 10, 31, 2, 6, false);
          EXPECT_EQ(s.Text(12, 45, 4), "    ");
+         EXPECT_EQ(s.Text(25, 1, 80), std::string(80, ' '));
        }},
       {"colour change", "212\r",
        [&](const VtermScreen& s) {
@@ -216,35 +274,39 @@ TEST_F(Scrivcfg, ScreensAfterEachStep) {
          expectColour(s, 4, 41, 33, 2, true);
          EXPECT_EQ(s.Text(12, 45, 2), "..");
        }},
+      // The line that says what was saved ends with a line end: the menu
+      // moves up by the rows it takes.
       {"quit", "1/bbs/node1\r212\rq",
        [&](const VtermScreen& s) {
-         EXPECT_EQ(s.Text(12, 45, 4), "Quit");
-         expectColour(s, 12, 45, 4, 2, true);
-         EXPECT_EQ(s.Text(4, 31, 10), "/bbs/node1");
-         EXPECT_EQ(s.Text(9, 31, 2), "12");
+         EXPECT_EQ(s.Text(12 - savedRows, 45, 4), "Quit");
+         expectColour(s, 12 - savedRows, 45, 4, 2, true);
+         EXPECT_EQ(s.Text(4 - savedRows, 31, 10), "/bbs/node1");
+         EXPECT_EQ(s.Text(9 - savedRows, 31, 2), "12");
+         EXPECT_EQ(s.Text(25 - savedRows, 1, 80), savedLine.substr(0, 80));
        }},
   };
-  // The menu around the fields stays as drawn.
-  auto menuIntact = [](const VtermScreen& s) {
-    EXPECT_EQ(s.Text(4, 9, 22), "1.Path To DOOR.SYS   :");
-    EXPECT_EQ(s.Cell(4, 74).glyph, 0xde);  // the panel's edge after the 43 cells
-    EXPECT_EQ(s.Text(9, 9, 22), "2.Color For User Name:");
-    EXPECT_EQ(s.Text(9, 33, 5), "     ");
-    EXPECT_EQ(s.Text(9, 38, 4), "1 2 ");
-    EXPECT_EQ(s.Text(10, 9, 22), "3.Color For Quote    :");
-    EXPECT_EQ(s.Text(12, 11, 33), "Enter Number to Change (Q Quits):");
-    EXPECT_EQ(s.Cell(15, 34).glyph, 0xdb);  // the bricks either side of the label
-    EXPECT_EQ(s.Cell(15, 46).glyph, 0xdb);
-    EXPECT_EQ(s.Cell(18, 7).glyph, 0xdd);
+  // The menu around the fields stays as drawn, `up` rows higher.
+  auto menuIntact = [](const VtermScreen& s, int up) {
+    EXPECT_EQ(s.Text(4 - up, 9, 22), "1.Path To DOOR.SYS   :");
+    EXPECT_EQ(s.Cell(4 - up, 74).glyph, 0xde);  // the panel's edge after the 43 cells
+    EXPECT_EQ(s.Text(9 - up, 9, 22), "2.Color For User Name:");
+    EXPECT_EQ(s.Text(9 - up, 33, 5), "     ");
+    EXPECT_EQ(s.Text(9 - up, 38, 4), "1 2 ");
+    EXPECT_EQ(s.Text(10 - up, 9, 22), "3.Color For Quote    :");
+    EXPECT_EQ(s.Text(12 - up, 11, 33), "Enter Number to Change (Q Quits):");
+    EXPECT_EQ(s.Cell(15 - up, 34).glyph, 0xdb);  // the bricks either side of the label
+    EXPECT_EQ(s.Cell(15 - up, 46).glyph, 0xdb);
+    EXPECT_EQ(s.Cell(18 - up, 7).glyph, 0xdd);
     EXPECT_EQ(s.Text(25, 1, 80), std::string(80, ' '));
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);
+    std::filesystem::remove(dir / kCfg);
     auto run = Run(step.keys);
     VtermScreen screen;
     screen.Feed(run.out);
     step.check(screen);
-    menuIntact(screen);
+    menuIntact(screen, std::string(step.name) == "quit" ? savedRows : 0);
     // Every way out leaves the attributes reset and the cursor on row 25.
     EXPECT_EQ(screen.CursorRow(), 25);
     EXPECT_EQ(screen.CursorCol(), 1);
@@ -273,7 +335,8 @@ TEST(ScrivcfgKilled, FileIsAlwaysTheOldOrTheNewOne) {
   }
   TempDir dir;
   const std::string old = "/old\r\n3\r\n4\r\n";
-  const std::string written = "/new\r\n14\r\n10\r\n";
+  // The colours are the old file's, which each run starts from.
+  const std::string written = "/new\r\n3\r\n4\r\n";
   dir.Write(kCfg, old);
   // What a save killed before this test ran left behind.
   dir.Write(".Scrivlet.cfg.Ab12Cd", "/ha");
@@ -359,14 +422,21 @@ class ScrivcfgOnPty : public testing::Test {
         if (n > 0) result.out.append(buffer, static_cast<std::size_t>(n));
       }
     };
+    int status = 0;
+    bool ended = false;
     while (result.out.find("\x1b[12;45H") == std::string::npos &&
            testing_support::NowMs() - started < kLimitMs) {
+      // A tool that ends before its menu (a file it cannot read) asks
+      // for nothing.
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        ended = true;
+        break;
+      }
       drain(50);
     }
     tcgetattr(slave, &result.during);
-    act(master, pid);
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (!ended) act(master, pid);
+    while (!ended && waitpid(pid, &status, WNOHANG) == 0) {
       if (testing_support::NowMs() - started > kLimitMs) {
         kill(pid, SIGKILL);
         waitpid(pid, &status, 0);
@@ -411,7 +481,7 @@ TEST_F(ScrivcfgOnPty, TerminalIsRestoredOnEveryWayOut) {
       {"sigterm", [](int, pid_t pid) { kill(pid, SIGTERM); }, 255, false},
       {"sigint", [](int, pid_t pid) { kill(pid, SIGINT); }, 255, false},
       {"sighup", [](int, pid_t pid) { kill(pid, SIGHUP); }, 255, false},
-      {"not a number", [](int m, pid_t) { Type(m, "3nine\r"); }, 106, false},
+      {"not a number, then ctrl-c", [](int m, pid_t) { Type(m, "3nine\r\x03"); }, 255, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -476,9 +546,72 @@ TEST_F(ScrivcfgOnPty, CursorKeysInAFieldAreNotTyped) {
   EXPECT_EQ(dir.Read(kCfg), "\r\n12\r\n10\r\n");
   testing_support::VtermScreen screen;
   screen.Feed(run.out);
-  EXPECT_EQ(screen.Text(9, 31, 2), "12");
-  EXPECT_EQ(screen.Text(12, 45, 4), "Quit");
+  // Rows up: the line that says what was saved ended with a line end.
+  const std::string saved = "Saved " + dir.path() +
+                            "/Scrivlet.cfg: no DOOR.SYS folder (the door then needs /F), colours "
+                            "12 (names) and 10 (messages).";
+  const int up = static_cast<int>(saved.size() + 79) / 80;
+  EXPECT_EQ(screen.Text(25 - up, 1, 80), saved.substr(0, 80));
+  EXPECT_EQ(screen.Text(9 - up, 31, 2), "12");
+  EXPECT_EQ(screen.Text(12 - up, 45, 4), "Quit");
   EXPECT_EQ(screen.CursorRow(), 25);
+}
+
+// The sysop's session: the values of the file found are on the menu; a
+// colour typed as a word is refused with a line on the bottom row, and
+// the field asks again; the line goes with the colour taken; Q says what
+// was saved, and the path and the other colour are the file's still.
+TEST_F(ScrivcfgOnPty, WordForAColourIsRefusedAndNothingTypedIsLost) {
+  dir.Write(kCfg, "/srv/bbs/node1\r\n3\r\n4\r\n");
+  std::string seen;
+  testing_support::VtermScreen atStart, refused, taken;
+  auto readUntil = [&seen](int master, const std::string& needle) {
+    const long long started = testing_support::NowMs();
+    while (seen.find(needle) == std::string::npos &&
+           testing_support::NowMs() - started < kLimitMs) {
+      pollfd fd{master, POLLIN, 0};
+      if (poll(&fd, 1, 50) > 0 && (fd.revents & POLLIN)) {
+        char buffer[4096];
+        ssize_t n = read(master, buffer, sizeof buffer);
+        if (n > 0) seen.append(buffer, static_cast<std::size_t>(n));
+      }
+    }
+  };
+  const std::string refusal = "\"red\" is not a whole number: type a colour from 1 to 15.";
+  PtyRun run = Run([&](int m, pid_t) {
+    Type(m, "2red\r");
+    readUntil(m, refusal);
+    readUntil(m, "\x1b[9;31H..\x1b[9;31H");
+    Type(m, "12\r");
+    readUntil(m, "\x1b[12;45H..");
+    Type(m, "q");
+  });
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(dir.Read(kCfg), "/srv/bbs/node1\r\n12\r\n4\r\n");
+  const std::string out = run.out + seen;  // what the wait for the menu read, then the rest
+  // The screen as the sysop saw it at each point.
+  const std::size_t menu = out.find("\x1b[12;45H");
+  const std::size_t asked = out.find(refusal);
+  ASSERT_NE(menu, std::string::npos);
+  ASSERT_NE(asked, std::string::npos);
+  atStart.Feed(out.substr(0, menu));
+  EXPECT_EQ(atStart.Text(4, 31, 14), "/srv/bbs/node1");
+  EXPECT_EQ(atStart.Text(9, 31, 2), "3 ");
+  EXPECT_EQ(atStart.Text(10, 31, 2), "4 ");
+  const std::size_t again = out.find("\x1b[9;31H..\x1b[9;31H", asked);
+  ASSERT_NE(again, std::string::npos);
+  refused.Feed(out.substr(0, again + 20));
+  EXPECT_EQ(refused.Text(25, 1, static_cast<int>(refusal.size())), refusal);
+  EXPECT_EQ(refused.Text(9, 31, 7), "..     ");  // the word is wiped
+  const std::size_t answered = out.find("\x1b[12;45H..", again);
+  ASSERT_NE(answered, std::string::npos);
+  taken.Feed(out.substr(0, answered));
+  EXPECT_EQ(taken.Text(25, 1, 80), std::string(80, ' '));
+  EXPECT_EQ(taken.Text(9, 31, 2), "12");
+  EXPECT_NE(out.find("Saved " + dir.path() +
+                     "/Scrivlet.cfg: DOOR.SYS folder /srv/bbs/node1, colours 12 (names) and 4 "
+                     "(messages)."),
+            std::string::npos);
 }
 #endif
 

@@ -28,12 +28,14 @@ struct Case {
   std::vector<std::string> args;
   std::string awaited;  // what the program shows once it waits for a key
   std::string keys;     // typed then
-  std::string written;  // a file the run leaves, when not empty
+  // The configuration the run leaves after the folder's path (the tool
+  // keeps the drop-file folder it found), when not empty.
+  std::string written;
 };
 
 const Case kCases[] = {
     {"door for a stdio caller", SCRIVLET_BIN, {"/P-"}, kQuestion, "n", ""},
-    {"configuration tool", SCRIVCFG_BIN, {}, "\x1b[12;45H", "q", "\r\n14\r\n10\r\n"},
+    {"configuration tool", SCRIVCFG_BIN, {}, "\x1b[12;45H", "q", "/node1\r\n14\r\n10\r\n"},
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -75,7 +77,7 @@ TEST_P(WrappedStart, RunsInTheBackgroundGroupAndGivesTheTerminalBack) {
   EXPECT_EQ(run.Finish(), 0);
   EXPECT_EQ(run.door->err(), "");
   if (!c.written.empty()) {
-    EXPECT_EQ(run.dir.Read("Scrivlet.cfg"), c.written);
+    EXPECT_EQ(run.dir.Read("Scrivlet.cfg"), run.dir.path() + c.written);
   }
 }
 
