@@ -62,10 +62,12 @@ check-package:
 	@./scripts/check-package
 
 # A minimal Debian root made with debootstrap (make and git only), where
-# make deb, dpkg -i and the first-run guide must give a working wall. Needs
-# root and a Debian mirror; slow, so not part of make test.
+# the README's make run must reach the wall and make test pass
+# (CHECK_FRESH_FLAGS=--package: the package check alone). Needs root and a
+# Debian mirror; slow, so not part of make test.
+CHECK_FRESH_FLAGS ?=
 check-fresh-install:
-	@./scripts/check-fresh-install
+	@./scripts/check-fresh-install $(CHECK_FRESH_FLAGS)
 
 # Which folder includes which; fails on an include against the layers.
 check-layers:

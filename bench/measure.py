@@ -20,11 +20,12 @@ tools, runs = sys.argv[1], int(sys.argv[2])
 PEAK = os.path.join(tools, "peak")
 BARE = os.path.join(tools, "bare")
 BARE_SAVE = os.path.join(tools, "bare_save")
+BARE_DYNAMIC = os.path.join(tools, "bare_dynamic")
 # Each build: its label ("" when there is one), its scrivlet, its scrivcfg.
 given = sys.argv[3:]
 SETS = [tuple(given[i:i + 3]) for i in range(0, len(given), 3)]
 STRACE = shutil.which("strace")
-WARM = {PEAK, BARE, BARE_SAVE} | {p for _, a, b in SETS for p in (a, b)}
+WARM = {PEAK, BARE, BARE_SAVE, BARE_DYNAMIC} | {p for _, a, b in SETS for p in (a, b)}
 LIMIT_S = 20  # beyond a run's fixed waits: only a hung run gets near it
 
 # The fixed waits of each run, read from the programs' own constants. A
@@ -368,18 +369,45 @@ def main():
         shutil.rmtree(root, ignore_errors=True)
 
 
+def dynamically_linked(path):
+    """Whether the ELF program at `path` names a program interpreter (the
+    dynamic loader): a PT_INTERP entry among its program headers."""
+    import struct
+    with open(path, "rb") as f:
+        head = f.read(64)
+        if head[:4] != b"\x7fELF" or head[4] != 2:
+            return False
+        phoff, = struct.unpack_from("<Q", head, 32)
+        phentsize, phnum = struct.unpack_from("<HH", head, 54)
+        f.seek(phoff)
+        table = f.read(phentsize * phnum)
+    return any(struct.unpack_from("<I", table, k * phentsize)[0] == 3 for k in range(phnum))
+
+
+STATIC_BARE, DYNAMIC_BARE = "bare C program", "bare C program, dynamic"
+# Each build's baseline: the bare program linked as the build's scrivlet is.
+BARE_OF = {label: DYNAMIC_BARE if dynamically_linked(scrivlet) else STATIC_BARE
+           for label, scrivlet, _ in SETS}
+
+
 def table(root):
-    bare = Run("bare C program", 0, lambda w, r: run_keys(w, [BARE], new_folder(r), b"", LIMIT_S))
+    bare = Run(STATIC_BARE, 0, lambda w, r: run_keys(w, [BARE], new_folder(r), b"", LIMIT_S))
+    bare_dynamic = Run(DYNAMIC_BARE, 0,
+                       lambda w, r: run_keys(w, [BARE_DYNAMIC], new_folder(r), b"", LIMIT_S))
     rows = []
     tagged = len(SETS) > 1
 
-    def collect(name, label, fixed, samples, calls=None, reference="bare C program"):
+    def collect(name, label, fixed, samples, calls=None, reference=None, bare=None):
+        if bare is None:
+            bare = name if name in (STATIC_BARE, DYNAMIC_BARE) else BARE_OF[label]
         rows.append({"name": name, "label": label, "fixed": fixed, "samples": samples,
-                     "calls": calls, "reference": reference})
+                     "calls": calls, "reference": reference or bare, "bare": bare})
 
     # Each repetition runs every program once, the builds in turn, so that
     # a slow spell of the machine falls on all of them alike.
     scenarios = [("", bare)]
+    if DYNAMIC_BARE in BARE_OF.values():
+        scenarios.append(("", bare_dynamic))
     per_set = [(label, door_runs(scrivlet, scrivcfg)) for label, scrivlet, scrivcfg in SETS]
     for k in range(len(per_set[0][1])):
         for label, door in per_set:
@@ -414,7 +442,7 @@ def table(root):
                 door_samples[label].append(saving_together([scrivlet, "/L"], n, folder))
                 shutil.rmtree(folder, ignore_errors=True)
         bare_name = "bare save x%d" % n
-        collect(bare_name, "", 0, bare_samples)
+        collect(bare_name, "", 0, bare_samples, reference=bare_name, bare=STATIC_BARE)
         for label, _, _ in SETS:
             collect("%d door%s saving" % (n, "s" if n > 1 else ""), label,
                     FIXED["doors saving"], door_samples[label], reference=bare_name)
@@ -430,8 +458,8 @@ def table(root):
         return statistics.median(values) if values else None
 
     by_name = {(r["name"], r["label"]): r for r in rows}
-    bare_row = by_name[("bare C program", "")]
-    bare_hwm = median_or_none(hwms(bare_row))
+    def bare_hwm(row):
+        return median_or_none(hwms(by_name[(row["bare"], "")]))
     first = SETS[0][0]
 
     groups = [("run", [""]), ("fixed", ["ms"]),
@@ -452,7 +480,7 @@ def table(root):
         anon = [s["anon_kb"] for s in row["samples"] if "anon_kb" in s]
         name = row["name"] + (" [%s]" % row["label"] if tagged and row["label"] else "")
         line = [name, str(row["fixed"])] + spread(t, "%.1f") + [ratio(median_or_none(t), ref_time)]
-        line += spread(h, "%d") + [ratio(median_or_none(h), bare_hwm)]
+        line += spread(h, "%d") + [ratio(median_or_none(h), bare_hwm(row))]
         line += ["%d" % statistics.median(v) if v else "-" for v in (anon, maxrss)]
         line += [",".join(codes)]
         if STRACE:
@@ -470,8 +498,9 @@ def table(root):
     print("""
 %d runs of each under bench/peak. Time: wall time from fork to reaping, less the fixed
 waits the code sleeps: tone %d, notice %d, RIP probe %d, RIP wall %d (lead-in and ten
-entries), scrivcfg's colour sweep %d ms. x bare: median over the bare C program's median
-(a saving row: over the bare save's of the same count), from this invocation.
+entries), scrivcfg's colour sweep %d ms. x bare: median over the median of the bare C
+program linked as the build is (static, or dynamic: "bare C program, dynamic"; a saving
+row's time: over the bare save's of the same count), from this invocation.
 VmHWM: /proc/PID/status at PTRACE_EVENT_EXIT, every binary read whole into the page
 cache first (what is cached decides how many file pages a run maps); anon: RssAnon
 then, the program's own pages. %%M: rusage maxrss, what GNU time prints (for a small

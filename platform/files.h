@@ -132,6 +132,14 @@ class Files {
   // is locked, not a file in it, so that moving a file away (rotating the
   // log) cannot leave two programs each holding a lock of its own.
   virtual Result<std::unique_ptr<FileLock>> LockFolderOf(const std::string& path) = 0;
+  // Whether the writing operations above could write `path` now, changing
+  // nothing: its folder lets new files be made in it (a replacement, a
+  // working file), and an existing `path` (in any case) is a regular file,
+  // no link, that this program may write and that is not frozen. Ok, or the
+  // error a write would meet, naming the file, or the folder when the
+  // folder is the cause (the current folder by its full path). A frozen
+  // folder or file is refused for root too.
+  virtual Status CheckWritable(const std::string& path) = 0;
 };
 
 // Forwards every operation to another ReadableFile, which it owns. A test
@@ -192,6 +200,7 @@ class FilesWrapper : public Files {
   Result<std::unique_ptr<FileLock>> LockFolderOf(const std::string& path) override {
     return target_.LockFolderOf(path);
   }
+  Status CheckWritable(const std::string& path) override { return target_.CheckWritable(path); }
 
  private:
   Files& target_;

@@ -58,6 +58,10 @@ class RecordingFiles final : public Files {
     calls.push_back("CreateNew " + path);
     return Status::Failure(ErrorNumber::kAccessDenied, "new/" + path);
   }
+  Status CheckWritable(const std::string& path) override {
+    calls.push_back("CheckWritable " + path);
+    return Status::Failure(ErrorNumber::kPathNotFound, "check/" + path);
+  }
 
   std::vector<std::string> calls;
 };
@@ -101,6 +105,8 @@ TEST(FilesWrapper, EveryOperationReachesTheTargetAndBringsBackItsAnswer) {
        "OpenIfThere i.txt", "Run-time error 100: disk read error: if there/i.txt"},
       {"create new", [](Files& f) { return Report(f.CreateNew("j.txt")); }, "CreateNew j.txt",
        "Run-time error 5: file access denied: new/j.txt"},
+      {"check writable", [](Files& f) { return Report(f.CheckWritable("l.txt")); },
+       "CheckWritable l.txt", "Run-time error 3: path not found: check/l.txt"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -12,6 +12,7 @@
 #include "door/terminal/port_driver.h"
 #include "door/wall/mode_table.h"
 #include "door/wall/posting_dialogue.h"
+#include "door/wall/save_check.h"
 #include "door/wall/wall_render.h"
 #include "shared/config_file/config_file.h"
 #include "shared/terminal/printable_text.h"
@@ -247,6 +248,9 @@ Status Visit(platform::Platform& platform, LocalConsole& local, PortDriver& port
   } else {
     SCRIV_ASSIGN(caller, ReachCaller(platform, local, port, options, *config));
   }
+  // Before the caller sees anything: a set-up fault that a save would meet
+  // ends the run now, not once a line is typed.
+  SCRIV_TRY(wall::CheckPostingNeeds(files, options.censorOn));
 
   // Built once the caller is known; building it sends nothing.
   CallerScreen screen(local, port, caller.localMode, mirror);

@@ -358,5 +358,16 @@ TEST(HangUpAfterThePosting, PostingIsSavedAndTheRunEnds) {
   }
 }
 
+// A folder no save could write ends a remote run once the caller is known,
+// before a byte reaches them: nothing they type is lost.
+TEST(SetUpFault, RemoteRunEndsBeforeALineIsRead) {
+  CallerRun run("DOOR.SYS", DoorSysFor("Ann"));
+  run.fake.files.readOnlyFolders.insert("");
+  EXPECT_EQ(run.Run("yhello\r"), 5);
+  EXPECT_EQ(run.fake.screen.written, "Run-time error 5: file access denied: ./\r\n");
+  EXPECT_EQ(run.fake.channels.line.sent, "");
+  EXPECT_EQ(run.fake.channels.line.input.size(), 7u) << "the caller's keys were read";
+}
+
 }  // namespace
 }  // namespace session

@@ -521,6 +521,9 @@ class FailingReadFiles final : public platform::Files {
   platform::Result<std::unique_ptr<platform::FileLock>> LockFolderOf(const std::string&) override {
     return platform::Status::Failure(platform::ErrorNumber::kAccessDenied, "");
   }
+  platform::Status CheckWritable(const std::string&) override {
+    return platform::Status::Failure(platform::ErrorNumber::kAccessDenied, "");
+  }
 
  private:
   class Readable final : public platform::ReadableFile {

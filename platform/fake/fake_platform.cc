@@ -397,6 +397,19 @@ std::optional<Status> MemFiles::Refused(const std::string& name) const {
   return std::nullopt;
 }
 
+std::optional<Status> MemFiles::FolderRefused(const std::string& name) const {
+  auto slash = name.rfind('/');
+  std::string folder = slash == std::string::npos ? "" : name.substr(0, slash + 1);
+  if (readOnlyFolders.count(folder) == 0) return std::nullopt;
+  return Status::Failure(ErrorNumber::kAccessDenied, folder.empty() ? "./" : folder);
+}
+
+Status MemFiles::CheckWritable(const std::string& path) {
+  if (auto refused = FolderRefused(path)) return *refused;
+  if (auto refused = Refused(Resolve(path))) return *refused;
+  return Status::Ok();
+}
+
 void MemFiles::Changed() {
   ++changes;
   if (onChange) onChange();
@@ -409,7 +422,10 @@ void MemFiles::Record(DiskEvent event) {
 Result<std::unique_ptr<WritableFile>> MemFiles::Create(const std::string& path) {
   std::string name = Resolve(path);
   if (auto refused = Refused(name)) return *refused;
-  if (files.count(name) == 0) Record({DiskEvent::Kind::kCreate, name, {}, {}});
+  if (files.count(name) == 0) {
+    if (auto refused = FolderRefused(name)) return *refused;
+    Record({DiskEvent::Kind::kCreate, name, {}, {}});
+  }
   files[name].clear();
   Record({DiskEvent::Kind::kBytes, name, {}, {}});
   Changed();
@@ -419,6 +435,9 @@ Result<std::unique_ptr<WritableFile>> MemFiles::Create(const std::string& path) 
 Result<std::unique_ptr<WritableFile>> MemFiles::OpenForAppending(const std::string& path) {
   std::string name = Resolve(path);
   if (auto refused = Refused(name)) return *refused;
+  if (files.count(name) == 0) {
+    if (auto refused = FolderRefused(name)) return *refused;
+  }
   if (files.try_emplace(name).second) {
     Record({DiskEvent::Kind::kCreate, name, {}, {}});
     Changed();
@@ -429,6 +448,7 @@ Result<std::unique_ptr<WritableFile>> MemFiles::OpenForAppending(const std::stri
 Result<std::unique_ptr<ReplacementFile>> MemFiles::Replace(const std::string& path) {
   std::string name = Resolve(path);
   if (auto refused = Refused(name)) return *refused;
+  if (auto refused = FolderRefused(name)) return *refused;
   // A name of its own, as mkstemp picks one.
   std::string temporary;
   do {
@@ -480,6 +500,7 @@ Result<std::unique_ptr<ReadableFile>> MemFiles::OpenIfThere(const std::string& p
 Result<std::unique_ptr<WritableFile>> MemFiles::CreateNew(const std::string& path) {
   if (files.count(path) != 0) return Status::Failure(ErrorNumber::kAccessDenied, path);
   if (auto refused = Refused(path)) return *refused;
+  if (auto refused = FolderRefused(path)) return *refused;
   files[path];
   Record({DiskEvent::Kind::kCreate, path, {}, {}});
   Changed();

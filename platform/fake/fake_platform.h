@@ -154,6 +154,7 @@ class MemFiles final : public Files {
   Result<std::unique_ptr<ReadableFile>> OpenIfThere(const std::string& path) override;
   Result<std::unique_ptr<WritableFile>> CreateNew(const std::string& path) override;
   Result<std::unique_ptr<FileLock>> LockFolderOf(const std::string& path) override;
+  Status CheckWritable(const std::string& path) override;
 
   // The contents of the file `path` names (matched ignoring case), if any.
   std::optional<std::string> Contents(const std::string& path) const;
@@ -169,6 +170,10 @@ class MemFiles final : public Files {
   // Files that refuse to be written or replaced (error 5), as a read-only
   // file does.
   std::set<std::string> readOnly;
+  // Folders where no file can be made, as a folder without write
+  // permission: their names with the trailing slash, "" for the current
+  // one (which is reported as "./").
+  std::set<std::string> readOnlyFolders;
   int locksHeld = 0;
   int locksTaken = 0;
   // Every change of a file (a write, a truncation, a rename, a removal) in
@@ -184,6 +189,8 @@ class MemFiles final : public Files {
  private:
   std::string Resolve(const std::string& path) const;
   std::optional<Status> Refused(const std::string& name) const;
+  // The refusal of a new file `name` in a read-only folder, if it is one.
+  std::optional<Status> FolderRefused(const std::string& name) const;
   // The start of the names of `name`'s new files: "folder/.name.".
   static std::string TemporaryOf(const std::string& name);
 

@@ -389,6 +389,33 @@ class PosixFiles final : public Files {
     return std::unique_ptr<FileLock>(new PosixFileLock(fd, path));
   }
 
+  Status CheckWritable(const std::string& path) override {
+    // The folder: searched for names, locked (opened for reading), and
+    // given the new files of a save. access(2) passes root, so the frozen
+    // mark is asked for apart.
+    PathParts parts = Split(path);
+    struct stat st {};
+    int err = 0;
+    if (stat(parts.Folder(), &st) != 0) {
+      err = errno;
+    } else if (!S_ISDIR(st.st_mode)) {
+      err = ENOTDIR;
+    } else if (Frozen(st)) {
+      err = EACCES;
+    } else if (faccessat(AT_FDCWD, parts.Folder(), R_OK | W_OK | X_OK, AT_EACCESS) != 0) {
+      err = errno;
+    }
+    if (err != 0) return ErrnoStatus(err, Operation::kWrite, FolderName(parts));
+    std::string name;
+    if (AnyCase(path, name, [&st](const std::string& n) { return lstat(n.c_str(), &st); }) != 0) {
+      return errno == ENOENT ? Status::Ok() : ErrnoStatus(errno, Operation::kWrite, name);
+    }
+    if (!S_ISREG(st.st_mode) || !Writable(name, st)) {
+      return ErrnoStatus(EACCES, Operation::kWrite, name);
+    }
+    return Status::Ok();
+  }
+
  private:
   Result<std::unique_ptr<ReadableFile>> OpenReadable(const std::string& path, int flags) {
     std::string name;
@@ -416,6 +443,17 @@ class PosixFiles final : public Files {
       return ErrnoStatus(err, Operation::kWrite, name);
     }
     return std::unique_ptr<WritableFile>(new PosixWritableFile(fd, name));
+  }
+
+  // The folder of `parts` as a sysop finds it: as given, or the current
+  // folder's full path (a bare "." says nothing in a BBS's log).
+  static std::string FolderName(const PathParts& parts) {
+    if (!parts.folder.empty()) return parts.folder;
+    char* cwd = getcwd(nullptr, 0);
+    if (cwd == nullptr) return ".";
+    std::string name = cwd;
+    free(cwd);
+    return name == "/" ? name : name + "/";
   }
 
   // The sysop's read-only mark counts even for root, who may write anyway.

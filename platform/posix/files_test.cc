@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -250,6 +251,84 @@ TEST_F(PosixFilesTest, AFrozenFileOrFolderIsNotWrittenEvenByRoot) {
   EXPECT_EQ(error(files->OpenForAppending(frozen / "Scrivlet.idx")), 0);
   chmod(frozen.path().c_str(), 0755);
   EXPECT_EQ(frozen.Names(), std::vector<std::string>{"Scrivlet.idx"});
+}
+
+// The check before a save: what the writes would meet, changing nothing,
+// with the folder named when it is the cause.
+TEST_F(PosixFilesTest, CheckWritableSaysWhatAWriteWouldMeet) {
+  struct Case {
+    const char* name;
+    std::function<void(TempDir&)> setUp;
+    std::string checked;
+    int error;
+    std::string cause;  // "" for the folder itself
+  } cases[] = {
+      {"a missing file in a writable folder", [](TempDir&) {}, "Scrivlet.idx", 0, ""},
+      {"a writable file in another case", [](TempDir& d) { d.Write("SCRIVLET.LOG", "x"); },
+       "Scrivlet.Log", 0, ""},
+      {"a frozen folder, even for root", [](TempDir& d) { chmod(d.path().c_str(), 0555); },
+       "Scrivlet.idx", 5, ""},
+      {"a frozen file in another case",
+       [](TempDir& d) {
+         d.Write("scrivlet.IDX", "x");
+         chmod((d / "scrivlet.IDX").c_str(), 0444);
+       },
+       "Scrivlet.idx", 5, "scrivlet.IDX"},
+      {"a link, dangling", [](TempDir& d) { symlink("nowhere", (d / "Scrivlet.Log").c_str()); },
+       "Scrivlet.Log", 5, "Scrivlet.Log"},
+      {"a folder in the file's place",
+       [](TempDir& d) { std::filesystem::create_directory(d / "Scrivlet.idx"); }, "Scrivlet.idx", 5,
+       "Scrivlet.idx"},
+      {"a folder that is not there", [](TempDir&) {}, "gone/Scrivlet.idx", 3, "gone/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir d;
+    c.setUp(d);
+    std::vector<std::string> before = d.Names();
+    Status checked = files->CheckWritable(d / c.checked);
+    chmod(d.path().c_str(), 0755);
+    EXPECT_EQ(checked.ok() ? 0 : ToInt(checked.ending().error), c.error);
+    if (!checked.ok()) {
+      const std::string cause = c.cause.empty() ? d.path() + "/" : d / c.cause;
+      EXPECT_EQ(checked.ending().report.substr(checked.ending().report.rfind(' ') + 1), cause);
+    }
+    EXPECT_EQ(d.Names(), before);
+  }
+}
+
+// The current folder is named by its full path: "." says nothing to a sysop.
+TEST_F(PosixFilesTest, CheckWritableNamesTheCurrentFolderInFull) {
+  char* was = getcwd(nullptr, 0);
+  ASSERT_NE(was, nullptr);
+  ASSERT_EQ(chdir(dir.path().c_str()), 0);
+  chmod(dir.path().c_str(), 0555);
+  Status checked = files->CheckWritable("Scrivlet.idx");
+  chmod(dir.path().c_str(), 0755);
+  EXPECT_EQ(chdir(was), 0);
+  free(was);
+  ASSERT_FALSE(checked.ok());
+  EXPECT_EQ(checked.ending().report, "Run-time error 5: file access denied: " +
+                                         std::filesystem::canonical(dir.path()).string() + "/");
+}
+
+// A user who may not write the folder (another's, mode 755) is refused:
+// the check asks the kernel, not only the frozen mark.
+TEST_F(PosixFilesTest, CheckWritableRefusesAFolderOfAnotherUser) {
+  const passwd* other = geteuid() == 0 ? getpwnam("nobody") : nullptr;
+  if (other == nullptr) GTEST_SKIP() << "needs root and the user nobody";
+  chmod(dir.path().c_str(), 0755);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (setgid(other->pw_gid) != 0 || setuid(other->pw_uid) != 0) _exit(90);
+    Status checked = NewPosixFiles()->CheckWritable(dir / "Scrivlet.idx");
+    _exit(checked.ok() ? 0 : ToInt(checked.ending().error));
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 5);
 }
 
 TEST_F(PosixFilesTest, SizeTruncateAndSeek) {

@@ -97,8 +97,8 @@ TEST_F(PlantedLinks, NoFileTheDoorKeepsIsWrittenOrShownThroughALink) {
       EXPECT_NE(run.err.find(std::string("Run-time error 5: file access denied: ") + each.name),
                 std::string::npos)
           << run.err;
-      EXPECT_EQ(run.out.find("precious"), std::string::npos) << "the target reached the caller";
-      EXPECT_EQ(run.out.find("Updating Scrivlet!") != std::string::npos, each.wallToo);
+      // Found at the start: the caller saw nothing and typed nothing in vain.
+      EXPECT_EQ(run.out, "") << "the caller was shown something";
       ExpectTargetsUntouched();
       EXPECT_TRUE(std::filesystem::is_symlink(door / each.name));
       // Nothing of the posting was kept anywhere, and no working file is left.

@@ -151,8 +151,9 @@ TEST_F(PostingRun, SysopsEntryScreen) {
   EXPECT_EQ(Newest().second, "ok!\r");
 }
 
-// A file the options need is missing: a run-time error 2 once the line is
-// typed, and nothing stored.
+// A display file the options need is missing: a run-time error 2 once it
+// is due, and nothing stored. (A missing word list for /C ends the run at
+// its start: setup_fault_test.cc.)
 TEST_F(PostingRun, MissingFileIsRunTimeError2) {
   struct Case {
     const char* name;
@@ -163,14 +164,6 @@ TEST_F(PostingRun, MissingFileIsRunTimeError2) {
     std::vector<std::string> notShown;
     std::vector<std::string> notStored;
   } cases[] = {
-      // The typed line was yellow: the attributes are reset before the report.
-      {"no word list for /C",
-       {},
-       {"/C"},
-       "ydamn\r",
-       {"damn\r\r\n\x1b[0mRun-time error 2: ", "BadWords.txt"},
-       {"Updating Scrivlet!"},
-       {"Scrivlet.idx", "Scrivlet.Log"}},
       {"no entry screen for /G",
        {{"scrivlet.ans", "WALL-SCREEN\r\n"}},
        {"/G"},

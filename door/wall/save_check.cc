@@ -1,0 +1,18 @@
+#include "door/wall/save_check.h"
+
+#include "door/wall/censor.h"
+#include "door/wall/save_journal.h"
+#include "door/wall/wall_store.h"
+
+namespace wall {
+
+platform::Status CheckPostingNeeds(platform::Files& files, bool censorOn) {
+  // The names a save writes, each as SaveWallAndLog reaches it.
+  for (const char* name : {kWallFileName, kLogFileName, kJournalFileName}) {
+    SCRIV_TRY(files.CheckWritable(name));
+  }
+  if (censorOn) SCRIV_TRY(ReadBadWords(files).status());
+  return platform::Status::Ok();
+}
+
+}  // namespace wall
