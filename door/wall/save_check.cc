@@ -1,8 +1,8 @@
 #include "door/wall/save_check.h"
 
 #include "door/wall/censor.h"
-#include "door/wall/save_journal.h"
-#include "door/wall/wall_store.h"
+#include "shared/wall_store/save_journal.h"
+#include "shared/wall_store/wall_store.h"
 
 namespace wall {
 
