@@ -275,7 +275,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     files.Put(wall::kJournalFileName, in.Text(kLongestFile));
     journal = wall::DecodeJournal(*files.Contents(wall::kJournalFileName));
   } else if (on(kJournal)) {
-    journal = wall::SaveJournal{static_cast<uint64_t>(in.Number(0, 400)), in.Text(), Wall(in)};
+    journal = wall::SaveJournal{wall::JournalKind::kPosting,
+                                static_cast<uint64_t>(in.Number(0, 400)), in.Text(), Wall(in)};
     files.Put(wall::kJournalFileName, wall::EncodeJournal(*journal));
   }
   if (on(kBadWords)) files.Put("BadWords.txt", in.Text(kLongestFile));
