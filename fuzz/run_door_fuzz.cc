@@ -32,6 +32,7 @@
 #include "platform/fake/fake_platform.h"
 #include "shared/terminal/colour_tables.h"
 #include "shared/terminal/printable_text.h"
+#include "shared/wall_store/clean_text.h"
 #include "shared/wall_store/save_journal.h"
 #include "shared/wall_store/wall_store.h"
 
@@ -333,10 +334,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::vector<std::string> lines = WrittenWallLines(*wallAfter);
     Check(!HasControlByte(lines[2 * wall::kEntries - 2], false));
     // The new message is a cleaned line (censored or not): BS, CR and 20
-    // to 7D hex only.
+    // to 7D hex and code page 437's letters only.
     for (char c : lines[2 * wall::kEntries - 1]) {
       auto byte = static_cast<uint8_t>(c);
-      Check(byte == 0x08 || byte == 0x0d || (byte >= 0x20 && byte <= 0x7d));
+      Check(byte == 0x08 || byte == 0x0d || (byte >= 0x20 && byte <= 0x7d) ||
+            wall::IsCp437Letter(byte));
     }
     Check(logAfter.size() > logBefore.size());
   }

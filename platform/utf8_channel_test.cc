@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/fake/fake_platform.h"
+#include "tests/support/cp437_letters.h"
 
 namespace platform {
 namespace {
@@ -102,6 +103,23 @@ TEST(Utf8Channel, ReceivesOneBytePerCharacter) {
     auto channel = OverFakeLine(opener, clock);
     opener.line.input.assign(c.line.begin(), c.line.end());
     EXPECT_EQ(ReceiveAll(*channel), c.door);
+  }
+}
+
+// What a UTF-8 caller types as one of the letters reaches the door as its
+// code page 437 byte, and that byte reaches the caller as the letter.
+TEST(Utf8Channel, LettersBothWays) {
+  for (const test_letters::Letter& l : test_letters::kLetters) {
+    SCOPED_TRACE(l.name);
+    FakeChannelOpener opener;
+    FakeClock clock;
+    auto channel = OverFakeLine(opener, clock);
+    const std::string typed = std::string("Zo") + l.utf8 + "!";
+    opener.line.input.assign(typed.begin(), typed.end());
+    EXPECT_EQ(ReceiveAll(*channel), std::string("Zo") + l.cp437 + "!");
+    for (char b : std::string("Zo") + l.cp437 + "!") channel->Send(static_cast<uint8_t>(b));
+    ASSERT_TRUE(channel->Flush().ok());
+    EXPECT_EQ(opener.line.sent, typed);
   }
 }
 

@@ -9,6 +9,31 @@
 namespace wall {
 namespace {
 
+// Upper case for the search: ASCII, and code page 437's letters that have
+// an upper-case form in it (the others match only themselves).
+char SearchCase(char c) {
+  switch (static_cast<uint8_t>(c)) {
+    case 0x87:
+      return '\x80';  // c cedilla
+    case 0x81:
+      return '\x9a';  // u diaeresis
+    case 0x82:
+      return '\x90';  // e acute
+    case 0x84:
+      return '\x8e';  // a diaeresis
+    case 0x86:
+      return '\x8f';  // a ring
+    case 0x91:
+      return '\x92';  // ae
+    case 0x94:
+      return '\x99';  // o diaeresis
+    case 0xa4:
+      return '\xa5';  // n tilde
+    default:
+      return platform::UpperCase(c);
+  }
+}
+
 // The text being censored, its upper-case twin, and which of its bytes the
 // censor inserted.
 class WorkingText {
@@ -16,7 +41,7 @@ class WorkingText {
   explicit WorkingText(const LineString& text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
       bytes_.Append(static_cast<char>(text[i]));
-      twin_.Append(platform::UpperCase(static_cast<char>(text[i])));
+      twin_.Append(SearchCase(static_cast<char>(text[i])));
       inserted_[i] = false;
     }
   }
@@ -64,7 +89,7 @@ class WorkingText {
     bytes_ = bytes;
     inserted_ = inserted;
     twin_ = LineString();
-    for (char c : bytes_.view()) twin_.Append(platform::UpperCase(c));
+    for (char c : bytes_.view()) twin_.Append(SearchCase(c));
   }
 
   LineString bytes_;

@@ -1,6 +1,7 @@
 // The word censor: every occurrence of a word from the sysop's list
 // "BadWords.txt" in a posting becomes "<BEEP>", pass after pass, until no
-// listed word is left. The posting is searched in upper case; the words are
+// listed word is left. The posting is searched in upper case (code page
+// 437's letters too, where it has their capitals); the words are
 // compared as they stand in the file, so only words in capitals take effect.
 #pragma once
 

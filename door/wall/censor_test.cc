@@ -45,6 +45,10 @@ TEST(CensorLine, Table) {
       {"case kept outside the matches", "B\r\n", "aBc AbC", "a<BEEP>c A<BEEP>C"},
       {"a match across the edge of an inserted BEEP", "X\r\nP>Y\r\n", "xy", "<BEE<BEEP>"},
       {"punctuation and digits count", "4-2\r\n", "44-22", "4<BEEP>2"},
+      {"code page 437's letters in either case", "CAF\x90\r\nNI\xa5O\r\n",
+       "caf\x82 CAF\x90 ni\xa4o", "<BEEP> <BEEP> <BEEP>"},
+      {"a letter without an upper-case form matches itself", "CR\x8aME\r\n", "cr\x8ame", "<BEEP>"},
+      {"a lower-case letter in the list never matches", "CAF\x82\r\n", "caf\x82", "caf\x82"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

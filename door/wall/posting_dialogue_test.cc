@@ -9,6 +9,7 @@
 #include "door/session/exit_code.h"
 #include "door/wall/wall_render.h"
 #include "platform/fake/fake_platform.h"
+#include "tests/support/cp437_letters.h"
 #include "tests/support/crlf_lines.h"
 #include "tests/support/remote_caller.h"
 
@@ -103,7 +104,7 @@ TEST(CleanText, Table) {
       {"tilde dropped, a space at the end", "a~b\r", "ab\r "},
       {"BS and CR are kept", "a\bb\r", "a\bb\r"},
       {"20 and 7D hex are the edges", " }\r", " }\r"},
-      {"1F, 7E, 7F, 80 and FF are dropped", "x\x1f~\x7f\x80\xffy", "xy     "},
+      {"1F, 7E, 7F, B0 and FF are dropped", "x\x1f~\x7f\xb0\xffy", "xy     "},
       {"NUL is dropped", std::string("ab\0\r", 4), "ab\r "},
       {"two characters are too short", "a\r", std::nullopt},
       {"empty line is too short", "", std::nullopt},
@@ -125,6 +126,78 @@ TEST(CleanText, Table) {
       EXPECT_EQ(cleaned->str(), *c.cleaned);
     }
   }
+}
+
+TEST(CleanText, KeepsTheLetters) {
+  for (const test_letters::Letter& l : test_letters::kLetters) {
+    SCOPED_TRACE(l.name);
+    const std::string stored = std::string("Zo") + l.cp437 + "!\r";
+    std::optional<LineString> cleaned = CleanText(stored);
+    ASSERT_TRUE(cleaned);
+    EXPECT_EQ(cleaned->str(), stored) << "as the code page 437 byte";
+    cleaned = CleanText(std::string("Zo") + l.utf8 + "!\r");
+    ASSERT_TRUE(cleaned);
+    EXPECT_EQ(cleaned->str(), stored) << "as its UTF-8 form";
+  }
+}
+
+TEST(CleanText, DropsTheGraphicsBesideTheLetters) {
+  struct Case {
+    const char* name;
+    std::string line;
+    std::string cleaned;
+  } cases[] = {
+      {"box drawing, shades and blocks",
+       "a\xb0\xb1\xb2\xb3\xc4\xc9\xdb\xdf"
+       "b\r",
+       "ab\r" + std::string(8, ' ')},
+      {"the edges of the letters", "\x7f\x80\x9a\x9b\x9f\xa0\xa5\xa6\xff",
+       "\x80\x9a\xa0\xa5" + std::string(5, ' ')},
+      {"currency, Greek and maths", "x\x9b\x9c\x9d\x9e\x9f\xe0\xe3\xf1\xfb\xfdy",
+       "xy" + std::string(10, ' ')},
+      {"the UTF-8 of another character is one byte dropped", "x\xc2\xb0\xe2\x94\x80y", "xy  "},
+      {"a typographic apostrophe leaves no letters behind", "don\xe2\x80\x99t\r", "dont\r "},
+      {"four bytes are one character", "a\xf0\x9f\x98\x80z\r", "az\r "},
+      {"a malformed form is code page 437 bytes", "\xc0\x82\xed\xa0\x80\xe0\x80\x85.",
+       "\x82\xa0\x80\x80\x85.   "},
+      {"a lead byte at the end", "ab\xc3", "ab "},
+      {"a lead byte before ASCII",
+       "\xc3"
+       "abc",
+       "abc "},
+      {"a cut-off form before a letter's", "\xe2\xc3\xa9z", "\x82z "},
+      {"two code page 437 bytes that form a letter's UTF-8 are the letter", "\xc3\x86tre\r",
+       "\x92tre\r"},
+      {"decoded before the cut to 68",
+       [] {
+         std::string s;
+         for (int i = 0; i < 40; ++i) s += "\xc3\xa9";
+         return s;
+       }(),
+       std::string(40, '\x82')},
+      {"a letter in two bytes is one character: too short", "\xc3\xa9\r", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<LineString> cleaned = CleanText(c.line);
+    if (c.cleaned.empty()) {
+      EXPECT_FALSE(cleaned);
+    } else {
+      ASSERT_TRUE(cleaned);
+      EXPECT_EQ(cleaned->str(), c.cleaned);
+    }
+  }
+}
+
+// The log reader matches an entry to the posting that made it under both
+// cleanings: a wall saved before the letters were kept has them dropped.
+TEST(CleanText, LettersDroppedAsBefore) {
+  std::optional<LineString> cleaned = CleanText("caf\x82 cr\x8ame\r", Letters::kDropped);
+  ASSERT_TRUE(cleaned);
+  EXPECT_EQ(cleaned->str(), "caf crme\r  ");
+  cleaned = CleanText("caf\xc3\xa9!\r", Letters::kDropped);
+  ASSERT_TRUE(cleaned);
+  EXPECT_EQ(cleaned->str(), "caf!\r  ");
 }
 
 TEST_F(PostingDialogueTest, AnsiPostingAfterAnInvalidAnswer) {

@@ -216,9 +216,13 @@ bool RecordMadeEntry(const PostingRecord& record, const WallEntry& entry) {
       entry.author.view() != terminal::PrintableText(record.poster.view()).view()) {
     return false;
   }
-  std::optional<LineString> cleaned = CleanText(record.rawLine);
-  if (!cleaned) return false;
-  return MessageMatch(entry.message.view(), cleaned->view()).From(0, 0);
+  // An entry saved before the wall kept letters has them dropped.
+  for (Letters letters : {Letters::kKept, Letters::kDropped}) {
+    std::optional<LineString> cleaned = CleanText(record.rawLine, letters);
+    if (!cleaned) continue;
+    if (MessageMatch(entry.message.view(), cleaned->view()).From(0, 0)) return true;
+  }
+  return false;
 }
 
 Result<EntryRecords> MatchEntries(LogWalk& walk, const WallStore& store) {

@@ -44,6 +44,16 @@ TEST(RecordMadeEntry, Table) {
        std::string(57, 'a') + "<BE", true},
       {"the name's control bytes as blanks", "Jo\x1b[31m", "hi!\r", "Jo [31m", "hi!", true},
       {"a line too short to post", "Joe", "h\r", "Joe", "h", false},
+      {"the letters kept", "Joe", "caf\x82 cr\x8ame\r", "Joe", "caf\x82 cr\x8ame", true},
+      {"the letters typed in UTF-8", "Joe", "caf\xc3\xa9!\r", "Joe", "caf\x82!", true},
+      {"an older entry, its letters dropped", "Joe", "caf\x82 cr\x8ame\r", "Joe", "caf crme", true},
+      {"graphics are still dropped", "Joe",
+       "a\xb0\xdb"
+       "b\r",
+       "Joe",
+       "a\xb0\xdb"
+       "b",
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

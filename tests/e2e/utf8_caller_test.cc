@@ -70,5 +70,51 @@ TEST_P(Utf8Caller, PostsAndSeesTheScreens) {
 
 INSTANTIATE_TEST_SUITE_P(RemoteCaller, Utf8Caller, testing::ValuesIn(kCases), ParamName<Case>);
 
+// A posting by a UTF-8 caller is kept with its letters and shown in code
+// page 437 to a later code page 437 caller and in UTF-8 to a later UTF-8
+// caller; a UTF-8 terminal in a session not told so posts the letters too.
+TEST(Utf8Letters, PostedLettersReachLaterCallers) {
+  RemoteDoor run;
+  run.Caller("COM1:", "Ann Ly", "GR");
+  run.Start(Channel::kSocket, {"/U", "/D"});
+  ASSERT_TRUE(run.Await(kQuestion));
+  run.line->Write("y");
+  ASSERT_TRUE(run.Await(kAnsiPrompt));
+  run.line->Write("caf\xc3\xa9 cr\xc3\xa8me\r");
+  ASSERT_EQ(run.Finish(), 0);
+  EXPECT_NE(run.dir.Read("Scrivlet.idx").find("caf\x82 cr\x8ame\r"), std::string::npos);
+
+  struct Later {
+    const char* name;
+    std::vector<std::string> args;
+    std::string shown;
+  } later[] = {
+      {"code page 437 caller", {"/D"}, "caf\x82 cr\x8ame"},
+      {"UTF-8 caller", {"/U", "/D"}, "caf\xc3\xa9 cr\xc3\xa8me"},
+  };
+  for (const Later& c : later) {
+    SCOPED_TRACE(c.name);
+    run.Start(Channel::kSocket, c.args);
+    ASSERT_TRUE(run.Await(kQuestion));
+    run.line->Write("n");
+    EXPECT_EQ(run.Finish(), 0);
+    EXPECT_NE(run.line->received().find(c.shown), std::string::npos);
+  }
+
+  // No /U: the terminal's UTF-8 passes through as bytes.
+  run.Start(Channel::kSocket, {"/D"});
+  ASSERT_TRUE(run.Await(kQuestion));
+  run.line->Write("y");
+  ASSERT_TRUE(run.Await(kAnsiPrompt));
+  run.line->Write(
+      "Zo\xc3\xab na\xc3\xafve \xc3\xbc"
+      "ber\r");
+  ASSERT_EQ(run.Finish(), 0);
+  EXPECT_NE(run.dir.Read("Scrivlet.idx")
+                .find("Zo\x89 na\x8bve \x81"
+                      "ber\r"),
+            std::string::npos);
+}
+
 }  // namespace
 }  // namespace remote_door
