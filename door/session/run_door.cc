@@ -113,7 +113,7 @@ Status NoDropFile(LocalConsole& local, platform::Files& files, const Options& op
 
 // The sysop's line after "Fossil driver is not loaded.": the line that was
 // tried, and the option for a caller on standard input and output.
-std::string NoLineDetail(const terminal::LineSpec& line) {
+std::string NoLineDetail(const terminal::CallerLine& line) {
   using Kind = platform::ChannelSpec::Kind;
   constexpr char kStdioHint[] =
       " If the BBS hands the caller on standard input and output, give /P-.";
