@@ -194,4 +194,15 @@ static_assert(kModeTable[static_cast<std::size_t>(TerminalMode::kPlain)].mode ==
 
 const ModeRow& ModeRowOf(TerminalMode mode) { return kModeTable[static_cast<std::size_t>(mode)]; }
 
+platform::Status SendScreen(CallerScreen& screen, platform::Files& files, ScreenChoice choice,
+                            const char* file, ModeRow::DrawChosen draw, ModeRow::Draw after) {
+  if (file && (choice == ScreenChoice::kDisplayFiles || !draw)) {
+    SCRIV_TRY(SendDisplayFile(files, screen, file));
+  } else {
+    draw(screen, choice);
+  }
+  if (after) after(screen);
+  return platform::Status::Ok();
+}
+
 }  // namespace wall
