@@ -1,6 +1,6 @@
-// Any bytes from a caller, in every mode: each line read keeps its bounds,
-// holds no ESC, BS or DEL (those are edits), and input ends only with the
-// caller's hang-up once the bytes run out.
+// Any bytes from a caller, in every mode: each line read keeps its mode's
+// bounds, holds no ESC, BS or DEL (those are edits), and input ends only
+// with the caller's hang-up once the bytes run out.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -24,7 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       auto line = row.readLine(screen);
       if (!line.ok()) break;
       if (lines > static_cast<int>(size)) std::abort();  // lines without bytes
-      std::size_t limit = mode == TerminalMode::kRip ? 57 : 255;
+      // RIP: the field's 57 slots; ANSI: the wall's message and the CR.
+      std::size_t limit = mode == TerminalMode::kRip    ? 57
+                          : mode == TerminalMode::kAnsi ? wall::kMessageLimit + 1
+                                                        : 255;
       if (line->size() > limit) std::abort();
       for (std::size_t i = 0; i < line->size(); ++i) {
         uint8_t c = (*line)[i];

@@ -8,6 +8,7 @@
 namespace platform {
 
 inline constexpr uint8_t kCtrlC = 0x03;
+inline constexpr uint8_t kBell = 0x07;  // the terminal beeps
 inline constexpr uint8_t kBackspace = 0x08;
 inline constexpr uint8_t kLf = 0x0a;
 inline constexpr uint8_t kCr = 0x0d;

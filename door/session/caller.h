@@ -7,7 +7,7 @@
 #include "door/session/drop_file.h"
 #include "door/session/options.h"
 #include "door/terminal/call_limits.h"
-#include "door/terminal/line_spec.h"
+#include "door/terminal/caller_line.h"
 #include "shared/text/line_string.h"
 
 namespace session {
@@ -28,7 +28,7 @@ struct Caller {
   // The caller's line: its port, where /P or a DOOR32.SYS says it leads,
   // the telnet it speaks, if any (/T negotiates, a DOOR32.SYS telnet line
   // has been negotiated by the BBS), and UTF-8 under /U.
-  terminal::LineSpec line;
+  terminal::CallerLine line;
 
   // The limits on the waits for the caller's keys.
   terminal::CallerLimits limits;

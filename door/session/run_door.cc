@@ -113,7 +113,7 @@ Status NoDropFile(LocalConsole& local, platform::Files& files, const Options& op
 
 // The sysop's line after "Fossil driver is not loaded.": the line that was
 // tried, and the option for a caller on standard input and output.
-std::string NoLineDetail(const terminal::LineSpec& line) {
+std::string NoLineDetail(const terminal::CallerLine& line) {
   using Kind = platform::ChannelSpec::Kind;
   constexpr char kStdioHint[] =
       " If the BBS hands the caller on standard input and output, give /P-.";
@@ -169,19 +169,6 @@ Result<TerminalMode> ChooseMode(CallerScreen& screen, const Caller& caller,
   return caller.ansiCapable ? TerminalMode::kAnsi : TerminalMode::kPlain;
 }
 
-// The sysop's file under /G, or where the mode has no built-in opening
-// screen; else the built-in one.
-Status SendOpeningScreen(CallerScreen& screen, const wall::ModeRow& row, platform::Files& files,
-                         wall::ScreenChoice choice) {
-  if (choice == wall::ScreenChoice::kDisplayFiles || !row.drawOpening) {
-    SCRIV_TRY(wall::SendDisplayFile(files, screen, row.openingFile));
-  } else {
-    row.drawOpening(screen, choice);
-  }
-  if (row.afterOpening) row.afterOpening(screen);
-  return Status::Ok();
-}
-
 // What the caller sees and says: the opening screen, the wall, the posting
 // dialogue and, after a posting, the save and the closing screen.
 Status Converse(platform::Platform& platform, CallerScreen& screen, wall::WallStore& wall,
@@ -191,7 +178,8 @@ Status Converse(platform::Platform& platform, CallerScreen& screen, wall::WallSt
   SCRIV_ASSIGN(TerminalMode mode, ChooseMode(screen, caller, options));
   const wall::ModeRow& row = wall::ModeRowOf(mode);
   screen.SetNoticePlace(row.noticePlace);
-  SCRIV_TRY(SendOpeningScreen(screen, row, files, options.screens));
+  SCRIV_TRY(wall::SendScreen(screen, files, options.screens, row.openingFile, row.drawOpening,
+                             row.afterOpening));
   SCRIV_TRY(row.drawWall(screen, wall, {config.authorColour, config.messageColour}));
   SCRIV_ASSIGN(wall::FloodVerdict flood,
                wall::CheckFlood(files, platform.clock, wall, caller.name, options.floodLimit));

@@ -1,5 +1,7 @@
 #include "door/terminal/line_input.h"
 
+#include <algorithm>
+
 #include "door/terminal/rip_text.h"
 #include "platform/control_bytes.h"
 #include "shared/terminal/console_line_input.h"
@@ -8,6 +10,7 @@ namespace terminal {
 namespace {
 
 using platform::kBackspace;
+using platform::kBell;
 using platform::kCr;
 using platform::kDelete;
 using platform::kEsc;
@@ -58,7 +61,8 @@ std::string RipEraseCommand(const RipField& field, unsigned slot) {
   return command;
 }
 
-platform::Result<LineString> ReadLineAnsi(CallerScreen& screen) {
+platform::Result<LineString> ReadLineAnsi(CallerScreen& screen, std::size_t maxKeys) {
+  const std::size_t room = std::min(maxKeys, kKeyRoom);
   LineString line;
   for (;;) {
     SCRIV_ASSIGN(Key key, screen.GetKey());
@@ -68,7 +72,12 @@ platform::Result<LineString> ReadLineAnsi(CallerScreen& screen) {
       continue;
     }
     if (key.scanCode != 0) continue;
-    if (key.byte != kCr && line.size() >= kKeyRoom) continue;
+    if (key.byte != kCr && line.size() >= room) {
+      // The field is full: a printable key is refused aloud, and its echo
+      // would run past the field's end.
+      if (key.byte >= platform::kBlank) screen.SendText(OneByte(kBell));
+      continue;
+    }
     line.Append(static_cast<char>(key.byte));
     screen.SendText(OneByte(key.byte));
     if (key.byte == kCr) break;
@@ -77,9 +86,12 @@ platform::Result<LineString> ReadLineAnsi(CallerScreen& screen) {
   return line;
 }
 
-platform::Result<LineString> ReadLineRip(CallerScreen& screen, const RipField& field) {
+platform::Result<LineString> ReadLineRip(CallerScreen& screen, const RipField& field,
+                                         std::size_t localMaxKeys) {
   if (screen.localMode()) {
     ConsoleLineState state;
+    state.maxLength = localMaxKeys;
+    state.bellWhenFull = true;
     return ReadConsoleLine(screen.local(), state);
   }
   screen.SendLine("!|W00");

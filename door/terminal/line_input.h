@@ -11,6 +11,7 @@
 // mode_table.h) names the reader of its mode.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "door/terminal/caller_screen.h"
@@ -23,9 +24,11 @@ using text::LineString;
 
 // Echoes every key as typed; an erase sends "ESC[1D ESC[1D"; nothing more
 // after ESC. After Enter the caller and the local console get a
-// further CR LF. The line holds at most 255 bytes, the CR included: once
-// only the CR fits, keys other than backspace, ESC and Enter are ignored.
-platform::Result<LineString> ReadLineAnsi(CallerScreen& screen);
+// further CR LF. The line holds at most `maxKeys` keys (and never more than
+// 254) before the CR of Enter: once full, a printable key is refused with
+// a bell (BEL) and no echo, so the echo never runs past a field of
+// `maxKeys` cells; other keys but backspace, ESC and Enter are ignored.
+platform::Result<LineString> ReadLineAnsi(CallerScreen& screen, std::size_t maxKeys);
 
 // The RIP input field that a scene draws for the line: the slots' places
 // in pixels. Slot 1's x, each slot's width, the slots' y, and each slot's
@@ -44,8 +47,10 @@ struct RipField {
 // `field`, from its first key slot to its last (escaped as any RIPscrip
 // text), and ends by itself when the last is filled (no CR); an erase
 // covers the slot's cell with a black bar; nothing more after ESC. Local
-// session: the console's own line input, returned without its line end.
-platform::Result<LineString> ReadLineRip(CallerScreen& screen, const RipField& field);
+// session: the console's own line input of at most `localMaxKeys` keys (a
+// further printable key rings the bell), returned without its line end.
+platform::Result<LineString> ReadLineRip(CallerScreen& screen, const RipField& field,
+                                         std::size_t localMaxKeys);
 
 // For plain-text callers: printable keys are echoed, an erase is BS,
 // blank, BS; Enter and ESC send CR LF; no escape

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "door/screens/rip_scenes.h"
+#include "shared/wall_store/wall_store.h"
 #include "tests/support/remote_caller.h"
 
 namespace terminal {
@@ -38,9 +41,16 @@ LineRun ReadWith(Reader read, bool localMode, const std::string& keys) {
 
 std::string Rip(const std::string& command) { return command + "\r\n"; }
 
-// The RIP line in the built-in input scene's field.
+// The RIP line in the built-in input scene's field, 60 keys in a local
+// session.
 platform::Result<LineString> ReadRipLine(CallerScreen& screen) {
-  return ReadLineRip(screen, screens::kRipInputField);
+  return ReadLineRip(screen, screens::kRipInputField, 60);
+}
+
+// The ANSI line in a field of 60 keys, and one wider than any line.
+platform::Result<LineString> ReadAnsi60(CallerScreen& screen) { return ReadLineAnsi(screen, 60); }
+platform::Result<LineString> ReadAnsiWide(CallerScreen& screen) {
+  return ReadLineAnsi(screen, 1000);
 }
 
 const std::string kErase = "\x1b[1D \x1b[1D";
@@ -89,26 +99,61 @@ TEST(ReadLineAnsi, EchoAndEditing) {
       {"local session: echo and line end on the console only", true, "ok\r", "ok\r", "",
        "ok\r\r\n"},
   };
-  for (const Case& c : cases) Check(ReadLineAnsi, c);
+  for (const Case& c : cases) Check(ReadAnsi60, c);
+}
+
+// A full field refuses each further printable key with a bell and no echo,
+// so the echo stops at the field's last key and an erase takes back exactly
+// the last key shown.
+TEST(ReadLineAnsi, StopsAtTheFieldsEnd) {
+  const std::string sixty = std::string(30, 'a') + std::string(30, 'b');
+  const std::string eighty = sixty + std::string(20, 'c');
+  const std::string bells(20, '\x07');
+  const Case cases[] = {
+      {"80 keys: 60 kept and echoed, 20 bells", false, eighty + "\r", sixty + "\r",
+       sixty + bells + "\r\r\n", ""},
+      {"Enter at the limit", false, sixty + "\r", sixty + "\r", sixty + "\r\r\n", ""},
+      {"Backspace after the limit takes back the 60th key", false, eighty + "\bz\r",
+       sixty.substr(0, 59) + "z\r", sixty + bells + kErase + "z\r\r\n", ""},
+      {"ten Backspaces after the limit, ten keys again", false,
+       eighty + std::string(10, '\b') + std::string(12, 'd') + "\r",
+       sixty.substr(0, 50) + std::string(10, 'd') + "\r",
+       sixty + bells +
+           [] {
+             std::string erases;
+             for (int i = 0; i < 10; ++i) erases += kErase;
+             return erases;
+           }() +
+           std::string(10, 'd') + "\x07\x07\r\r\n",
+       ""},
+      {"ESC at the limit", false, eighty + "\x1b", "", sixty + bells, ""},
+      {"control bytes at the limit: no bell, no echo", false, sixty + "\x01\t\r", sixty + "\r",
+       sixty + "\r\r\n", ""},
+      {"code page 437 bytes count as keys", false, std::string(65, '\x82') + "\r",
+       std::string(60, '\x82') + "\r", std::string(60, '\x82') + "\x07\x07\x07\x07\x07\r\r\n", ""},
+      {"local session: the bells on the console", true, eighty + "\r", sixty + "\r", "",
+       sixty + bells + "\r\r\n"},
+  };
+  for (const Case& c : cases) Check(ReadAnsi60, c);
 }
 
 TEST(ReadLineAnsi, NeverHoldsMoreThan255Bytes) {
   std::string keys(300, 'k');
-  LineRun full = ReadWith(ReadLineAnsi, false, keys + "\r");
+  LineRun full = ReadWith(ReadAnsiWide, false, keys + "\r");
   EXPECT_EQ(full.line, std::string(254, 'k') + "\r");
-  EXPECT_EQ(full.caller, std::string(254, 'k') + "\r\r\n");
+  EXPECT_EQ(full.caller, std::string(254, 'k') + std::string(46, '\x07') + "\r\r\n");
 
   // Once full, a backspace makes room again for one key.
-  LineRun edited = ReadWith(ReadLineAnsi, false, keys + "\bxy\r");
+  LineRun edited = ReadWith(ReadAnsiWide, false, keys + "\bxy\r");
   EXPECT_EQ(edited.line, std::string(253, 'k') + "x\r");
-  EXPECT_EQ(edited.caller, std::string(254, 'k') + kErase + "x\r\r\n");
+  EXPECT_EQ(edited.caller, std::string(254, 'k') + std::string(46, '\x07') + kErase + "x\a\r\r\n");
 
-  LineRun cancelled = ReadWith(ReadLineAnsi, false, keys + "\x1b");
+  LineRun cancelled = ReadWith(ReadAnsiWide, false, keys + "\x1b");
   EXPECT_EQ(cancelled.line, "");
 }
 
 TEST(ReadLineAnsi, HangUpWhileTypingEndsTheRun) {
-  EXPECT_TRUE(ReadWith(ReadLineAnsi, false, "abc").ended);
+  EXPECT_TRUE(ReadWith(ReadAnsi60, false, "abc").ended);
 }
 
 TEST(RipSlotCommand, BaseThirtySixPositions) {
@@ -147,6 +192,8 @@ TEST(ReadLineRip, SlotsAndErase) {
        "ab\x1b"
        "cd\r",
        "cd", "", "ab\b \b\b \bcd\r\n"},
+      {"local session: 60 keys, a bell for each further one", true, std::string(62, 'q') + "\bw\r",
+       std::string(59, 'q') + "w", "", std::string(60, 'q') + "\x07\x07\b \bw\r\n"},
   };
   for (const Case& c : cases) Check(ReadRipLine, c);
 }
@@ -221,6 +268,38 @@ TEST(ModeReadLine, LineEndsOfEveryTerminal) {
       EXPECT_EQ(second->str(), "c\r");
       EXPECT_EQ(session.Received(), m.secondEcho);
     }
+  }
+}
+
+// The ANSI row reads no more keys than the wall keeps of a message; the
+// plain and remote RIP lines keep theirs.
+TEST(ModeReadLine, TakesWhatTheWallKeeps) {
+  const std::string keys = std::string(80, 'm') + "\r";
+  struct ModeCase {
+    const char* name;
+    TerminalMode mode;
+    bool localMode;
+    std::size_t kept;
+  } cases[] = {
+      {"ANSI", TerminalMode::kAnsi, false, wall::kMessageLimit},
+      {"ANSI, local", TerminalMode::kAnsi, true, wall::kMessageLimit},
+      {"RIP, local", TerminalMode::kRip, true, wall::kMessageLimit},
+      {"RIP: its field", TerminalMode::kRip, false, 57},
+      {"plain", TerminalMode::kPlain, false, 80},
+  };
+  for (const ModeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::RemoteCaller session(c.mode);
+    session.UseLocalMode(c.localMode);
+    if (c.localMode) {
+      session.fake.keyboard.Type(keys);
+    } else {
+      session.CallerTypes(keys);
+    }
+    auto line = session.ReadLine();
+    ASSERT_TRUE(line.ok());
+    const std::string typed = line->str();
+    EXPECT_EQ(static_cast<std::size_t>(std::count(typed.begin(), typed.end(), 'm')), c.kept);
   }
 }
 

@@ -40,7 +40,7 @@ uint8_t LineSettingsByte(uint16_t rate, uint8_t dataBits, char parity, uint8_t s
   return byte;
 }
 
-platform::ChannelSpec ChannelFor(const LineSpec& line) {
+platform::ChannelSpec ChannelFor(const CallerLine& line) {
   using Kind = platform::ChannelSpec::Kind;
   if (line.portPath == "-") return {Kind::kStdio, ""};
   if (!line.portPath.empty()) return {Kind::kDevice, line.portPath};
@@ -54,13 +54,13 @@ PortDriver::PortDriver(LocalConsole& local, platform::ChannelOpener& channels)
 
 PortDriver::~PortDriver() { local_.Flush(); }
 
-bool PortDriver::FossilInit(const LineSpec& line) {
+bool PortDriver::FossilInit(const CallerLine& line) {
   if (line.portNumber > 4) return false;
-  const platform::ChannelSpec spec = ChannelFor(line);
-  channel_ = channels_.Open(spec);
+  const platform::ChannelSpec opened = ChannelFor(line);
+  channel_ = channels_.Open(opened);
   line_ = channel_.get();
   if (!channel_) return false;
-  if (line.telnet && spec.kind != platform::ChannelSpec::Kind::kNone) {
+  if (line.telnet && opened.kind != platform::ChannelSpec::Kind::kNone) {
     channel_ = platform::NewTelnetChannel(std::move(channel_), *line.telnet, local_.clock());
   }
   if (line.utf8) channel_ = platform::NewUtf8Channel(std::move(channel_), local_.clock());

@@ -2,7 +2,7 @@
 // a FOSSIL serial driver's functions. It opens one port and keeps it: the
 // operations after FossilInit act on that port.
 //
-// Which channel a line opens (see LineSpec): the device, FIFO or pty that
+// Which channel a line opens (see CallerLine): the device, FIFO or pty that
 // the door's /P option names, or standard input and output for "/P-",
 // whatever the port; else port 0 (COM0:, a local session) opens none, so
 // nothing is ever sent, and ports 1 to 4 open the descriptor that a
@@ -20,7 +20,7 @@
 #include <optional>
 #include <string>
 
-#include "door/terminal/line_spec.h"
+#include "door/terminal/caller_line.h"
 #include "platform/caller_channel.h"
 #include "platform/status.h"
 #include "shared/terminal/local_console.h"
@@ -33,7 +33,7 @@ uint8_t LineSettingsByte(uint16_t rate, uint8_t dataBits, char parity, uint8_t s
 
 // The channel that `line` opens, as above: the /P option's path wins over
 // port 0, the descriptor and the serial device.
-platform::ChannelSpec ChannelFor(const LineSpec& line);
+platform::ChannelSpec ChannelFor(const CallerLine& line);
 
 class PortDriver {
  public:
@@ -54,7 +54,7 @@ class PortDriver {
   // says. False when it cannot be opened: the session then reports the
   // missing driver. Until a port is open, nothing reaches a caller and
   // nothing comes from one.
-  bool FossilInit(const LineSpec& line);
+  bool FossilInit(const CallerLine& line);
   // Sets the open line; a rate of 0 makes no call.
   void FossilSetLine(uint16_t rate, uint8_t dataBits, char parity, uint8_t stopBits);
   // Returns when every byte queued for the caller, and the local console's

@@ -34,7 +34,7 @@ TEST(ChannelFor, MapsPortsTheP_OptionAndTheDescriptor) {
   using Kind = ChannelSpec::Kind;
   struct Case {
     const char* name;
-    LineSpec line;
+    CallerLine line;
     Kind kind;
     std::string path;
     int fd;
@@ -75,10 +75,10 @@ TEST(ChannelFor, MapsPortsTheP_OptionAndTheDescriptor) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ChannelSpec spec = ChannelFor(c.line);
-    EXPECT_EQ(spec.kind, c.kind);
-    EXPECT_EQ(spec.path, c.path);
-    EXPECT_EQ(spec.fd, c.fd);
+    ChannelSpec opened = ChannelFor(c.line);
+    EXPECT_EQ(opened.kind, c.kind);
+    EXPECT_EQ(opened.path, c.path);
+    EXPECT_EQ(opened.fd, c.fd);
   }
 }
 
@@ -95,13 +95,13 @@ TEST_F(PortDriverTest, InitOpensTheChannelOfThePort) {
   EXPECT_EQ(fake.channels.opened[0].path, "/dev/pts/7");
 }
 
-// The layers FossilInit puts around the line are the ones the spec names:
+// The layers FossilInit puts around the line are the ones the line names:
 // a byte FF goes out doubled under telnet and as U+00A0 in UTF-8.
 TEST_F(PortDriverTest, InitSpeaksOnTheLineAsItsSpecSays) {
   const std::string asks = "\xff\xfb\x01\xff\xfb\x03\xff\xfd\x03";
   struct Case {
     const char* name;
-    LineSpec line;
+    CallerLine line;
     bool opens;
     std::string sent;  // after FossilInit and a byte FF
   } cases[] = {
@@ -203,7 +203,7 @@ TEST_F(PortDriverTest, TheLineIsGoneOnceItTakesNoMore) {
     fake.channels.line.takesAtMost = 4;
     PortDriver driver(local, fake.channels);
     EXPECT_FALSE(driver.LineGone()) << "before a port is open";
-    LineSpec line{.portNumber = 1};
+    CallerLine line{.portNumber = 1};
     if (wrapped) {
       line.telnet = platform::TelnetStart::kFilterOnly;
       line.utf8 = true;
@@ -229,7 +229,7 @@ TEST_F(PortDriverTest, NothingGoesToAPortThatIsNotOpen) {
 TEST_F(PortDriverTest, Utf8LineAndBytesGivenBack) {
   struct Case {
     const char* name;
-    bool setUtf8;           // in the line's spec
+    bool setUtf8;           // in the caller's line
     bool useUtf8;           // once the line is open
     std::string givenBack;  // before UseUtf8
     std::string typed;      // on the line
@@ -288,7 +288,7 @@ TEST_F(PortDriverTest, ABurstIsEchoedAtTheWaitAfterIt) {
     fake.channels.line = {};
     fake.channels.line.readsBursts = true;
     PortDriver driver{local, fake.channels};
-    LineSpec line{.portNumber = 1, .utf8 = c.utf8};
+    CallerLine line{.portNumber = 1, .utf8 = c.utf8};
     if (c.telnet) line.telnet = platform::TelnetStart::kFilterOnly;
     ASSERT_TRUE(driver.FossilInit(line));
     driver.GiveBack(c.givenBack);

@@ -16,6 +16,12 @@ using terminal::TerminalMode;
 // Bold yellow on black, after an attribute reset.
 constexpr char kNoticeColour[] = "\x1b[0;1;33;40m";
 
+// The ANSI line, and the sysop's line in a local RIP session, take no more
+// keys than the wall keeps of a message: what the caller sees typed is what
+// goes on the wall. The built-in entry screen's field has room for them:
+// the keys fill row 4 from column 9 to column 68, before the dots end.
+constexpr std::size_t kLineKeys = kMessageLimit;
+
 // The plain-text caller's own texts.
 constexpr char kPlainPrompt[] = "Your line for the wall (Enter posts it, ESC cancels):";
 constexpr char kPlainAnonymousQuestion[] = "Post it anonymously? (y/n): ";
@@ -26,7 +32,7 @@ void DrawRipOpening(CallerScreen& screen, ScreenChoice) { screens::DrawRipWallSc
 void DrawRipEntry(CallerScreen& screen, ScreenChoice) { screens::DrawRipInputScene(screen); }
 
 platform::Result<LineString> ReadRipLine(CallerScreen& screen) {
-  return terminal::ReadLineRip(screen, screens::kRipInputField);
+  return terminal::ReadLineRip(screen, screens::kRipInputField, kLineKeys);
 }
 
 void AskRipAnonymous(CallerScreen& screen, bool) {
@@ -53,6 +59,10 @@ void DrawAnsiOpening(CallerScreen& screen, ScreenChoice choice) {
   } else {
     screens::DrawAnsiWallFrame(screen);
   }
+}
+
+platform::Result<LineString> ReadAnsiLine(CallerScreen& screen) {
+  return terminal::ReadLineAnsi(screen, kLineKeys);
 }
 
 void AskAnsiToWrite(CallerScreen& screen) {
@@ -143,7 +153,7 @@ constexpr std::array<ModeRow, 3> kModeTable = {{
         .askToWrite = AskAnsiToWrite,
         .drawEntry = DrawAnsiEntry,
         .afterEntry = PutAnsiPrompt,
-        .readLine = terminal::ReadLineAnsi,
+        .readLine = ReadAnsiLine,
         .askAnonymous = AskAnsiAnonymous,
         .anonymityIgnoresControlKeys = false,
         .showAnonymityAnswer = nullptr,
@@ -183,5 +193,16 @@ static_assert(kModeTable[static_cast<std::size_t>(TerminalMode::kPlain)].mode ==
 }  // namespace
 
 const ModeRow& ModeRowOf(TerminalMode mode) { return kModeTable[static_cast<std::size_t>(mode)]; }
+
+platform::Status SendScreen(CallerScreen& screen, platform::Files& files, ScreenChoice choice,
+                            const char* file, ModeRow::DrawChosen draw, ModeRow::Draw after) {
+  if (file && (choice == ScreenChoice::kDisplayFiles || !draw)) {
+    SCRIV_TRY(SendDisplayFile(files, screen, file));
+  } else {
+    draw(screen, choice);
+  }
+  if (after) after(screen);
+  return platform::Status::Ok();
+}
 
 }  // namespace wall

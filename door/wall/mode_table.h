@@ -74,4 +74,11 @@ struct ModeRow {
 // The row of `mode`.
 const ModeRow& ModeRowOf(terminal::TerminalMode mode);
 
+// One of a row's screens (its opening or its entry screen): the sysop's
+// `file` under /G, or always where the mode draws none; else the built-in
+// `draw`; then `after`, when the row has it.
+platform::Status SendScreen(terminal::CallerScreen& screen, platform::Files& files,
+                            ScreenChoice choice, const char* file, ModeRow::DrawChosen draw,
+                            ModeRow::Draw after);
+
 }  // namespace wall

@@ -53,19 +53,6 @@ Status SayFarewell(CallerScreen& screen) {
   return Status::Ok();
 }
 
-// The screen on which the caller types: the sysop's file under /G where
-// the mode has one, else the built-in one; then what follows it.
-Status DrawEntryScreen(CallerScreen& screen, const ModeRow& row, platform::Files& files,
-                       ScreenChoice choice) {
-  if (choice == ScreenChoice::kDisplayFiles && row.entryFile) {
-    SCRIV_TRY(SendDisplayFile(files, screen, row.entryFile));
-  } else {
-    row.drawEntry(screen, choice);
-  }
-  if (row.afterEntry) row.afterEntry(screen);
-  return Status::Ok();
-}
-
 // A notice alone on the screen at `position`, then its pause.
 Status ShowNotice(CallerScreen& screen, const ModeRow& row, const LineString& position,
                   const LineString& notice) {
@@ -129,7 +116,8 @@ Result<DialogueEnd> RunPostingDialogue(CallerScreen& screen, const ModeRow& row,
     SCRIV_TRY(SayFarewell(screen));
     return Status::End(platform::EndReason::kDeclined);
   }
-  SCRIV_TRY(DrawEntryScreen(screen, row, files, rules.screens));
+  // The screen on which the caller types.
+  SCRIV_TRY(SendScreen(screen, files, rules.screens, row.entryFile, row.drawEntry, row.afterEntry));
   SCRIV_ASSIGN(LineString line, row.readLine(screen));
   // ESC gives the empty line, which is too short as well.
   std::optional<LineString> cleaned = CleanText(line);

@@ -1,5 +1,8 @@
 #include "shared/terminal/console_line_input.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "platform/control_bytes.h"
 
 namespace terminal {
@@ -23,7 +26,10 @@ class LineEditor {
   void Apply(Edit edit, uint8_t key) {
     switch (edit) {
       case Edit::kAdd:
-        Add(static_cast<char>(key));
+        if (!Add(static_cast<char>(key)) && state_.bellWhenFull) {
+          const char bell = static_cast<char>(platform::kBell);
+          console_.LocalWriteBytes(std::string_view(&bell, 1));
+        }
         break;
       case Edit::kRemoveOne:
         RemoveLast();
@@ -61,7 +67,7 @@ class LineEditor {
   }
 
   bool Add(char c) {
-    if (line_.size() >= kMaxConsoleLine) return false;
+    if (line_.size() >= std::min(state_.maxLength, kMaxConsoleLine)) return false;
     line_.Append(c);
     Echo(std::string_view(&c, 1));
     return true;

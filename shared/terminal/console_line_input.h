@@ -4,8 +4,8 @@
 //
 // Keys while a line is typed:
 //   - a character (20 hex and above, except 7F) is added and echoed, while
-//     the line holds fewer than kMaxConsoleLine characters; beyond that it is
-//     ignored;
+//     the line holds fewer than `state.maxLength` characters; beyond that it
+//     is ignored, or refused with a bell (BEL) where `state.bellWhenFull`;
 //   - Backspace (08), Ctrl-S (13), DEL (7F, which piped keys may hold for
 //     Backspace) and the left arrow remove the last character;
 //   - Esc (1B) or Ctrl-A (01) remove the whole line;
@@ -44,6 +44,10 @@ struct ConsoleLineState {
   // line ends, so that the caller's own output after it keeps its colour
   // (the echo does not count as the caller's output); empty: none.
   text::LineString textColour;
+  // The most characters a line takes (at most kMaxConsoleLine), and
+  // whether a character typed beyond them rings the console's bell.
+  std::size_t maxLength = kMaxConsoleLine;
+  bool bellWhenFull = false;
 };
 
 // Reads one line at the cursor. Returns the line without its line end and

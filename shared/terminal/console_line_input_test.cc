@@ -74,6 +74,23 @@ TEST_F(ConsoleLineInput, EditingKeys) {
   }
 }
 
+// A shorter line for a field: a character beyond it is refused, with a bell
+// where asked, and an erase still takes back the last one shown.
+TEST_F(ConsoleLineInput, ShorterLimit) {
+  state.maxLength = 5;
+  auto quiet = Read("abcdefg\bz\r");
+  ASSERT_TRUE(quiet.ok());
+  EXPECT_EQ(quiet->str(), "abcdz");
+  EXPECT_EQ(fake.screen.written, "abcde\b \bz\r\n");
+
+  fake.screen.written.clear();
+  state.bellWhenFull = true;
+  auto rung = Read("abcdefg\x06\bz\r");
+  ASSERT_TRUE(rung.ok());
+  EXPECT_EQ(rung->str(), "abcdz");
+  EXPECT_EQ(fake.screen.written, "abcde\x07\x07\b \bz\r\n");
+}
+
 TEST_F(ConsoleLineInput, EchoesInTheEchoColourAndPutsTheTextColourBack) {
   state.echoColour = "\x1b[0;36m";
   state.textColour = "\x1b[1;32m";

@@ -258,6 +258,50 @@ TEST_F(PostingRun, ScreensTheDialogueLeaves) {
 }
 #endif
 
+#ifdef SCRIV_HAVE_VTERM
+// 80 keys on the built-in entry screen: the echo fills the field's 60
+// cells from column 9 and never passes them, no key reaches row 5, and
+// Backspaces after the limit take back exactly what is shown. The wall and
+// the log hold the 60 keys shown.
+TEST_F(PostingRun, TheEchoStaysInTheField) {
+  using testing_support::VtermScreen;
+  const std::string sixty = std::string(30, 'a') + std::string(30, 'b');
+  const std::string eighty = sixty + std::string(20, 'c');
+  const std::string prompt = "\x1b[4;8H\x1b[0;1;33;40m>";
+  {
+    SCOPED_TRACE("80 keys, 10 Backspaces, 2 keys");
+    auto run = Local({}, "y" + eighty + std::string(10, '\b') + "dd");
+    std::size_t echo = run.out.rfind(prompt);
+    ASSERT_NE(echo, std::string::npos);
+    echo += prompt.size();
+    VtermScreen before;
+    before.Feed(run.out.substr(0, echo));
+    VtermScreen screen;
+    screen.Feed(run.out.substr(0, echo));
+    for (char byte : run.out.substr(echo)) {
+      screen.Feed(std::string_view(&byte, 1));
+      ASSERT_EQ(screen.CursorRow(), 4);
+      ASSERT_GE(screen.CursorCol(), 9);
+      ASSERT_LE(screen.CursorCol(), 73) << "past the field's last dot";
+    }
+    EXPECT_EQ(Count(run.out.substr(echo), "\x07"), 20u);
+    EXPECT_EQ(screen.Text(4, 8, 66),
+              ">" + sixty.substr(0, 50) + "dd" + std::string(8, ' ') + std::string(5, '.'));
+    EXPECT_EQ(screen.CursorCol(), 61);
+    for (int col = 1; col <= 80; ++col) {
+      EXPECT_EQ(screen.Cell(5, col).glyph, before.Cell(5, col).glyph) << "row 5, column " << col;
+    }
+  }
+  {
+    SCOPED_TRACE("80 keys posted");
+    auto run = Local({}, "y" + eighty + "\r");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(Newest().second, sixty) << "all 60 keys, the line end cut";
+    EXPECT_NE(dir.Read("Scrivlet.Log").find(" entered:\r\n" + sixty + "\r\r\n"), std::string::npos);
+  }
+}
+#endif
+
 // A caller on standard input and output ("/P-"), as Linux BBS software
 // connects a door; plain text unless the test rewrites DOOR.SYS.
 class StdioCaller : public testing::Test {

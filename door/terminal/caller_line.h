@@ -10,9 +10,9 @@
 
 namespace terminal {
 
-// Every field has its default written out, so that a spec names only the
-// fields it sets (LineSpec{.portNumber = 1}) without a warning.
-struct LineSpec {
+// Every field has its default written out, so that an initialiser names only the
+// fields it sets (CallerLine{.portNumber = 1}) without a warning.
+struct CallerLine {
   // 0 (COM0:, a local session: no channel, nothing is sent, unless /P
   // names the line) to 4.
   unsigned portNumber = 0;
