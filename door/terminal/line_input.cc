@@ -5,6 +5,7 @@
 #include "door/terminal/rip_text.h"
 #include "platform/control_bytes.h"
 #include "shared/terminal/console_line_input.h"
+#include "shared/text/utf8.h"
 
 namespace terminal {
 namespace {
@@ -32,12 +33,30 @@ bool ErasesKey(const Key& key) {
   return key.byte == kBackspace || key.byte == kDelete || key.scanCode == platform::kLeft;
 }
 
-// An erase key takes back the last key of `line`: false when there was
+// An erase key takes back the last key of `line`, all the bytes of a
+// UTF-8 character (one cell on the caller's screen): false when there was
 // none, and then nothing is erased on the screen either.
 bool TakeBack(LineString& line) {
   if (line.empty()) return false;
+  line.Truncate(line.size() - text::LastKeyLength(line.view()));
+  return true;
+}
+
+// The RIP field holds one byte a slot, whatever its bytes.
+bool TakeBackSlot(LineString& line) {
+  if (line.empty()) return false;
   line.PopBack();
   return true;
+}
+
+// Whether `byte` would make `line` hold more than `room` keys (a byte
+// that completes a UTF-8 character adds none), or leave no room for the
+// CR of Enter.
+bool OverRoom(const LineString& line, uint8_t byte, std::size_t room) {
+  if (line.size() >= kKeyRoom) return true;
+  LineString longer = line;
+  longer.Append(static_cast<char>(byte));
+  return text::KeyCount(longer.view()) > room;
 }
 
 void AppendPoint(std::string& out, unsigned x, unsigned y) {
@@ -72,7 +91,7 @@ platform::Result<LineString> ReadLineAnsi(CallerScreen& screen, std::size_t maxK
       continue;
     }
     if (key.scanCode != 0) continue;
-    if (key.byte != kCr && line.size() >= room) {
+    if (key.byte != kCr && OverRoom(line, key.byte, room)) {
       // The field is full: a printable key is refused aloud, and its echo
       // would run past the field's end.
       if (key.byte >= platform::kBlank) screen.SendText(OneByte(kBell));
@@ -101,7 +120,7 @@ platform::Result<LineString> ReadLineRip(CallerScreen& screen, const RipField& f
     SCRIV_ASSIGN(Key key, screen.GetKey());
     if (key.byte == kEsc) return LineString();
     if (ErasesKey(key)) {
-      if (TakeBack(line)) screen.SendLine(RipEraseCommand(field, --slot));
+      if (TakeBackSlot(line)) screen.SendLine(RipEraseCommand(field, --slot));
       continue;
     }
     if (key.scanCode != 0) continue;
@@ -130,7 +149,7 @@ platform::Result<LineString> ReadLinePlain(CallerScreen& screen) {
       if (TakeBack(line)) screen.SendText("\b \b");
       continue;
     }
-    if (key.byte < 0x20 || line.size() >= kKeyRoom) continue;
+    if (key.byte < 0x20 || OverRoom(line, key.byte, kKeyRoom)) continue;
     line.Append(static_cast<char>(key.byte));
     screen.SendText(OneByte(key.byte));
   }

@@ -137,6 +137,45 @@ TEST(ReadLineAnsi, StopsAtTheFieldsEnd) {
   for (const Case& c : cases) Check(ReadAnsi60, c);
 }
 
+// A terminal that sends UTF-8 into a session that was not told so sends
+// a letter as two or three bytes and shows it in one cell: it is one key
+// for the field and for an erase. Bytes that form no UTF-8 character stay
+// one key each.
+TEST(ReadLineAnsi, UntoldUtf8LetterIsOneKey) {
+  const std::string e = "\xc3\xa9";  // e acute
+  std::string sixtyLetters;
+  for (int i = 0; i < 60; ++i) sixtyLetters += e;
+  const Case cases[] = {
+      {"Backspace takes back both bytes", false, "caf" + e + "\be\r", "cafe\r",
+       "caf" + e + kErase + "e\r\r\n", ""},
+      {"a three-byte character too", false, "a\xe2\x82\xac\bb\r", "ab\r",
+       "a\xe2\x82\xac" + kErase + "b\r\r\n", ""},
+      {"60 letters fill the field", false, sixtyLetters + "x\r", sixtyLetters + "\r",
+       sixtyLetters + "\x07\r\r\n", ""},
+      {"the letter's last byte completes the 60th key", false, std::string(59, 'a') + e + "\r",
+       std::string(59, 'a') + e + "\r", std::string(59, 'a') + e + "\r\r\n", ""},
+      {"box drawing C4 CD is two keys", false, "\xc4\xcd\b\r", "\xc4\r",
+       "\xc4\xcd" + kErase + "\r\r\n", ""},
+      {"a lead byte followed by no continuation is a key of its own", false,
+       "\xc3"
+       "a\b\b\r",
+       "\r",
+       "\xc3"
+       "a" +
+           kErase + kErase + "\r\r\n",
+       ""},
+      {"code page 437 letters stay one byte a key", false, "\x82\x82\b\r", "\x82\r",
+       "\x82\x82" + kErase + "\r\r\n", ""},
+  };
+  for (const Case& c : cases) Check(ReadAnsi60, c);
+
+  // However wide the field, the bytes leave room for the CR of Enter.
+  std::string many;
+  for (int i = 0; i < 200; ++i) many += e;
+  LineRun full = ReadWith(ReadAnsiWide, false, many + "\r");
+  EXPECT_EQ(full.line, many.substr(0, 254) + "\r");
+}
+
 TEST(ReadLineAnsi, NeverHoldsMoreThan255Bytes) {
   std::string keys(300, 'k');
   LineRun full = ReadWith(ReadAnsiWide, false, keys + "\r");
@@ -223,6 +262,8 @@ TEST(ReadLinePlain, PlainEchoOnly) {
        "ab\r", "ab\r\n", ""},
       {"ESC cancels and ends the line", false, "ab\x1b", "", "ab\r\n", ""},
       {"code page 437 letters are kept", false, "\x82t\xe9\r", "\x82t\xe9\r", "\x82t\xe9\r\n", ""},
+      {"a UTF-8 letter is erased whole", false, "ab\xc3\xa9\b\r", "ab\r", "ab\xc3\xa9\b \b\r\n",
+       ""},
   };
   for (const Case& c : cases) Check(ReadLinePlain, c);
   LineRun full = ReadWith(ReadLinePlain, false, std::string(300, 'k') + "\r");

@@ -5,6 +5,7 @@
 
 #include "platform/control_bytes.h"
 #include "platform/cp437.h"
+#include "shared/text/utf8.h"
 
 namespace wall {
 namespace {
@@ -17,32 +18,6 @@ bool Kept(uint8_t c, Letters letters) {
          (letters == Letters::kKept && IsCp437Letter(c));
 }
 
-// The length of the well-formed, shortest UTF-8 form of one character at
-// the start of `rest`; 0 when there is none.
-std::size_t Utf8Length(std::string_view rest) {
-  auto at = [rest](std::size_t i) { return static_cast<uint8_t>(rest[i]); };
-  const uint8_t lead = at(0);
-  std::size_t length = 0;
-  uint8_t low = 0x80;  // the second byte's range
-  uint8_t high = 0xbf;
-  if (lead >= 0xc2 && lead <= 0xdf) {
-    length = 2;
-  } else if (lead >= 0xe0 && lead <= 0xef) {
-    length = 3;
-    if (lead == 0xe0) low = 0xa0;
-    if (lead == 0xed) high = 0x9f;  // no surrogates
-  } else if (lead >= 0xf0 && lead <= 0xf4) {
-    length = 4;
-    if (lead == 0xf0) low = 0x90;
-    if (lead == 0xf4) high = 0x8f;  // nothing past U+10FFFF
-  }
-  if (length == 0 || rest.size() < length || at(1) < low || at(1) > high) return 0;
-  for (std::size_t i = 2; i < length; ++i) {
-    if ((at(i) & 0xc0) != 0x80) return 0;
-  }
-  return length;
-}
-
 // Each well-formed UTF-8 character becomes one byte: a letter's form the
 // letter, any other character a byte the cleaning drops (so that the
 // bytes 80 to BF of, say, a typographic apostrophe do not pass as letters).
@@ -51,7 +26,7 @@ LineString Utf8LettersDecoded(const LineString& line) {
   std::string_view bytes = line.view();
   LineString out;
   for (std::size_t i = 0; i < bytes.size();) {
-    const std::size_t length = Utf8Length(bytes.substr(i));
+    const std::size_t length = text::Utf8Length(bytes.substr(i));
     if (length == 0) {
       out.Append(bytes[i++]);
       continue;
