@@ -145,12 +145,13 @@ LineString NoPortMessage(const DropFileInfo& caller) {
 }
 
 // Under "/UA", for an ANSI caller: the line speaks UTF-8 from here on when
-// the terminal says it does; keys typed during the question are kept.
-Status DetectUtf8(CallerScreen& screen, PortDriver& port) {
+// the terminal says it does (the result); keys typed during the question
+// are kept.
+Result<bool> DetectUtf8(CallerScreen& screen, PortDriver& port) {
   SCRIV_ASSIGN(Utf8ProbeResult probe, ProbeUtf8(screen));
   port.GiveBack(std::move(probe.typed));
   if (probe.utf8) port.UseUtf8();
-  return Status::Ok();
+  return probe.utf8;
 }
 
 // RIP for a remote, graphics-capable caller whose drop file says RIP under
@@ -185,8 +186,9 @@ Status Converse(platform::Platform& platform, CallerScreen& screen, wall::WallSt
                wall::CheckFlood(files, platform.clock, wall, caller.name, options.floodLimit));
   if (flood != wall::FloodVerdict::kMayPost) return wall::TurnAwayFlooder(screen, row, flood);
 
-  const wall::PostingRules rules{caller.name, options.allowAnonymous, options.censorOn,
-                                 options.screens};
+  const wall::PostingRules rules{
+      caller.name, options.allowAnonymous, options.censorOn, options.screens,
+      caller.line.utf8 ? wall::Letters::kCp437 : wall::Letters::kFromTerminal};
   SCRIV_ASSIGN(wall::DialogueEnd dialogue, wall::RunPostingDialogue(screen, row, files, rules));
   SCRIV_TRY(wall::SaveWallAndLog(files, platform.clock, wall, dialogue.posting));
   // A caller who hung up during the update notice gets no closing screen.
@@ -243,7 +245,8 @@ Status Visit(platform::Platform& platform, LocalConsole& local, PortDriver& port
   // Built once the caller is known; building it sends nothing.
   CallerScreen screen(local, port, caller.localMode, mirror);
   if (options.utf8Caller == Utf8Caller::kDetect && !caller.localMode && caller.ansiCapable) {
-    SCRIV_TRY(DetectUtf8(screen, port));
+    SCRIV_ASSIGN(bool utf8, DetectUtf8(screen, port));
+    caller.line.utf8 = utf8;
   }
 
   wall::WallStore wall;

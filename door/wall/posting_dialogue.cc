@@ -120,7 +120,7 @@ Result<DialogueEnd> RunPostingDialogue(CallerScreen& screen, const ModeRow& row,
   SCRIV_TRY(SendScreen(screen, files, rules.screens, row.entryFile, row.drawEntry, row.afterEntry));
   SCRIV_ASSIGN(LineString line, row.readLine(screen));
   // ESC gives the empty line, which is too short as well.
-  std::optional<LineString> cleaned = CleanText(line);
+  std::optional<LineString> cleaned = CleanText(line, rules.letters);
   if (!cleaned) {
     SCRIV_TRY(AbortNothingSaid(screen, row));
     return Status::End(platform::EndReason::kNothingSaid);

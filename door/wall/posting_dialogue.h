@@ -28,6 +28,9 @@ struct PostingRules {
   bool allowAnonymous = false;
   bool censorOn = false;
   ScreenChoice screens = ScreenChoice::kBuiltIn;
+  // How the typed line's letters are to be read: as the terminal sent
+  // them, or as code page 437 when the caller's line speaks UTF-8.
+  Letters letters = Letters::kFromTerminal;
 };
 
 // How the dialogue ended with a posting. `posting`: the caller's posting,

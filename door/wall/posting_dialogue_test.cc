@@ -189,8 +189,17 @@ TEST(CleanText, DropsTheGraphicsBesideTheLetters) {
   }
 }
 
-// The log reader matches an entry to the posting that made it under both
-// cleanings: a wall saved before the letters were kept has them dropped.
+// A line that came through a UTF-8 channel is code page 437 already: a
+// graphic and a letter that happen to form another letter's UTF-8 stay a
+// graphic (dropped) and a letter.
+TEST(CleanText, Cp437LineIsNotReadAsUtf8) {
+  std::optional<LineString> cleaned = CleanText("\xc3\x86tre caf\x82\r", Letters::kCp437);
+  ASSERT_TRUE(cleaned);
+  EXPECT_EQ(cleaned->str(), "\x86tre caf\x82\r ");
+}
+
+// The log reader matches an entry to the posting that made it under every
+// cleaning: a wall saved before the letters were kept has them dropped.
 TEST(CleanText, LettersDroppedAsBefore) {
   std::optional<LineString> cleaned = CleanText("caf\x82 cr\x8ame\r", Letters::kDropped);
   ASSERT_TRUE(cleaned);

@@ -15,7 +15,7 @@ constexpr uint8_t kNoLetter = 0x7f;
 
 bool Kept(uint8_t c, Letters letters) {
   return c == platform::kBackspace || c == platform::kCr || (c >= 0x20 && c <= 0x7d) ||
-         (letters == Letters::kKept && IsCp437Letter(c));
+         (letters != Letters::kDropped && IsCp437Letter(c));
 }
 
 // Each well-formed UTF-8 character becomes one byte: a letter's form the
@@ -48,7 +48,7 @@ LineString Utf8LettersDecoded(const LineString& line) {
 }  // namespace
 
 std::optional<LineString> CleanText(const LineString& line, Letters letters) {
-  LineString cut = letters == Letters::kKept ? Utf8LettersDecoded(line) : line;
+  LineString cut = letters == Letters::kFromTerminal ? Utf8LettersDecoded(line) : line;
   cut.Truncate(kCleanedLength);
   if (cut.size() < kShortestLine) return std::nullopt;
   LineString kept;

@@ -216,8 +216,9 @@ bool RecordMadeEntry(const PostingRecord& record, const WallEntry& entry) {
       entry.author.view() != terminal::PrintableText(record.poster.view()).view()) {
     return false;
   }
-  // An entry saved before the wall kept letters has them dropped.
-  for (Letters letters : {Letters::kKept, Letters::kDropped}) {
+  // The log does not say whether the caller's line spoke UTF-8; an entry
+  // saved before the wall kept letters has them dropped.
+  for (Letters letters : {Letters::kFromTerminal, Letters::kCp437, Letters::kDropped}) {
     std::optional<LineString> cleaned = CleanText(record.rawLine, letters);
     if (!cleaned) continue;
     if (MessageMatch(entry.message.view(), cleaned->view()).From(0, 0)) return true;

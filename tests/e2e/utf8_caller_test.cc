@@ -80,9 +80,12 @@ TEST(Utf8Letters, PostedLettersReachLaterCallers) {
   ASSERT_TRUE(run.Await(kQuestion));
   run.line->Write("y");
   ASSERT_TRUE(run.Await(kAnsiPrompt));
-  run.line->Write("caf\xc3\xa9 cr\xc3\xa8me\r");
+  // U+251C and U+00E5 (a graphic and a ring) come as C3 86 hex, the UTF-8
+  // of another letter: the line speaks UTF-8, so they are not read as
+  // UTF-8 again, and the graphic goes.
+  run.line->Write("caf\xc3\xa9 cr\xc3\xa8me \xe2\x94\x9c\xc3\xa5\r");
   ASSERT_EQ(run.Finish(), 0);
-  EXPECT_NE(run.dir.Read("Scrivlet.idx").find("caf\x82 cr\x8ame\r"), std::string::npos);
+  EXPECT_NE(run.dir.Read("Scrivlet.idx").find("caf\x82 cr\x8ame \x86\r "), std::string::npos);
 
   struct Later {
     const char* name;
