@@ -8,7 +8,7 @@ namespace session {
 namespace {
 
 constexpr std::string_view kQuery =
-    "\r\xe2\x94\x80"
+    "\r\xc3\xa9"
     "\x1b[6n";
 constexpr std::string_view kErase = "\r\x1b[K";
 constexpr std::size_t kMostDigits = 4;

@@ -1,8 +1,11 @@
 // Asks the caller's terminal whether it speaks UTF-8 (option "/UA"): at the
-// start of the line it draws U+2500 as its three UTF-8 bytes and asks for
-// the cursor's position (ESC[6n). A UTF-8 terminal shows one character and
-// answers column 2; a terminal of one byte per cell shows three and answers
-// column 4. What was drawn is erased again (CR, ESC[K).
+// start of the line it draws U+00E9 (e acute) as its two UTF-8 bytes and
+// asks for the cursor's position (ESC[6n). A UTF-8 terminal shows one
+// character and answers column 2; a terminal of one byte per cell shows
+// two and answers column 3. Neither byte is a C1 control of Latin-1 (80 to
+// 9F hex), which a Latin-1 terminal would not draw, nor a character that
+// a terminal may draw two cells wide. What was drawn is erased again (CR,
+// ESC[K).
 //
 // The answer is waited for at most kUtf8AnswerWaitMs (bytes that have come
 // by then are still read), so a terminal that does not answer costs that

@@ -6,11 +6,12 @@
 
 #include "door/session/exit_code.h"
 #include "platform/fake/fake_platform.h"
+#include "tests/support/vterm_screen.h"
 
 namespace session {
 namespace {
 
-constexpr char kQuestion[] = "\r\xe2\x94\x80\x1b[6n";
+constexpr char kQuestion[] = "\r\xc3\xa9\x1b[6n";
 constexpr char kErase[] = "\r\x1b[K";
 
 // The caller's terminal on the fake clock: each byte arrives at a given
@@ -100,8 +101,13 @@ TEST_F(ProbeUtf8Test, Answers) {
     int64_t endsAtMs;
   } cases[] = {
       {"column 2: UTF-8", {{30, "\x1b[1;2R"}}, true, "", "", 30},
-      {"column 4: a byte per cell", {{30, "\x1b[1;4R"}}, false, "", "", 30},
-      {"column 3", {{30, "\x1b[24;3R"}}, false, "", "", 30},
+      {"column 3: a byte per cell (code page 437, Latin-1)",
+       {{30, "\x1b[24;3R"}},
+       false,
+       "",
+       "",
+       30},
+      {"column 4", {{30, "\x1b[1;4R"}}, false, "", "", 30},
       {"a long row", {{30, "\x1b[1000;2R"}}, true, "", "", 30},
       {"no answer: the whole wait", {}, false, "", "", 250},
       {"just within the wait", {{250, "\x1b[1;2R"}}, true, "", "", 250},
@@ -142,6 +148,39 @@ TEST_F(ProbeUtf8Test, Answers) {
     EXPECT_EQ(fake.clock.monotonicMs, c.endsAtMs);
     ASSERT_TRUE(port.FossilFlushOutput().ok());
     EXPECT_EQ(opener.line->sent, std::string(kQuestion) + kErase);
+  }
+}
+
+// Real terminals answer what they drew of the question: a UTF-8 one drew
+// one character; one of a byte per cell drew two, also a Latin-1 terminal,
+// which does not draw the bytes 80 to 9F hex (the middle of a box-drawing
+// character's UTF-8) at all.
+TEST_F(ProbeUtf8Test, TerminalsOfEachKindAreTold) {
+  using testing_support::VtermScreen;
+  const struct {
+    const char* name;
+    bool utf8;  // the model reads UTF-8 (code page 437 is drawn through it)
+    void (VtermScreen::*draw)(std::string_view);
+  } terminals[] = {
+      {"UTF-8", true, &VtermScreen::FeedUtf8},
+      {"code page 437", true, &VtermScreen::Feed},
+      {"Latin-1", false, &VtermScreen::FeedBytes},
+  };
+  // The question as the probe sends it (no answer comes).
+  ASSERT_TRUE(ProbeUtf8(screen).ok());
+  ASSERT_TRUE(port.FossilFlushOutput().ok());
+  const std::string question = opener.line->sent.substr(0, opener.line->sent.find("\x1b[6n"));
+  for (const auto& terminal : terminals) {
+    SCOPED_TRACE(terminal.name);
+    VtermScreen shown(25, 80, terminal.utf8);
+    shown.FeedBytes("Hello");
+    (shown.*terminal.draw)(question);
+    fake.clock.monotonicMs = 0;
+    ASSERT_TRUE(port.FossilInit({.portNumber = 1}));
+    opener.line->Add(30, "\x1b[1;" + std::to_string(shown.CursorCol()) + "R");
+    auto probe = ProbeUtf8(screen);
+    ASSERT_TRUE(probe.ok());
+    EXPECT_EQ(probe->utf8, terminal.draw == &VtermScreen::FeedUtf8);
   }
 }
 

@@ -78,7 +78,7 @@ struct ScriptEnder {
 
 // The door's question to the terminal about UTF-8, and the wall's first
 // frame blocks (light, medium and dark shade) in code page 437 and in UTF-8.
-constexpr char kUtf8Question[] = "\r\xe2\x94\x80\x1b[6n";
+constexpr char kUtf8Question[] = "\r\xc3\xa9\x1b[6n";
 constexpr char kFrame437[] = "\xb0\xb1\xb2";
 constexpr char kFrameUtf8[] = "\xe2\x96\x91\xe2\x96\x92\xe2\x96\x93";
 

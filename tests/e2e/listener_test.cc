@@ -77,7 +77,7 @@ std::unique_ptr<RunningProgram> Call(testing_support::PtyPair& terminal, int por
 
 // The door's question about UTF-8, and the wall's first frame blocks
 // (light, medium and dark shade) in code page 437 and in UTF-8.
-constexpr char kUtf8Question[] = "\xe2\x94\x80\x1b[6n";
+constexpr char kUtf8Question[] = "\xc3\xa9\x1b[6n";
 constexpr char kFrame437[] = "\xb0\xb1\xb2";
 constexpr char kFrameUtf8[] = "\xe2\x96\x91\xe2\x96\x92\xe2\x96\x93";
 

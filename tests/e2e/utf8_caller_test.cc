@@ -7,7 +7,7 @@
 namespace remote_door {
 namespace {
 
-constexpr char kUtf8Question[] = "\r\xe2\x94\x80\x1b[6n";
+constexpr char kUtf8Question[] = "\r\xc3\xa9\x1b[6n";
 
 // Well-formed UTF-8 throughout.
 bool IsUtf8(std::string_view bytes) {

@@ -41,10 +41,10 @@ struct VtermScreen::Impl {
   VTermState* state = nullptr;
 };
 
-VtermScreen::VtermScreen(int rows, int cols) : impl_(new Impl) {
+VtermScreen::VtermScreen(int rows, int cols, bool utf8) : impl_(new Impl) {
   impl_->vt = vterm_new(rows, cols);
   if (impl_->vt == nullptr) throw std::runtime_error("vterm_new failed");
-  vterm_set_utf8(impl_->vt, 1);
+  vterm_set_utf8(impl_->vt, utf8 ? 1 : 0);
   impl_->screen = vterm_obtain_screen(impl_->vt);
   impl_->state = vterm_obtain_state(impl_->vt);
   vterm_screen_reset(impl_->screen, 1);
@@ -67,6 +67,10 @@ void VtermScreen::Feed(std::string_view bytes) {
 
 void VtermScreen::FeedUtf8(std::string_view utf8) {
   vterm_input_write(impl_->vt, utf8.data(), utf8.size());
+}
+
+void VtermScreen::FeedBytes(std::string_view bytes) {
+  vterm_input_write(impl_->vt, bytes.data(), bytes.size());
 }
 
 static ScreenCell FromAttrs(const VTermColor& fg, const VTermColor& bg, bool bold) {

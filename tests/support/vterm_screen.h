@@ -21,7 +21,9 @@ struct ScreenCell {
 
 class VtermScreen {
  public:
-  VtermScreen(int rows = 25, int cols = 80);
+  // A terminal of one byte per cell that takes 80 to 9F hex for C1
+  // controls (Latin-1) when `utf8` is false; Feed and FeedUtf8 need UTF-8.
+  explicit VtermScreen(int rows = 25, int cols = 80, bool utf8 = true);
   ~VtermScreen();
   VtermScreen(const VtermScreen&) = delete;
   VtermScreen& operator=(const VtermScreen&) = delete;
@@ -31,6 +33,8 @@ class VtermScreen {
   // Interprets `utf8` as a UTF-8 terminal receives it (the door's copy for
   // a caller under option U).
   void FeedUtf8(std::string_view utf8);
+  // Interprets `bytes` in the terminal's own character set, unchanged.
+  void FeedBytes(std::string_view bytes);
   // Row and column count from 1.
   ScreenCell Cell(int row, int col) const;
   // The glyphs of `count` cells of a row from `col`, as code page 437 bytes.
