@@ -1,4 +1,4 @@
-// The two colour tables that turn a colour number 1 to 15 into the command
+// The colour tables that turn a colour number 1 to 15 into the command
 // that selects it in ANSI or in RIPscrip.
 #pragma once
 
@@ -8,6 +8,12 @@ namespace terminal {
 
 // The ANSI attribute sequence of colour `number`; empty outside 1 to 15.
 text::LineString AnsiColourTable(int number);
+// The same colour for text on a black field whatever the terminal's default
+// colours: a setting that resets the attributes also sets the background
+// black (40), and colours 7 and 15 name their light grey (37); the settings
+// that keep the background are those of AnsiColourTable. Empty outside 1 to
+// 15.
+text::LineString AnsiColourOnBlack(int number);
 // The RIPscrip colour command of colour `number`; empty outside 1 to 15.
 text::LineString RipColourTable(int number);
 
