@@ -10,9 +10,9 @@ namespace terminal {
 text::LineString AnsiColourTable(int number);
 // The same colour for text on a black field whatever the terminal's default
 // colours: a setting that resets the attributes also sets the background
-// black (40), and colours 7 and 15 name their light grey (37); the settings
-// that keep the background are those of AnsiColourTable. Empty outside 1 to
-// 15.
+// black (40), colour 7 names its light grey (37), and colour 15 is bold
+// white (37) on the background it finds, as colours 8 to 14 are; the others
+// are those of AnsiColourTable. Empty outside 1 to 15.
 text::LineString AnsiColourOnBlack(int number);
 // The RIPscrip colour command of colour `number`; empty outside 1 to 15.
 text::LineString RipColourTable(int number);

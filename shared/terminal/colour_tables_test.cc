@@ -8,14 +8,15 @@ namespace terminal {
 namespace {
 
 // On black: a setting that resets sets black again, and names light grey
-// where the table leaves the terminal's own colour; one that keeps the
-// background is the same.
+// where the table leaves the terminal's own colour; bright white keeps the
+// background as the other bright colours do; one that keeps the background
+// is the same.
 TEST(ColourTables, AnsiColoursOnBlack) {
   const char* const resets[][2] = {
       {"\x1b[0;34m", "\x1b[0;34;40m"},
       {"\x1b[0;33m", "\x1b[0;33;40m"},
       {"\x1b[0;0m", "\x1b[0;37;40m"},
-      {"\x1b[0;1m", "\x1b[0;1;37;40m"},
+      {"\x1b[0;1m", "\x1b[1;37m"},
   };
   for (int number = 1; number <= 15; ++number) {
     std::string plain = AnsiColourTable(number).str();

@@ -331,7 +331,7 @@ TEST_F(PostingRun, ScreensStandOnBlackOnAWhiteTerminal) {
     bool postedBefore = false;
   } cases[] = {
       {"the wall and its question", "14\r\n10", {}, "", nullptr},
-      {"the wall in colours that reset", "7\r\n15", {}, "", nullptr},
+      {"the wall in colours 7 and 15", "7\r\n15", {}, "", nullptr},
       {"the wall in colours that reset, /N", "1\r\n6", {"/N"}, "", nullptr},
       {"the line being typed", "14\r\n10", {}, "yHi", nullptr},
       {"the line being typed, /N", "14\r\n10", {"/N"}, "yHi", nullptr},
