@@ -222,7 +222,7 @@ void CheckDrawnWall(const std::string& contents, TerminalMode mode, wall::WallCo
         head = terminal::RipColourTable(colour).str() + (message ? kRipMessages : kRipAuthors)[k];
       } else if (mode == TerminalMode::kAnsi) {
         head = "\x1b[" + std::to_string(2 * k + 2 + (message ? 1 : 0)) + ";9H" +
-               terminal::AnsiColourTable(colour).str();
+               terminal::AnsiColourOnBlack(colour).str();
       }
       std::string_view text = TakeLine(sent, at, head);
       Check(head.size() + text.size() <= text::LineString::kCapacity);

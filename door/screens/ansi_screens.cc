@@ -20,6 +20,14 @@ void DrawAnsiInputScreenNorm(terminal::CallerScreen& screen) {
 }
 
 void ClearAndReset(terminal::CallerScreen& screen) {
+  // The local console, the sysop's own terminal, is reset before its clear:
+  // a terminal that clears in the current background (xterm, tmux) is left
+  // in its own colours, not painted black.
+  if (screen.localMode()) {
+    screen.SendText("\x1b[0m");
+    screen.SendText("\x1b[2J");
+    return;
+  }
   screen.SendText("\x1b[2J");
   screen.SendText("\x1b[0m");
 }

@@ -13,7 +13,8 @@ void DrawAnsiInputScreen(terminal::CallerScreen& screen);
 void DrawAnsiInputScreenNorm(terminal::CallerScreen& screen);
 
 // Clears the screen, then resets the attributes, on both copies: the last
-// thing a run sends after a posting or a farewell.
+// thing a run sends after a posting or a farewell. In a local session the
+// reset comes first, so that the sysop's terminal clears in its own colours.
 void ClearAndReset(terminal::CallerScreen& screen);
 
 }  // namespace screens

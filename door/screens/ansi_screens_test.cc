@@ -148,16 +148,19 @@ struct Case {
   void (*draw)(terminal::CallerScreen&);
   ExpectedScreen want;
   int lastRow;  // the picture's last row: the cursor ends below it
+  // Leaves the background black for the text written on it (the wall's
+  // entries), rather than the terminal's own.
+  bool endsOnBlack;
 };
 
 class AnsiPictureTest : public testing::TestWithParam<int> {};
 
 const std::vector<Case>& Cases() {
   static const std::vector<Case> cases = {
-      {"WallFrame", DrawAnsiWallFrame, WallFrameScreen(false), 23},
-      {"WallFrameNorm", DrawAnsiWallFrameNorm, WallFrameScreen(true), 23},
-      {"InputScreen", DrawAnsiInputScreen, InputScreenScreen(false), 6},
-      {"InputScreenNorm", DrawAnsiInputScreenNorm, InputScreenScreen(true), 6},
+      {"WallFrame", DrawAnsiWallFrame, WallFrameScreen(false), 23, true},
+      {"WallFrameNorm", DrawAnsiWallFrameNorm, WallFrameScreen(true), 23, true},
+      {"InputScreen", DrawAnsiInputScreen, InputScreenScreen(false), 6, false},
+      {"InputScreenNorm", DrawAnsiInputScreenNorm, InputScreenScreen(true), 6, false},
   };
   return cases;
 }
@@ -173,6 +176,7 @@ TEST_P(AnsiPictureTest, ShowsThePictureOnBothKindsOfConsole) {
 
   testing_support::DosCheck dos = testing_support::CheckAnsiPicture(remote.local);
   ASSERT_EQ(dos.error, "");
+  EXPECT_EQ(dos.endsOnBlack, c.endsOnBlack);
   EXPECT_GT(dos.cursorRow, c.lastRow);
   ASSERT_NO_FATAL_FAILURE(testing_support::ExpectDosShows(dos, c.want));
 #ifdef SCRIV_HAVE_VTERM
@@ -183,7 +187,9 @@ TEST_P(AnsiPictureTest, ShowsThePictureOnBothKindsOfConsole) {
   EXPECT_EQ(vt.CursorRow(), dos.cursorRow);
   EXPECT_EQ(vt.CursorCol(), dos.cursorCol);
   testing_support::ScreenCell pen = vt.Pen();
-  EXPECT_TRUE(pen.fgDefault && pen.bgDefault && !pen.bold);
+  EXPECT_TRUE(pen.fgDefault && !pen.bold);
+  EXPECT_EQ(pen.bgDefault, !c.endsOnBlack);
+  EXPECT_EQ(pen.bg, 0);
 #endif
 }
 
@@ -199,6 +205,28 @@ TEST(ClearAndReset, ClearsAndResets) {
   ASSERT_TRUE(session.screen().Flush().ok());
   EXPECT_EQ(fake.screen.written, "\x1b[2J\x1b[0m");
   EXPECT_EQ(fake.channels.line.sent, "\x1b[2J\x1b[0m");
+}
+
+// The sysop's own terminal is reset first, so that it clears in its own
+// colours rather than in the black of the last notice.
+TEST(ClearAndReset, ResetsALocalConsoleBeforeItsClear) {
+  testing_support::RemoteCaller session;
+  session.UseLocalMode(true);
+  session.screen().SendText("\x1b[0;1;33;40mFine!");
+  ClearAndReset(session.screen());
+  EXPECT_EQ(session.fake.screen.written, "\x1b[0;1;33;40mFine!\x1b[0m\x1b[2J");
+  EXPECT_EQ(session.Received(), "");
+#ifdef SCRIV_HAVE_VTERM
+  testing_support::VtermScreen vt(testing_support::kBlackOnWhite);
+  vt.Feed(session.fake.screen.written);
+  for (int row = 1; row <= 25; ++row) {
+    for (int col = 1; col <= 80; ++col) {
+      ASSERT_TRUE(vt.Cell(row, col).bgDefault) << "row " << row << ", column " << col;
+    }
+  }
+  testing_support::ScreenCell pen = vt.Pen();
+  EXPECT_TRUE(pen.fgDefault && pen.bgDefault && !pen.bold);
+#endif
 }
 
 }  // namespace

@@ -257,6 +257,10 @@ Status Visit(platform::Platform& platform, LocalConsole& local, PortDriver& port
   // However the conversation ended (a farewell, a reproach, an error, the
   // sysop's Ctrl-C), the caller's terminal is not left coloured.
   screen.ResetAttributes();
+  // In a local session the console is the sysop's own terminal, whose shell
+  // prompt (or the error report) follows on a line of its own. In a remote
+  // one it stays the caller's copy, byte for byte.
+  if (caller.localMode) local.EndLine();
   return status;
 }
 

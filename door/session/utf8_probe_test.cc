@@ -172,7 +172,7 @@ TEST_F(ProbeUtf8Test, TerminalsOfEachKindAreTold) {
   const std::string question = opener.line->sent.substr(0, opener.line->sent.find("\x1b[6n"));
   for (const auto& terminal : terminals) {
     SCOPED_TRACE(terminal.name);
-    VtermScreen shown(25, 80, terminal.utf8);
+    VtermScreen shown(25, 80, {}, terminal.utf8);
     shown.FeedBytes("Hello");
     (shown.*terminal.draw)(question);
     fake.clock.monotonicMs = 0;

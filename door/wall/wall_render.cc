@@ -103,9 +103,9 @@ platform::Status DrawAnsiWall(CallerScreen& screen, const WallStore& store,
                               const WallColours& colours) {
   int row = 2;
   for (const WallEntry& entry : store.entries) {
-    screen.SendJoinedLine(AnsiPosition(row), terminal::AnsiColourTable(colours.author),
+    screen.SendJoinedLine(AnsiPosition(row), terminal::AnsiColourOnBlack(colours.author),
                           TextEntry(entry.author, kAnsiBoxWidth, Backspaces::kBlank));
-    screen.SendJoinedLine(AnsiPosition(row + 1), terminal::AnsiColourTable(colours.message),
+    screen.SendJoinedLine(AnsiPosition(row + 1), terminal::AnsiColourOnBlack(colours.message),
                           TextEntry(entry.message, kAnsiBoxWidth, Backspaces::kMoveBack));
     row += 2;
   }

@@ -6,10 +6,12 @@
 #include <utility>
 #include <vector>
 
+#include "door/screens/ansi_screens.h"
 #include "door/session/exit_code.h"
 #include "platform/fake/fake_platform.h"
 #include "tests/support/counting_reads.h"
 #include "tests/support/remote_caller.h"
+#include "tests/support/vterm_screen.h"
 
 namespace wall {
 namespace {
@@ -313,6 +315,45 @@ TEST_F(WallRenderTest, ColourNumbersOutsideTheTablesGiveNoColourCommand) {
   ASSERT_TRUE(Draw(kRip).ok());
   ExpectStartsWith(Caller(), kRipClip + "!|c01!|@3W27Author 1\r\n!|c0F!|@3W2GMessage 1\r\n");
 }
+
+#ifdef SCRIV_HAVE_VTERM
+// Each of the 15 colours, for authors and for messages (each after each
+// other colour), on the built-in frames, as a terminal whose own colours
+// are black on white (xterm's) shows them: the colour's foreground and
+// boldness as a DOS console shows it, on black.
+TEST_F(WallRenderTest, AnsiEntriesShowTheirColoursOnBlackOnAWhiteTerminal) {
+  // DOS colours 1-7 (blue, green, cyan, red, magenta, brown, light grey) as
+  // ANSI colours; 8-15 the same, bright (8, dark grey: bright black).
+  constexpr int kAnsiOfDos[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  Fill();
+  for (void (*frame)(terminal::CallerScreen&) :
+       {screens::DrawAnsiWallFrame, screens::DrawAnsiWallFrameNorm}) {
+    for (int16_t author = 1; author <= 15; ++author) {
+      colours.author = author;
+      colours.message = static_cast<int16_t>(16 - author);
+      SCOPED_TRACE(testing::Message() << "author " << author << ", message " << colours.message);
+      fake.screen.written.clear();
+      frame(screen());
+      ASSERT_TRUE(Draw(kAnsi).ok());
+      testing_support::VtermScreen vt(testing_support::kBlackOnWhite);
+      vt.Feed(fake.screen.written);
+      for (int row = 2; row <= 21; ++row) {
+        const int colour = row % 2 == 0 ? colours.author : colours.message;
+        for (int col = 9; col <= 14; ++col) {
+          SCOPED_TRACE(testing::Message() << "row " << row << ", column " << col);
+          testing_support::ScreenCell cell = vt.Cell(row, col);
+          ASSERT_NE(cell.glyph, ' ');
+          EXPECT_FALSE(cell.bgDefault);
+          EXPECT_EQ(cell.bg, 0);
+          EXPECT_FALSE(cell.fgDefault);
+          EXPECT_EQ(cell.fg, kAnsiOfDos[colour % 8]);
+          EXPECT_EQ(cell.bold, colour >= 8);
+        }
+      }
+    }
+  }
+}
+#endif
 
 // A text terminal draws an entry where it stands: the ANSI frame holds 65
 // characters from column 9, and no backspace in a message moves the cursor

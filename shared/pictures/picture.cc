@@ -525,7 +525,7 @@ std::string Encoder::Run() {
         break;
     }
   }
-  out += kPictureEnd;
+  out += options_.endOnBlack ? kPictureEndOnBlack : kPictureEnd;
   return out;
 }
 

@@ -17,7 +17,8 @@
 // - cursor save and restore are not used: "ESC[u" restores the colours on
 //   a VT terminal and not on a DOS console;
 // - the picture ends with the cursor at least on a given row, never right
-//   after a glyph in column 80, and with "ESC[0m".
+//   after a glyph in column 80, and with "ESC[0m" (or "ESC[0;40m", for
+//   text to be written on black after it).
 // The last cell of the screen (row 25, column 80) is never drawn: a glyph
 // there scrolls a DOS console.
 //
@@ -89,13 +90,21 @@ struct EncodeOptions {
   // form the last layer. A space belongs to the layer that names a colour
   // with its background.
   std::vector<std::vector<Colour>> layers = {};
+  // End on kPictureEndOnBlack rather than kPictureEnd: for a picture that
+  // text is written on afterwards, in colours that keep the background.
+  bool endOnBlack = false;
 };
 
 // The fixed start and end of every picture.
 inline constexpr std::string_view kPictureStart = "\x1b[?7h\x1b[40m\x1b[2J";
 inline constexpr std::string_view kPictureEnd = "\x1b[0m";
+// The attributes reset and the background black: the text written after
+// such a picture is on black even where the terminal's default background
+// is not.
+inline constexpr std::string_view kPictureEndOnBlack = "\x1b[0;40m";
 
-// The bytes that draw `picture`: kPictureStart, the cells, kPictureEnd.
+// The bytes that draw `picture`: kPictureStart, the cells, kPictureEnd (or
+// kPictureEndOnBlack).
 std::string EncodePicture(const Picture& picture, const EncodeOptions& options);
 
 // A picture as the programs use it. The build encodes every one of them

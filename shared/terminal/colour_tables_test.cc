@@ -2,8 +2,37 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace terminal {
 namespace {
+
+// On black: a setting that resets sets black again, and names light grey
+// where the table leaves the terminal's own colour; bright white keeps the
+// background as the other bright colours do; one that keeps the background
+// is the same.
+TEST(ColourTables, AnsiColoursOnBlack) {
+  const char* const resets[][2] = {
+      {"\x1b[0;34m", "\x1b[0;34;40m"},
+      {"\x1b[0;33m", "\x1b[0;33;40m"},
+      {"\x1b[0;0m", "\x1b[0;37;40m"},
+      {"\x1b[0;1m", "\x1b[1;37m"},
+  };
+  for (int number = 1; number <= 15; ++number) {
+    std::string plain = AnsiColourTable(number).str();
+    std::string onBlack = AnsiColourOnBlack(number).str();
+    SCOPED_TRACE(plain);
+    if (plain.rfind("\x1b[0;", 0) != 0) {
+      EXPECT_EQ(onBlack, plain);
+      continue;
+    }
+    std::string want = plain.substr(0, plain.size() - 1) + ";40m";
+    for (const auto& [from, to] : resets) {
+      if (plain == from) want = to;
+    }
+    EXPECT_EQ(onBlack, want);
+  }
+}
 
 TEST(ColourTables, EntriesAndNumbersOutsideTheTables) {
   EXPECT_EQ(AnsiColourTable(1).str(), "\x1b[0;34m");
@@ -16,6 +45,7 @@ TEST(ColourTables, EntriesAndNumbersOutsideTheTables) {
   EXPECT_EQ(RipColourTable(15).str(), "!|c0F");
   for (int outside : {0, -1, 16, 32767, -32768}) {
     EXPECT_TRUE(AnsiColourTable(outside).empty()) << outside;
+    EXPECT_TRUE(AnsiColourOnBlack(outside).empty()) << outside;
     EXPECT_TRUE(RipColourTable(outside).empty()) << outside;
   }
 }

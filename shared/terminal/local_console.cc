@@ -8,14 +8,24 @@ LocalConsole::LocalConsole(platform::Console& console, platform::Keyboard& keybo
 
 LocalConsole::~LocalConsole() { console_.Flush(); }
 
+void LocalConsole::LocalWriteBytes(std::string_view bytes) {
+  if (bytes.empty()) return;
+  console_.Write(bytes);
+  atLineStart_ = bytes.back() == '\n';
+}
+
 void LocalConsole::LocalWriteLine(const LineString& text) {
-  console_.Write(text.view());
-  console_.Write("\r\n");
+  LocalWriteBytes(text.view());
+  LocalWriteBytes("\r\n");
 }
 
 void LocalConsole::LocalWriteChar(uint8_t byte) {
   char c = static_cast<char>(byte);
-  console_.Write(std::string_view(&c, 1));
+  LocalWriteBytes(std::string_view(&c, 1));
+}
+
+void LocalConsole::EndLine() {
+  if (!atLineStart_) LocalWriteBytes("\r\n");
 }
 
 platform::Result<uint8_t> LocalConsole::WaitKey() {

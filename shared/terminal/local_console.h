@@ -28,7 +28,11 @@ class LocalConsole {
   // One byte to the local console.
   void LocalWriteChar(uint8_t byte);
   // Bytes to the local console in one call.
-  void LocalWriteBytes(std::string_view bytes) { console_.Write(bytes); }
+  void LocalWriteBytes(std::string_view bytes);
+  // CR LF, unless nothing was written or what was written last ended its
+  // line: what comes next (the sysop's shell prompt, after the run) starts
+  // a line of its own.
+  void EndLine();
   // Writes out everything queued for the console.
   void Flush() { console_.Flush(); }
 
@@ -46,6 +50,8 @@ class LocalConsole {
   platform::Console& console_;
   platform::Keyboard& keyboard_;
   platform::Clock& clock_;
+  // Nothing was written yet, or the last byte written was LF.
+  bool atLineStart_ = true;
 };
 
 }  // namespace terminal

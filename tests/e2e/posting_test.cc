@@ -22,9 +22,15 @@ using testing_support::TempDir;
 const char kAnonymous[] =
     "[\xfe"
     "Anonymous\xfe]";
+// The closing screen: cleared, the attributes reset. On the local console
+// the reset comes first, so that the sysop's terminal clears in its own
+// colours; the line end after it is the end of a local run.
 const char kClosing[] = "\x1b[2J\x1b[0m";
+const char kLocalClosing[] = "\x1b[0m\x1b[2J";
+const char kLocalEnd[] = "\r\n";
 // The answer "n": the question erased, the farewell, the closing screen.
-const std::string kFarewell = "\x1b[24;4H\x1b[K\x1b[24;3HFine! Then Don't\x1b[2J\x1b[0m";
+const std::string kDeclined = "\x1b[24;4H\x1b[K\x1b[24;3HFine! Then Don't";
+const std::string kFarewell = kDeclined + kClosing;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -45,6 +51,14 @@ std::size_t Count(const std::string& text, const std::string& part) {
 // The last `size` bytes of `text`, or all of it when it is shorter.
 std::string Tail(const std::string& text, std::size_t size) {
   return text.substr(text.size() - std::min(size, text.size()));
+}
+
+// The local output as the screen stood when the run ended, without the
+// line end that a local run ends with for the sysop's prompt.
+std::string BeforeTheEnd(const std::string& out) {
+  if (out.size() >= 2 && out.substr(out.size() - 2) == kLocalEnd)
+    return out.substr(0, out.size() - 2);
+  return out;
 }
 
 // A folder with the configuration of a local run.
@@ -95,14 +109,16 @@ TEST_F(PostingRun, PostingLandsInTheWallAndTheLog) {
                       "Hello wall!\r\r\n")))
       << log;
   EXPECT_EQ(Count(run.out, "Updating Scrivlet!"), 1u);
-  EXPECT_EQ(Tail(run.out, 8), kClosing) << "the closing screen comes last";
+  EXPECT_EQ(Tail(run.out, 10), std::string(kLocalClosing) + kLocalEnd)
+      << "the closing screen comes last";
 }
 
 TEST_F(PostingRun, DeclineEndsWithTheFarewell) {
   auto run = Local({}, "xn");
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(Count(run.out, "Do ya wanna put something on the wall? (y/n) :"), 2u);
-  EXPECT_EQ(Tail(run.out, kFarewell.size()), kFarewell);
+  const std::string farewell = kDeclined + kLocalClosing + kLocalEnd;
+  EXPECT_EQ(Tail(run.out, farewell.size()), farewell);
   EXPECT_FALSE(dir.Exists("Scrivlet.idx"));
   EXPECT_FALSE(dir.Exists("Scrivlet.Log"));
 }
@@ -114,9 +130,9 @@ TEST_F(PostingRun, NothingSaidEndings) {
     EXPECT_EQ(run.exitCode, 0);
     const std::string notice =
         "\x1b[2J\x1b[12;18H\x1b[0;1;33;40mNothing said! Aborting Update! Shame on you!"
-        "\x1b[0m";
+        "\x1b[0m\r\n";
     EXPECT_EQ(Tail(run.out, notice.size()), notice)
-        << "no closing screen after the notice, only the attributes reset";
+        << "no closing screen after the notice, only the attributes reset and the line end";
     EXPECT_FALSE(dir.Exists("Scrivlet.idx"));
     EXPECT_FALSE(dir.Exists("Scrivlet.Log"));
   }
@@ -194,7 +210,7 @@ TEST_F(PostingRun, ScreensTheDialogueLeaves) {
     SCOPED_TRACE("the question");
     auto run = Local({}, "");  // input ends while the question waits
     VtermScreen screen;
-    screen.Feed(run.out);
+    screen.Feed(BeforeTheEnd(run.out));
     EXPECT_EQ(screen.Text(24, 4, 46), "Do ya wanna put something on the wall? (y/n) :");
     EXPECT_EQ(screen.Cell(24, 4).fg, 3);
     EXPECT_TRUE(screen.Cell(24, 4).bold);
@@ -205,7 +221,7 @@ TEST_F(PostingRun, ScreensTheDialogueLeaves) {
     SCOPED_TRACE("the line being typed");
     auto run = Local({}, "yHi");
     VtermScreen screen;
-    screen.Feed(run.out);
+    screen.Feed(BeforeTheEnd(run.out));
     EXPECT_EQ(screen.Text(4, 8, 3), ">Hi");
     EXPECT_EQ(screen.Cell(4, 8).fg, 3);
     EXPECT_TRUE(screen.Cell(4, 8).bold);
@@ -216,7 +232,7 @@ TEST_F(PostingRun, ScreensTheDialogueLeaves) {
   {
     SCOPED_TRACE("the farewell, before the screen is cleared");
     auto run = Local({}, "n");
-    std::size_t clear = run.out.rfind(kClosing);
+    std::size_t clear = run.out.rfind(kLocalClosing);
     ASSERT_NE(clear, std::string::npos);
     VtermScreen screen;
     screen.Feed(run.out.substr(0, clear));
@@ -227,7 +243,7 @@ TEST_F(PostingRun, ScreensTheDialogueLeaves) {
     SCOPED_TRACE("the anonymity question");
     auto run = Local({"/A"}, "yabc\r");  // input ends while it waits
     VtermScreen screen;
-    screen.Feed(run.out);
+    screen.Feed(BeforeTheEnd(run.out));
     EXPECT_EQ(screen.Text(8, 4, 46), "  Would you like this to be Anonymous? (y/n): ");
     EXPECT_TRUE(screen.Cell(8, 6).bold);
     EXPECT_EQ(screen.Cell(8, 6).fg, 3);
@@ -237,7 +253,7 @@ TEST_F(PostingRun, ScreensTheDialogueLeaves) {
   {
     SCOPED_TRACE("the update notice");
     auto run = Local({}, "yHi!\r");
-    std::size_t closing = run.out.rfind(kClosing);
+    std::size_t closing = run.out.rfind(kLocalClosing);
     ASSERT_NE(closing, std::string::npos);
     VtermScreen screen;
     screen.Feed(run.out.substr(0, closing));
@@ -250,10 +266,121 @@ TEST_F(PostingRun, ScreensTheDialogueLeaves) {
     SCOPED_TRACE("the reproach");
     auto run = Local({}, "y\x1b");
     VtermScreen screen;
-    screen.Feed(run.out);
+    screen.Feed(BeforeTheEnd(run.out));
     EXPECT_EQ(screen.Text(12, 18, 44), "Nothing said! Aborting Update! Shame on you!");
     EXPECT_EQ(screen.Text(4, 8, 1), " ") << "the screen was cleared";
     EXPECT_TRUE(screen.Cell(12, 18).bold);
+  }
+}
+#endif
+
+// However a local run ends, what it wrote last ends its line: the sysop's
+// shell prompt starts a line of its own, also under a notice that stays on
+// the screen, and so does a run-time error's report.
+TEST_F(PostingRun, EveryLocalEndingLeavesTheConsoleAtALineStart) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    std::string keys;
+    int exitCode;
+    std::string last;  // what the output ends with
+    bool postedBefore = false;
+  } cases[] = {
+      {"posted", {}, "yHi!\r", 0, std::string(kLocalClosing) + kLocalEnd},
+      {"declined", {}, "n", 0, std::string(kLocalClosing) + kLocalEnd},
+      {"ESC", {}, "y\x1b", 0, "Shame on you!\x1b[0m\r\n"},
+      {"too short", {}, "ya\r", 0, "Shame on you!\x1b[0m\r\n"},
+      {"the keyboard gone at the question", {}, "", 0, "(y/n) :\x1b[24;51H\x1b[0m\r\n"},
+      {"Ctrl-C while typing", {}, "yab\x03", 255, ">ab\x1b[0m\r\n"},
+      {"turned away", {"/W60"}, "", 0, std::string(kLocalClosing) + kLocalEnd, true},
+      {"run-time error",
+       {"/G"},
+       "y",
+       2,
+       "(y/n) :\x1b[24;51H\x1b[0m\r\nRun-time error 2: file not found: Enter.ans\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir fresh;
+    WriteLocalConfig(fresh);
+    fresh.Write("scrivlet.ans", "WALL-SCREEN\r\n");
+    if (c.postedBefore) {
+      ASSERT_EQ(LocalIn(fresh, {}, "yMine\r").exitCode, 0);
+    }
+    auto run = LocalIn(fresh, c.options, c.keys);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_EQ(Tail(run.out, c.last.size()), c.last);
+  }
+}
+
+#ifdef SCRIV_HAVE_VTERM
+// On a terminal whose own colours are black on white (xterm's), every
+// screen of a local run stands on black: the wall's entries in their
+// colours (those that reset the attributes as well as those that keep
+// them), the questions, the entry screen, the notices. No cell shows the
+// terminal's own background, and no text is in its own colour on black.
+// The run's end leaves the terminal in its own colours.
+TEST_F(PostingRun, ScreensStandOnBlackOnAWhiteTerminal) {
+  using testing_support::VtermScreen;
+  struct Case {
+    const char* name;
+    std::string colours;  // the configuration's author and message colours
+    std::vector<std::string> options;
+    std::string keys;
+    const char* cutAt;  // the screen before this, or before the run's end
+    bool postedBefore = false;
+  } cases[] = {
+      {"the wall and its question", "14\r\n10", {}, "", nullptr},
+      {"the wall in colours 7 and 15", "7\r\n15", {}, "", nullptr},
+      {"the wall in colours that reset, /N", "1\r\n6", {"/N"}, "", nullptr},
+      {"the line being typed", "14\r\n10", {}, "yHi", nullptr},
+      {"the line being typed, /N", "14\r\n10", {"/N"}, "yHi", nullptr},
+      {"the anonymity question", "14\r\n10", {"/A"}, "yabc\r", nullptr},
+      {"the update notice", "14\r\n10", {}, "yHi!\r", kLocalClosing},
+      {"the reproach", "14\r\n10", {}, "y\x1b", nullptr},
+      {"the farewell", "14\r\n10", {}, "n", kLocalClosing},
+      {"the flood notice", "14\r\n10", {"/W60"}, "", kLocalClosing, true},
+  };
+  std::string wall;
+  for (int k = 1; k <= 9; ++k) wall += "Author " + std::to_string(k) + "\r\nMessage\r\n";
+  wall += "Author 10\r\nMessage\r\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir fresh;
+    fresh.Write("Scrivlet.cfg", "\r\n" + c.colours + "\r\n");
+    fresh.Write("Scrivlet.idx", wall);
+    if (c.postedBefore) {
+      ASSERT_EQ(LocalIn(fresh, {}, "yMine\r").exitCode, 0);
+    }
+    auto run = LocalIn(fresh, c.options, c.keys);
+    std::string shown = BeforeTheEnd(run.out);
+    if (c.cutAt) {
+      std::size_t cut = run.out.rfind(c.cutAt);
+      ASSERT_NE(cut, std::string::npos);
+      shown = run.out.substr(0, cut);
+    }
+    VtermScreen screen(testing_support::kBlackOnWhite);
+    screen.Feed(shown);
+    for (int row = 1; row <= 25; ++row) {
+      for (int col = 1; col <= 80; ++col) {
+        testing_support::ScreenCell cell = screen.Cell(row, col);
+        ASSERT_FALSE(cell.bgDefault) << "row " << row << ", column " << col;
+        if (cell.glyph != ' ') {
+          ASSERT_FALSE(cell.fgDefault) << "row " << row << ", column " << col;
+        }
+      }
+    }
+
+    VtermScreen after(testing_support::kBlackOnWhite);
+    after.Feed(run.out);
+    testing_support::ScreenCell pen = after.Pen();
+    EXPECT_TRUE(pen.fgDefault && pen.bgDefault && !pen.bold) << "the terminal's own colours";
+    if (c.cutAt) {
+      for (int row = 1; row <= 25; ++row) {
+        ASSERT_TRUE(after.Cell(row, 1).bgDefault && after.Cell(row, 80).bgDefault)
+            << "cleared in the terminal's own colours, row " << row;
+      }
+    }
   }
 }
 #endif
@@ -278,7 +405,7 @@ TEST_F(PostingRun, TheEchoStaysInTheField) {
     before.Feed(run.out.substr(0, echo));
     VtermScreen screen;
     screen.Feed(run.out.substr(0, echo));
-    for (char byte : run.out.substr(echo)) {
+    for (char byte : BeforeTheEnd(run.out).substr(echo)) {
       screen.Feed(std::string_view(&byte, 1));
       ASSERT_EQ(screen.CursorRow(), 4);
       ASSERT_GE(screen.CursorCol(), 9);

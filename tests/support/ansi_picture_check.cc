@@ -8,6 +8,7 @@ namespace {
 
 constexpr std::string_view kStart = "\x1b[?7h\x1b[40m\x1b[2J";
 constexpr std::string_view kEnd = "\x1b[0m";
+constexpr std::string_view kEndOnBlack = "\x1b[0;40m";
 
 struct Parsed {
   std::vector<int> numbers;
@@ -56,11 +57,16 @@ DosCheck CheckAnsiPicture(std::string_view bytes, bool cursorLeft) {
     if (check.error.empty()) check.error = message + " at byte " + std::to_string(at);
   };
   if (bytes.substr(0, kStart.size()) != kStart) fail("does not start with the fixed start", 0);
-  if (bytes.size() < kStart.size() + kEnd.size() ||
-      bytes.substr(bytes.size() - kEnd.size()) != kEnd) {
-    fail("does not end with ESC[0m", bytes.size());
+  auto endsWith = [&](std::string_view end) {
+    return bytes.size() >= kStart.size() + end.size() &&
+           bytes.substr(bytes.size() - end.size()) == end;
+  };
+  check.endsOnBlack = endsWith(kEndOnBlack);
+  if (!check.endsOnBlack && !endsWith(kEnd)) {
+    fail("does not end with ESC[0m or ESC[0;40m", bytes.size());
     return check;
   }
+  const std::string_view endSequence = check.endsOnBlack ? kEndOnBlack : kEnd;
   DosCell pen;  // the clear: black background, what came before not known
   pen.fg = -1;
   pen.bold = -1;
@@ -68,7 +74,7 @@ DosCheck CheckAnsiPicture(std::string_view bytes, bool cursorLeft) {
   int savedRow = 0, savedCol = 0;
   bool justWrapped = false;  // the last thing drawn was a glyph in column 80
   std::size_t i = kStart.size();
-  const std::size_t end = bytes.size() - kEnd.size();
+  const std::size_t end = bytes.size() - endSequence.size();
   while (i < end) {
     unsigned char c = static_cast<unsigned char>(bytes[i]);
     if (c != 0x1b) {

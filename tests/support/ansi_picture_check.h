@@ -3,8 +3,9 @@
 // first glyph, no jump right across column 80, nothing but a glyph, an
 // attribute setting or a placement right after a glyph in column 80 (where
 // a DOS console has wrapped already and a VT terminal has not), and the
-// attributes reset at the end. It also draws the screen as such a console
-// does (wrap at once after column 80), to compare with a VT emulator.
+// attributes reset at the end (the background left black, or not). It also
+// draws the screen as such a console does (wrap at once after column 80),
+// to compare with a VT emulator.
 #pragma once
 
 #include <array>
@@ -23,6 +24,9 @@ struct DosCheck {
   std::string error;  // empty when the bytes keep every rule
   std::array<DosCell, 25 * 80> cells{};
   int cursorRow = 0, cursorCol = 0;
+  // Ends with the attributes reset and the background black (ESC[0;40m),
+  // not with the reset alone (ESC[0m).
+  bool endsOnBlack = false;
   const DosCell& At(int row, int col) const { return cells[(row - 1) * 80 + col - 1]; }
 };
 

@@ -39,14 +39,31 @@ struct VtermScreen::Impl {
   VTerm* vt = nullptr;
   VTermScreen* screen = nullptr;
   VTermState* state = nullptr;
+  DefaultColours defaults;
 };
 
-VtermScreen::VtermScreen(int rows, int cols, bool utf8) : impl_(new Impl) {
+namespace {
+
+// Colour 0-7 as the terminal's own colour (xterm's black and white, or the
+// palette's).
+VTermColor Rgb(int colour) {
+  VTermColor c;
+  const uint8_t on = colour == 7 ? 0xff : 0xcd;
+  vterm_color_rgb(&c, (colour & 1) ? on : 0, (colour & 2) ? on : 0, (colour & 4) ? on : 0);
+  return c;
+}
+
+}  // namespace
+
+VtermScreen::VtermScreen(int rows, int cols, DefaultColours defaults, bool utf8) : impl_(new Impl) {
   impl_->vt = vterm_new(rows, cols);
   if (impl_->vt == nullptr) throw std::runtime_error("vterm_new failed");
   vterm_set_utf8(impl_->vt, utf8 ? 1 : 0);
   impl_->screen = vterm_obtain_screen(impl_->vt);
   impl_->state = vterm_obtain_state(impl_->vt);
+  impl_->defaults = defaults;
+  VTermColor fg = Rgb(defaults.fg), bg = Rgb(defaults.bg);
+  vterm_state_set_default_colors(impl_->state, &fg, &bg);
   vterm_screen_reset(impl_->screen, 1);
 }
 
@@ -73,11 +90,14 @@ void VtermScreen::FeedBytes(std::string_view bytes) {
   vterm_input_write(impl_->vt, bytes.data(), bytes.size());
 }
 
-static ScreenCell FromAttrs(const VTermColor& fg, const VTermColor& bg, bool bold) {
+static ScreenCell FromAttrs(const VTermColor& fg, const VTermColor& bg, bool bold,
+                            const DefaultColours& defaults) {
   ScreenCell out;
   out.bold = bold;
   out.fgDefault = VTERM_COLOR_IS_DEFAULT_FG(&fg);
   out.bgDefault = VTERM_COLOR_IS_DEFAULT_BG(&bg);
+  out.fg = defaults.fg;
+  out.bg = defaults.bg;
   if (!out.fgDefault && VTERM_COLOR_IS_INDEXED(&fg)) out.fg = fg.indexed.idx & 7;
   if (!out.bgDefault && VTERM_COLOR_IS_INDEXED(&bg)) out.bg = bg.indexed.idx & 7;
   return out;
@@ -87,7 +107,7 @@ ScreenCell VtermScreen::Cell(int row, int col) const {
   VTermPos pos{row - 1, col - 1};
   VTermScreenCell cell{};
   vterm_screen_get_cell(impl_->screen, pos, &cell);
-  ScreenCell out = FromAttrs(cell.fg, cell.bg, cell.attrs.bold);
+  ScreenCell out = FromAttrs(cell.fg, cell.bg, cell.attrs.bold, impl_->defaults);
   uint32_t ch = cell.chars[0];
   if (ch == 0) {
     out.glyph = ' ';
@@ -121,7 +141,7 @@ ScreenCell VtermScreen::Pen() const {
   vterm_state_get_penattr(impl_->state, VTERM_ATTR_FOREGROUND, &fg);
   vterm_state_get_penattr(impl_->state, VTERM_ATTR_BACKGROUND, &bg);
   vterm_state_get_penattr(impl_->state, VTERM_ATTR_BOLD, &bold);
-  return FromAttrs(fg.color, bg.color, bold.boolean != 0);
+  return FromAttrs(fg.color, bg.color, bold.boolean != 0, impl_->defaults);
 }
 
 }  // namespace testing_support

@@ -12,18 +12,26 @@ namespace testing_support {
 
 struct ScreenCell {
   uint8_t glyph = ' ';  // the code page 437 byte shown (' ' for an empty cell)
-  int fg = 7;           // foreground colour 0-7 (7 when the default)
-  int bg = 0;           // background colour 0-7 (0 when the default)
+  int fg = 7;           // foreground colour 0-7 (the terminal's own when the default)
+  int bg = 0;           // background colour 0-7 (the terminal's own when the default)
   bool bold = false;
   bool fgDefault = true;  // no foreground colour was set
   bool bgDefault = true;  // no background colour was set
 };
 
+// The colours a terminal shows where none was set, as colours 0-7.
+struct DefaultColours {
+  int fg = 7, bg = 0;  // a DOS console's: light grey on black
+};
+// xterm's own: black on white.
+inline constexpr DefaultColours kBlackOnWhite{0, 7};
+
 class VtermScreen {
  public:
   // A terminal of one byte per cell that takes 80 to 9F hex for C1
   // controls (Latin-1) when `utf8` is false; Feed and FeedUtf8 need UTF-8.
-  explicit VtermScreen(int rows = 25, int cols = 80, bool utf8 = true);
+  VtermScreen(int rows = 25, int cols = 80, DefaultColours defaults = {}, bool utf8 = true);
+  explicit VtermScreen(DefaultColours defaults) : VtermScreen(25, 80, defaults) {}
   ~VtermScreen();
   VtermScreen(const VtermScreen&) = delete;
   VtermScreen& operator=(const VtermScreen&) = delete;

@@ -84,15 +84,19 @@ Picture InputScreen(bool blue) {
 std::vector<pictures::FixedPicture> AnsiPictures() {
   // The cursor ends below each picture: the door asks its next question on
   // row 24 under the wall frame and on row 8 under the input screen. The
-  // layers are the cheapest drawing orders found for each picture.
+  // wall frame ends on black, for the entries whose colours keep the
+  // background (the input screen's prompt sets its own). The layers are the
+  // cheapest drawing orders found for each picture.
   std::vector<pictures::FixedPicture> pictures;
   pictures.push_back(
       {"WallFrame",
        WallFrame(false),
        {.endRow = 24,
-        .layers = {{kBrightYellow}, {kDarkGreyOnLightGrey}, {kBrightMagenta, kMagentaBand}}}});
-  pictures.push_back(
-      {"WallFrameNorm", WallFrame(true), {.endRow = 24, .layers = {{kDarkGreyOnLightGrey}}}});
+        .layers = {{kBrightYellow}, {kDarkGreyOnLightGrey}, {kBrightMagenta, kMagentaBand}},
+        .endOnBlack = true}});
+  pictures.push_back({"WallFrameNorm",
+                      WallFrame(true),
+                      {.endRow = 24, .layers = {{kDarkGreyOnLightGrey}}, .endOnBlack = true}});
   pictures.push_back({"InputScreen",
                       InputScreen(false),
                       {.endRow = 7,
