@@ -173,6 +173,14 @@ class PosixReadableFile final : public ReadableFile {
   Status Sync() override { return SyncFd(fd_, name_); }
   const std::string& name() const override { return name_; }
 
+  std::optional<FileVersion> Version() override {
+    struct stat info {};
+    if (fstat(fd_, &info) != 0) return std::nullopt;
+    auto ns = [](const timespec& t) { return int64_t{t.tv_sec} * 1000000000 + t.tv_nsec; };
+    return FileVersion{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
+                       static_cast<uint64_t>(info.st_size), ns(info.st_mtim), ns(info.st_ctim)};
+  }
+
  private:
   int fd_;
   std::string name_;

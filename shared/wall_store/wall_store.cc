@@ -22,18 +22,29 @@ using platform::WritableFile;
 // Fills the entries from the wall file `name`; a missing file leaves them
 // empty. A sysop takes postings off with an editor, which may leave LF line
 // ends: a lone LF ends a line too. `reader` keeps the file open for as long
-// as the caller keeps it.
-Status ReadEntries(Files& files, const std::string& name, std::array<WallEntry, kEntries>& entries,
-                   std::optional<text::TextReader>& reader) {
-  entries = {};
+// as the caller keeps it. With `keepUnchanged`, a file still at the version
+// the entries were read from is not read again: a line of megabytes costs
+// its reading once per run, and not under the lock.
+Status ReadEntries(Files& files, const std::string& name, WallStore& store,
+                   std::optional<text::TextReader>& reader, bool keepUnchanged = false) {
   Result<std::unique_ptr<ReadableFile>> opened = files.OpenOwnForReading(name);
-  if (!opened.ok())
+  if (!opened.ok()) {
+    store.entries = {};
+    store.version.reset();
     return platform::IsMissingFile(opened.status()) ? Status::Ok() : opened.status();
-  reader.emplace(std::move(*opened), name, text::TextReader::LineEnds::kCrOrLf);
-  for (std::size_t k = 0; k < kEntries && !reader->AtEnd(); ++k) {
-    entries[k].author = reader->ReadLine();
-    entries[k].message = reader->ReadLine();
   }
+  // Taken before the reading: a write that the reading may half see comes
+  // after it, and so gives the file another version.
+  std::optional<platform::FileVersion> version = (*opened)->Version();
+  reader.emplace(std::move(*opened), name, text::TextReader::LineEnds::kCrOrLf);
+  if (keepUnchanged && version && version == store.version) return Status::Ok();
+  store.entries = {};
+  store.version.reset();
+  for (std::size_t k = 0; k < kEntries && !reader->AtEnd(); ++k) {
+    store.entries[k].author = reader->ReadLine();
+    store.entries[k].message = reader->ReadLine();
+  }
+  if (reader->status().ok()) store.version = version;
   return reader->status();
 }
 
@@ -167,7 +178,7 @@ Status LoadWall(Files& files, WallStore& store) {
     if (lock.ok()) (void)CompleteInterruptedSave(files, **lock);
   }
   std::optional<text::TextReader> reader;
-  return ReadEntries(files, kWallFileName, store.entries, reader);
+  return ReadEntries(files, kWallFileName, store, reader);
 }
 
 Status SaveWallAndLog(Files& files, platform::Clock& clock, WallStore& store,
@@ -204,8 +215,10 @@ Status SaveWallChange(Files& files, JournalKind kind, WallStore& store, const Wa
   std::unique_ptr<WritableFile> journalFile;
   SCRIV_ASSIGN(auto lock, files.LockFolderOf(kWallFileName));
   SCRIV_TRY(CompleteInterruptedSave(files, *lock));
-  // Another node may have posted since this run loaded the wall.
-  SCRIV_TRY(ReadEntries(files, wallName, store.entries, oldWall));
+  // Another node may have posted since this run loaded the wall: unless the
+  // file is still as it was loaded, it is read again.
+  SCRIV_TRY(ReadEntries(files, wallName, store, oldWall, true));
+  store.version.reset();  // the entries are to change
   SCRIV_ASSIGN(journal.record, change(store.entries));
   for (const WallEntry& each : store.entries) AddEntry(journal.wall, each);
 
