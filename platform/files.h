@@ -159,6 +159,9 @@ class Files {
   // folder is the cause (the current folder by its full path). A frozen
   // folder or file is refused for root too.
   virtual Status CheckWritable(const std::string& path) = 0;
+  // CheckWritable for one of the programs' own working files, taken by its
+  // exact name as CreateNew takes it: no file in another case is looked for.
+  virtual Status CheckWritableAsNamed(const std::string& path) { return CheckWritable(path); }
 };
 
 // Forwards every operation to another ReadableFile, which it owns. A test

@@ -141,26 +141,30 @@ Status PutWall(platform::ReplacementFile& wall, const SaveJournal& journal) {
 }
 
 // Completes the save whose journal is left, if any, and removes what
-// replacements of the wall that never ended left. Under the folder's lock.
+// replacements of the wall that never ended left. A save makes its new
+// wall file only while its journal is there, so without a journal there is
+// nothing to look for. Under the folder's lock.
 Status CompleteInterruptedSave(Files& files, FileLock& lock) {
   SCRIV_ASSIGN(std::unique_ptr<ReadableFile> file, files.OpenIfThere(kJournalFileName));
-  if (file) {
-    SCRIV_ASSIGN(std::string bytes, ReadPart(*file, 0, kJournalLimit + 1));
-    if (std::optional<SaveJournal> journal = DecodeJournal(bytes)) {
-      // The save may have been killed before it synced the journal: it is
-      // made durable before the log or the wall change, as that save would
-      // have.
-      SCRIV_TRY(file->Sync());
-      SCRIV_TRY(lock.SyncFolder());
-      SCRIV_ASSIGN(auto wall, files.Replace(kWallFileName));
-      SCRIV_ASSIGN(auto log, files.OpenForAppending(RecordFileOf(journal->kind)));
-      SCRIV_TRY(PutRecordInLog(files, *journal, *log));
-      SCRIV_TRY(PutWall(*wall, *journal));
-    }
-    // A journal that is not whole was cut off before its save began.
-    SCRIV_TRY(files.Remove(kJournalFileName));
+  if (!file) return Status::Ok();
+  SCRIV_ASSIGN(std::string bytes, ReadPart(*file, 0, kJournalLimit + 1));
+  if (std::optional<SaveJournal> journal = DecodeJournal(bytes)) {
+    // The save may have been killed before it synced the journal: it is
+    // made durable before the log or the wall change, as that save would
+    // have.
+    SCRIV_TRY(file->Sync());
+    SCRIV_TRY(lock.SyncFolder());
+    SCRIV_ASSIGN(auto wall, files.Replace(kWallFileName));
+    SCRIV_ASSIGN(auto log, files.OpenForAppending(RecordFileOf(journal->kind)));
+    SCRIV_TRY(PutRecordInLog(files, *journal, *log));
+    SCRIV_TRY(PutWall(*wall, *journal));
   }
-  return files.RemoveLeftovers(kWallFileName);
+  // The leftovers go for good before the journal does, which is all that
+  // tells a later run to look for them. A journal that is not whole was cut
+  // off before its save began.
+  SCRIV_TRY(files.RemoveLeftovers(kWallFileName));
+  SCRIV_TRY(lock.SyncFolder());
+  return files.Remove(kJournalFileName);
 }
 
 }  // namespace
@@ -222,10 +226,9 @@ Status SaveWallChange(Files& files, JournalKind kind, WallStore& store, const Wa
   SCRIV_ASSIGN(journal.record, change(store.entries));
   for (const WallEntry& each : store.entries) AddEntry(journal.wall, each);
 
-  // Both files are opened before anything changes, so that one that cannot
-  // be written (frozen read-only, or no regular file) stops the save with
-  // the wall and the log as they were.
-  SCRIV_ASSIGN(auto wall, files.Replace(wallName));
+  // The log is opened before anything changes, so that one that cannot be
+  // written (frozen read-only, or no regular file) stops the save with the
+  // wall and the log as they were.
   const std::optional<std::string> logName = files.Find(recordFile);
   SCRIV_ASSIGN(auto log, files.OpenForAppending(logName.value_or(recordFile)));
   SCRIV_ASSIGN(journal.logSize, log->Size());
@@ -236,13 +239,29 @@ Status SaveWallChange(Files& files, JournalKind kind, WallStore& store, const Wa
   // removed. The removal itself need not be: a journal that comes back
   // after a power loss is the last save's (every save completes any journal
   // before it writes its own), and completing it again changes nothing.
+  // The new wall file is made only once the journal is there, and gone
+  // before it is removed: a run killed with one left leaves its journal
+  // too, and only then need the folder be searched for it.
+  std::unique_ptr<platform::ReplacementFile> wall;
   Status saved = WriteJournal(files, *lock, journal, journalFile);
+  if (saved.ok()) {
+    // A wall that cannot be replaced stops the save here, before the log
+    // changed; the journal goes again below.
+    Result<std::unique_ptr<platform::ReplacementFile>> replacement = files.Replace(wallName);
+    saved = replacement.status();
+    if (replacement.ok()) wall = std::move(*replacement);
+  }
   if (saved.ok()) saved = AppendRecord(*log, journal.record);
   if (saved.ok()) saved = PutWall(*wall, journal);
   if (!saved.ok()) {
     // Undo the record (or the log this save made), then the journal; a log
     // that cannot be put back keeps the journal, and the next save
     // completes this one instead.
+    if (wall) {
+      // Its removal is made durable before the journal's, as above.
+      wall.reset();
+      (void)lock->SyncFolder();
+    }
     Status undone = logName ? log->Truncate(journal.logSize) : files.Remove(recordFile);
     if (undone.ok() && logName) undone = log->Sync();
     if (undone.ok()) (void)files.Remove(kJournalFileName);
