@@ -22,9 +22,9 @@ import os, re, shutil, statistics, subprocess, sys, tempfile, time
 sys.dont_write_bytecode = True  # no __pycache__ left in bench/
 import door_folder
 
-tools, runs = sys.argv[1], int(sys.argv[2])
+tools, runs = os.path.abspath(sys.argv[1]), int(sys.argv[2])
 given = sys.argv[3:]
-SETS = [tuple(given[i:i + 3]) for i in range(0, len(given), 3)]
+SETS = [(given[i], os.path.abspath(given[i + 1])) for i in range(0, len(given), 3)]
 BARE_SAVE = os.path.join(tools, "bare_save")
 READ_LOOP = os.path.join(tools, "read_loop")
 STRACE = shutil.which("strace")
@@ -103,13 +103,21 @@ def row(name, label, door_times, bare_name, bare_times, extra=""):
         name, label, spread(door_times), bare_name, spread(bare_times), d / b, extra))
 
 
+def put_wall(source, target):
+    """Copies the wall in place, synced: its writeback is not left for the
+    door's syncs to wait on."""
+    shutil.copyfile(source, target)
+    with open(target, "rb+") as f:
+        os.fsync(f.fileno())
+
+
 def long_line_rows(root, label, door):
     wall = os.path.join(root, "long.idx")
     with open(wall, "wb") as f:
         f.write(b"x" * LONG_LINE + b"\r\n" + SMALL_WALL[len(b"author 0\r\n"):])
     folder = door_folder.new_folder(root, prefix="long-", log=b"an old record\r\n")
     target = os.path.join(folder, "Scrivlet.idx")
-    shutil.copyfile(wall, target)
+    put_wall(wall, target)
     declines, posts, loops, held = [], [], [], []
     for _ in range(runs):
         loops.append(timed([READ_LOOP, target], folder))
@@ -120,15 +128,15 @@ def long_line_rows(root, label, door):
     row("long first line: decline", label, declines, "read_loop", loops, extra)
     loops = []
     for _ in range(runs):
-        shutil.copyfile(wall, target)  # a post leaves the line cut at 255 bytes
+        put_wall(wall, target)  # a post leaves the line cut at 255 bytes
         loops.append(timed([READ_LOOP, target], folder))
         posts.append(door_ms(door, folder, b"yHello there\r"))
         if STRACE:
-            shutil.copyfile(wall, target)
+            put_wall(wall, target)
             held.append(lock_held_ms(door, folder, b"yHello there\r"))
     extra = ""
     if STRACE:
-        shutil.copyfile(wall, target)
+        put_wall(wall, target)
         extra = "reads %d; lock held %.1f ms" % (
             counts(door, folder, b"yHello there\r")[0],
             statistics.median([h for h in held if h is not None]))
@@ -161,9 +169,9 @@ def main():
         print("\n%-34s %-4s %-24s %-10s %-22s %6s" % (
             "wall and folder (ms, median (min-max))", "", "door beyond waits", "bare",
             "bare run", "ratio"))
-        for label, door, _ in SETS:
+        for label, door in SETS:
             long_line_rows(root, label, door)
-        for label, door, _ in SETS:
+        for label, door in SETS:
             crowded_rows(root, label, door)
     finally:
         shutil.rmtree(root)
