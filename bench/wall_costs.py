@@ -4,7 +4,9 @@ each beside a bare C program of the same run and the ratio:
 
   - a wall whose first line is 100 MB: a local decline and a local post,
     each the time beyond the fixed waits, and the time the post held the
-    folder lock; beside read_loop, the file read in 4 KB reads with memchr;
+    folder lock; beside read_loop, the file read in 4 KB reads with memchr
+    (and, for the post, what removing a cached copy of the file takes: the
+    kernel's freeing of the pages the replaced wall held);
   - a local post in a door folder holding 0, 10k and 100k other files:
     the time beyond the fixed waits; beside bare_save in the same folder.
 
@@ -126,8 +128,16 @@ def long_line_rows(root, label, door):
     if STRACE:
         extra = "reads %d" % counts(door, folder, b"n")[0]
     row("long first line: decline", label, declines, "read_loop", loops, extra)
-    loops = []
+    loops, frees = [], []
+    spare = os.path.join(root, "spare.idx")
     for _ in range(runs):
+        # What the kernel takes to free a replaced wall's cached pages, which
+        # the post pays at the old wall's last close: a cached copy removed.
+        put_wall(wall, spare)
+        timed([READ_LOOP, spare], folder)
+        start = time.monotonic()
+        os.remove(spare)
+        frees.append((time.monotonic() - start) * 1000)
         put_wall(wall, target)  # a post leaves the line cut at 255 bytes
         loops.append(timed([READ_LOOP, target], folder))
         posts.append(door_ms(door, folder, b"yHello there\r"))
@@ -140,6 +150,7 @@ def long_line_rows(root, label, door):
         extra = "reads %d; lock held %.1f ms" % (
             counts(door, folder, b"yHello there\r")[0],
             statistics.median([h for h in held if h is not None]))
+    extra += "%sfreeing a cached copy %.1f ms" % ("; " if extra else "", statistics.median(frees))
     row("long first line: post", label, posts, "read_loop", loops, extra)
     shutil.rmtree(folder)
     os.remove(wall)
