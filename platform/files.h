@@ -36,6 +36,22 @@
 
 namespace platform {
 
+// One state of a file as the file system tells it, without reading it:
+// which file it is (device and inode), its size and when its data and its
+// inode last changed. Replacing the file (a rename over it), writing to it
+// or truncating it gives another version. The times are the file system's,
+// which may step only every few milliseconds: two same-sized writes within
+// one such step may leave one version.
+struct FileVersion {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  uint64_t size = 0;
+  int64_t modifiedNs = 0;
+  int64_t changedNs = 0;
+
+  friend bool operator==(const FileVersion&, const FileVersion&) = default;
+};
+
 class ReadableFile {
  public:
   virtual ~ReadableFile() = default;
@@ -49,6 +65,9 @@ class ReadableFile {
   virtual Status Sync() = 0;
   // The name the file was opened under, as it stands in its folder.
   virtual const std::string& name() const = 0;
+  // The open file's version now; nullopt where it cannot be told, and then
+  // only reading the file again tells what it holds.
+  virtual std::optional<FileVersion> Version() { return std::nullopt; }
 };
 
 class WritableFile {
@@ -140,6 +159,9 @@ class Files {
   // folder is the cause (the current folder by its full path). A frozen
   // folder or file is refused for root too.
   virtual Status CheckWritable(const std::string& path) = 0;
+  // CheckWritable for one of the programs' own working files, taken by its
+  // exact name as CreateNew takes it: no file in another case is looked for.
+  virtual Status CheckWritableAsNamed(const std::string& path) { return CheckWritable(path); }
 };
 
 // Forwards every operation to another ReadableFile, which it owns. A test
@@ -158,6 +180,7 @@ class ReadableFileWrapper : public ReadableFile {
   Result<uint64_t> Size() override { return target_->Size(); }
   Status Sync() override { return target_->Sync(); }
   const std::string& name() const override { return target_->name(); }
+  std::optional<FileVersion> Version() override { return target_->Version(); }
 
  private:
   std::unique_ptr<ReadableFile> target_;

@@ -7,10 +7,10 @@
 namespace wall {
 
 platform::Status CheckPostingNeeds(platform::Files& files, bool censorOn) {
-  // The names a save writes, each as SaveWallAndLog reaches it.
-  for (const char* name : {kWallFileName, kLogFileName, kJournalFileName}) {
-    SCRIV_TRY(files.CheckWritable(name));
-  }
+  // The names a save writes, each as SaveWallAndLog reaches it: the journal
+  // by its exact name only.
+  for (const char* name : {kWallFileName, kLogFileName}) SCRIV_TRY(files.CheckWritable(name));
+  SCRIV_TRY(files.CheckWritableAsNamed(kJournalFileName));
   if (censorOn) SCRIV_TRY(ReadBadWords(files).status());
   return platform::Status::Ok();
 }

@@ -173,6 +173,14 @@ class PosixReadableFile final : public ReadableFile {
   Status Sync() override { return SyncFd(fd_, name_); }
   const std::string& name() const override { return name_; }
 
+  std::optional<FileVersion> Version() override {
+    struct stat info {};
+    if (fstat(fd_, &info) != 0) return std::nullopt;
+    auto ns = [](const timespec& t) { return int64_t{t.tv_sec} * 1000000000 + t.tv_nsec; };
+    return FileVersion{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
+                       static_cast<uint64_t>(info.st_size), ns(info.st_mtim), ns(info.st_ctim)};
+  }
+
  private:
   int fd_;
   std::string name_;
@@ -389,7 +397,14 @@ class PosixFiles final : public Files {
     return std::unique_ptr<FileLock>(new PosixFileLock(fd, path));
   }
 
-  Status CheckWritable(const std::string& path) override {
+  Status CheckWritable(const std::string& path) override { return CheckWritableIn(path, true); }
+
+  Status CheckWritableAsNamed(const std::string& path) override {
+    return CheckWritableIn(path, false);
+  }
+
+ private:
+  Status CheckWritableIn(const std::string& path, bool anyCase) {
     // The folder: searched for names, locked (opened for reading), and
     // given the new files of a save. access(2) passes root, so the frozen
     // mark is asked for apart.
@@ -406,8 +421,9 @@ class PosixFiles final : public Files {
       err = errno;
     }
     if (err != 0) return ErrnoStatus(err, Operation::kWrite, FolderName(parts));
-    std::string name;
-    if (AnyCase(path, name, [&st](const std::string& n) { return lstat(n.c_str(), &st); }) != 0) {
+    std::string name = path;
+    auto look = [&st](const std::string& n) { return lstat(n.c_str(), &st); };
+    if ((anyCase ? AnyCase(path, name, look) : look(path)) != 0) {
       return errno == ENOENT ? Status::Ok() : ErrnoStatus(errno, Operation::kWrite, name);
     }
     if (!S_ISREG(st.st_mode) || !Writable(name, st)) {
@@ -416,7 +432,6 @@ class PosixFiles final : public Files {
     return Status::Ok();
   }
 
- private:
   Result<std::unique_ptr<ReadableFile>> OpenReadable(const std::string& path, int flags) {
     std::string name;
     int fd = OpenRegularAnyCase(path, flags, name);

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -295,6 +296,68 @@ TEST_F(PosixFilesTest, CheckWritableSaysWhatAWriteWouldMeet) {
     }
     EXPECT_EQ(d.Names(), before);
   }
+}
+
+// A working file is made only under its exact name, so only that name is
+// checked: what the folder holds in another case is no obstacle, and
+// looking for it would read the whole folder.
+TEST_F(PosixFilesTest, CheckWritableAsNamedLooksAtTheExactNameOnly) {
+  struct Case {
+    const char* name;
+    std::function<void(TempDir&)> setUp;
+    int anyCase;  // CheckWritable's error
+    int asNamed;  // CheckWritableAsNamed's
+  } cases[] = {
+      {"nothing of the name", [](TempDir&) {}, 0, 0},
+      {"a folder of the name in another case",
+       [](TempDir& d) { std::filesystem::create_directory(d / ".SCRIVLET.SAVE"); }, 5, 0},
+      {"a folder of the exact name",
+       [](TempDir& d) { std::filesystem::create_directory(d / ".Scrivlet.save"); }, 5, 5},
+      {"a link of the exact name",
+       [](TempDir& d) { symlink("nowhere", (d / ".Scrivlet.save").c_str()); }, 5, 5},
+      {"a frozen folder", [](TempDir& d) { chmod(d.path().c_str(), 0555); }, 5, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir d;
+    c.setUp(d);
+    Status anyCase = files->CheckWritable(d / ".Scrivlet.save");
+    Status asNamed = files->CheckWritableAsNamed(d / ".Scrivlet.save");
+    chmod(d.path().c_str(), 0755);
+    EXPECT_EQ(anyCase.ok() ? 0 : ToInt(anyCase.ending().error), c.anyCase);
+    EXPECT_EQ(asNamed.ok() ? 0 : ToInt(asNamed.ending().error), c.asNamed);
+  }
+}
+
+// A file's version changes with every change of what it holds, and only
+// then: a rename over it, or a write in place of the same size.
+TEST_F(PosixFilesTest, VersionTellsAChangedFileFromAnUnchangedOne) {
+  dir.Write("Scrivlet.idx", "first\r\n");
+  auto version = [this] {
+    auto file = files->OpenForReading(dir / "Scrivlet.idx");
+    EXPECT_TRUE(file.ok());
+    return file.ok() ? (*file)->Version() : std::nullopt;
+  };
+  const std::optional<FileVersion> first = version();
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(version(), first);  // read again, opened again: the same
+
+  // The file system's clock may step only every few milliseconds.
+  usleep(20 * 1000);
+  {
+    int fd = open((dir / "Scrivlet.idx").c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "FIRST", 5), 5);
+    close(fd);
+  }
+  const std::optional<FileVersion> edited = version();
+  EXPECT_NE(edited, first);
+  EXPECT_EQ(edited->size, first->size);
+
+  usleep(20 * 1000);
+  dir.Write("new", "first\r\n");
+  ASSERT_EQ(rename((dir / "new").c_str(), (dir / "Scrivlet.idx").c_str()), 0);
+  EXPECT_NE(version(), edited);
 }
 
 // The current folder is named by its full path: "." says nothing to a sysop.

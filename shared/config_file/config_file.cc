@@ -40,14 +40,18 @@ std::string HostPath(const LineString& dosPath) {
 }
 
 platform::Result<std::optional<Configuration>> ReadConfiguration(platform::Files& files) {
-  if (!files.Find(kTestedName)) return std::optional<Configuration>();
+  // The three names are one file. It is looked for first under the name the
+  // tool gives it, which a folder holds as a rule: found so, it costs one
+  // look and no search of the folder.
+  std::optional<std::string> found = files.Find(kWrittenName);
+  if (!found) return std::optional<Configuration>();
   SCRIV_ASSIGN(text::TextReader reader,
-               text::TextReader::Open(files, kOpenedName, text::TextReader::LineEnds::kCrOrLf));
+               text::TextReader::Open(files, *found, text::TextReader::LineEnds::kCrOrLf));
   return ReadLines(reader);
 }
 
 platform::Result<std::optional<Configuration>> ReadConfigurationToReplace(platform::Files& files) {
-  std::optional<std::string> found = files.Find(kTestedName);
+  std::optional<std::string> found = files.Find(kWrittenName);
   if (!found) return std::optional<Configuration>();
   SCRIV_ASSIGN(std::unique_ptr<platform::ReadableFile> file, files.OpenOwnForReading(*found));
   const std::string name = file->name();

@@ -17,9 +17,9 @@ namespace config_file {
 
 using text::LineString;
 
-inline constexpr char kWrittenName[] = "Scrivlet.cfg";  // as the tool creates it
-inline constexpr char kTestedName[] = "scrivlet.cfg";   // as the door looks for it
-inline constexpr char kOpenedName[] = "ScrivLet.CFG";   // as the door opens it
+// As the tool creates it; the door reads it under any case ("scrivlet.cfg",
+// "ScrivLet.CFG" are the same file), looking under this name first.
+inline constexpr char kWrittenName[] = "Scrivlet.cfg";
 
 struct Configuration {
   LineString doorSysDir;

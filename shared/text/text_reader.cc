@@ -1,5 +1,6 @@
 #include "shared/text/text_reader.h"
 
+#include <cstring>
 #include <utility>
 
 #include "platform/control_bytes.h"
@@ -65,17 +66,41 @@ bool TextReader::TakeLineEnd() {
   return false;
 }
 
+std::size_t TextReader::RunInBuffer() const {
+  const char* start = buffer_ + position_;
+  std::size_t run = filled_ - position_;
+  // Each search stops where an earlier one found its byte.
+  auto cut = [&](char stop) {
+    if (const void* found = std::memchr(start, stop, run)) {
+      run = static_cast<std::size_t>(static_cast<const char*>(found) - start);
+    }
+  };
+  cut(static_cast<char>(kCr));
+  if (ends_ == LineEnds::kCrOrLf) cut(static_cast<char>(kLf));
+  cut(static_cast<char>(kCtrlZ));
+  return run;
+}
+
+template <typename Take>
+void TextReader::PassLine(Take take) {
+  // Peek fills the buffer when it is used up and stops at the file's end.
+  while (Peek() != kEnd && !TakeLineEnd()) {
+    std::size_t run = RunInBuffer();
+    take(std::string_view(buffer_ + position_, run));
+    position_ += run;
+  }
+}
+
 LineString TextReader::ReadLine() {
   LineString line;
-  while (Peek() != kEnd && !TakeLineEnd()) {
-    if (line.size() < LineString::kCapacity) line.Append(static_cast<char>(Peek()));
-    Advance();
-  }
+  PassLine([&line](std::string_view run) {
+    if (line.size() < LineString::kCapacity) line.Append(run);
+  });
   return line;
 }
 
 void TextReader::SkipLine() {
-  while (Peek() != kEnd && !TakeLineEnd()) Advance();
+  PassLine([](std::string_view) {});
 }
 
 int16_t TextReader::ReadNumber() {

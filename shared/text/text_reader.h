@@ -49,6 +49,14 @@ class TextReader {
   void Advance() { ++position_; }
   // Consumes the line end that `Peek()` shows, if it is one.
   bool TakeLineEnd();
+  // Moves through the rest of the current line and its end, handing the
+  // line's bytes to `take` a buffer's run at a time: a line of megabytes
+  // costs its reads and a memchr, not a call per byte.
+  template <typename Take>
+  void PassLine(Take take);
+  // How many bytes from `position_` on belong to the line: up to the first
+  // byte that ends it (a line end or Ctrl-Z) or the end of the buffer.
+  std::size_t RunInBuffer() const;
 
   std::unique_ptr<platform::ReadableFile> file_;
   std::string name_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/fake/fake_platform.h"
@@ -79,6 +80,100 @@ TEST(TextReader, LoneLfEndsLinesWhenAsked) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(AllLines(ReaderOf(c.contents, TextReader::LineEnds::kCrOrLf)), c.lines);
   }
+}
+
+// Reads that give at most `most` bytes each, as a pipe or a slow disk may:
+// the reader's buffer then ends anywhere in a line.
+class ShortReads final : public platform::ReadableFileWrapper {
+ public:
+  ShortReads(std::unique_ptr<platform::ReadableFile> file, std::size_t most)
+      : ReadableFileWrapper(std::move(file)), most_(most) {}
+  platform::Result<std::size_t> Read(char* buffer, std::size_t n) override {
+    return target().Read(buffer, std::min(n, most_));
+  }
+
+ private:
+  std::size_t most_;
+};
+
+// Lines longer than the reader's 4 KB buffer, and line ends on either side
+// of a buffer's edge: the first 255 bytes are kept whole and in order, the
+// rest of the line is skipped up to its end and no further.
+TEST(TextReader, LongLinesAndLineEndsAtBufferEdges) {
+  using Ends = TextReader::LineEnds;
+  std::string letters;  // bytes that show a part read twice or out of order
+  for (int i = 0; i < 300; ++i) letters += static_cast<char>('a' + i % 26);
+  const std::string a255(255, 'a');
+  struct Case {
+    const char* name;
+    std::string contents;
+    Ends ends;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"CR the buffer's last byte, its LF the next's first",
+       std::string(4095, 'a') + "\r\nnext",
+       Ends::kCr,
+       {a255, "next"}},
+      {"CR LF the buffer's last two bytes",
+       std::string(4094, 'a') + "\r\nnext",
+       Ends::kCr,
+       {a255, "next"}},
+      {"line end the next buffer's first byte",
+       std::string(4096, 'a') + "\r\nnext",
+       Ends::kCr,
+       {a255, "next"}},
+      {"lone LF the buffer's last byte",
+       std::string(4095, 'a') + "\nnext",
+       Ends::kCrOrLf,
+       {a255, "next"}},
+      {"lone LF kept in the line under CR alone",
+       std::string(4095, 'a') + "\nnext\r",
+       Ends::kCr,
+       {a255}},
+      {"Ctrl-Z the third buffer's first byte",
+       std::string(8192, 'a') + "\x1a" + "more\r\n",
+       Ends::kCr,
+       {a255}},
+      {"Ctrl-Z after a CR at the edge",
+       std::string(4095, 'a') + "\r\x1a\nnext",
+       Ends::kCrOrLf,
+       {a255}},
+      {"a line's kept part across the edge",
+       std::string(3999, 'p') + "\r\n" + letters + "\r\n",
+       Ends::kCr,
+       {std::string(255, 'p'), letters.substr(0, 255)}},
+      {"255 and 256 bytes",
+       std::string(255, 'x') + "\r\n" + std::string(256, 'y') + "\r\n",
+       Ends::kCr,
+       {std::string(255, 'x'), std::string(255, 'y')}},
+      {"a 100 KB line, then short lines",
+       std::string(100000, 'q') + "\r\nb\rc\n",
+       Ends::kCrOrLf,
+       {std::string(255, 'q'), "b", "c"}},
+      {"a 100 KB last line without an end",
+       "first\n" + std::string(100000, 'q'),
+       Ends::kCrOrLf,
+       {"first", std::string(255, 'q')}},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t most : {std::size_t{4096}, std::size_t{7}, std::size_t{1}}) {
+      SCOPED_TRACE(std::string(c.name) + ", reads of " + std::to_string(most));
+      platform::fake::MemFiles files;
+      files.Put("f.txt", c.contents);
+      auto file = files.OpenForReading("f.txt");
+      ASSERT_TRUE(file.ok());
+      TextReader reader(std::make_unique<ShortReads>(std::move(*file), most), "f.txt", c.ends);
+      EXPECT_EQ(AllLines(std::move(reader)), c.lines);
+    }
+  }
+}
+
+TEST(TextReader, SkipLinePassesALongLineAcrossBuffers) {
+  TextReader reader = ReaderOf("7 " + std::string(10000, 'z') + "\r\n8\r\n");
+  EXPECT_EQ(reader.ReadNumber(), 7);
+  reader.SkipLine();
+  EXPECT_EQ(reader.ReadNumber(), 8);
+  EXPECT_TRUE(reader.status().ok());
 }
 
 TEST(TextReader, ReadAtTheEndGivesAnEmptyLine) {

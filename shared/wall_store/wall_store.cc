@@ -22,18 +22,29 @@ using platform::WritableFile;
 // Fills the entries from the wall file `name`; a missing file leaves them
 // empty. A sysop takes postings off with an editor, which may leave LF line
 // ends: a lone LF ends a line too. `reader` keeps the file open for as long
-// as the caller keeps it.
-Status ReadEntries(Files& files, const std::string& name, std::array<WallEntry, kEntries>& entries,
-                   std::optional<text::TextReader>& reader) {
-  entries = {};
+// as the caller keeps it. With `keepUnchanged`, a file still at the version
+// the entries were read from is not read again: a line of megabytes costs
+// its reading once per run, and not under the lock.
+Status ReadEntries(Files& files, const std::string& name, WallStore& store,
+                   std::optional<text::TextReader>& reader, bool keepUnchanged = false) {
   Result<std::unique_ptr<ReadableFile>> opened = files.OpenOwnForReading(name);
-  if (!opened.ok())
+  if (!opened.ok()) {
+    store.entries = {};
+    store.version.reset();
     return platform::IsMissingFile(opened.status()) ? Status::Ok() : opened.status();
-  reader.emplace(std::move(*opened), name, text::TextReader::LineEnds::kCrOrLf);
-  for (std::size_t k = 0; k < kEntries && !reader->AtEnd(); ++k) {
-    entries[k].author = reader->ReadLine();
-    entries[k].message = reader->ReadLine();
   }
+  // Taken before the reading: a write that the reading may half see comes
+  // after it, and so gives the file another version.
+  std::optional<platform::FileVersion> version = (*opened)->Version();
+  reader.emplace(std::move(*opened), name, text::TextReader::LineEnds::kCrOrLf);
+  if (keepUnchanged && version && version == store.version) return Status::Ok();
+  store.entries = {};
+  store.version.reset();
+  for (std::size_t k = 0; k < kEntries && !reader->AtEnd(); ++k) {
+    store.entries[k].author = reader->ReadLine();
+    store.entries[k].message = reader->ReadLine();
+  }
+  if (reader->status().ok()) store.version = version;
   return reader->status();
 }
 
@@ -130,26 +141,30 @@ Status PutWall(platform::ReplacementFile& wall, const SaveJournal& journal) {
 }
 
 // Completes the save whose journal is left, if any, and removes what
-// replacements of the wall that never ended left. Under the folder's lock.
+// replacements of the wall that never ended left. A save makes its new
+// wall file only while its journal is there, so without a journal there is
+// nothing to look for. Under the folder's lock.
 Status CompleteInterruptedSave(Files& files, FileLock& lock) {
   SCRIV_ASSIGN(std::unique_ptr<ReadableFile> file, files.OpenIfThere(kJournalFileName));
-  if (file) {
-    SCRIV_ASSIGN(std::string bytes, ReadPart(*file, 0, kJournalLimit + 1));
-    if (std::optional<SaveJournal> journal = DecodeJournal(bytes)) {
-      // The save may have been killed before it synced the journal: it is
-      // made durable before the log or the wall change, as that save would
-      // have.
-      SCRIV_TRY(file->Sync());
-      SCRIV_TRY(lock.SyncFolder());
-      SCRIV_ASSIGN(auto wall, files.Replace(kWallFileName));
-      SCRIV_ASSIGN(auto log, files.OpenForAppending(RecordFileOf(journal->kind)));
-      SCRIV_TRY(PutRecordInLog(files, *journal, *log));
-      SCRIV_TRY(PutWall(*wall, *journal));
-    }
-    // A journal that is not whole was cut off before its save began.
-    SCRIV_TRY(files.Remove(kJournalFileName));
+  if (!file) return Status::Ok();
+  SCRIV_ASSIGN(std::string bytes, ReadPart(*file, 0, kJournalLimit + 1));
+  if (std::optional<SaveJournal> journal = DecodeJournal(bytes)) {
+    // The save may have been killed before it synced the journal: it is
+    // made durable before the log or the wall change, as that save would
+    // have.
+    SCRIV_TRY(file->Sync());
+    SCRIV_TRY(lock.SyncFolder());
+    SCRIV_ASSIGN(auto wall, files.Replace(kWallFileName));
+    SCRIV_ASSIGN(auto log, files.OpenForAppending(RecordFileOf(journal->kind)));
+    SCRIV_TRY(PutRecordInLog(files, *journal, *log));
+    SCRIV_TRY(PutWall(*wall, *journal));
   }
-  return files.RemoveLeftovers(kWallFileName);
+  // The leftovers go for good before the journal does, which is all that
+  // tells a later run to look for them. A journal that is not whole was cut
+  // off before its save began.
+  SCRIV_TRY(files.RemoveLeftovers(kWallFileName));
+  SCRIV_TRY(lock.SyncFolder());
+  return files.Remove(kJournalFileName);
 }
 
 }  // namespace
@@ -167,7 +182,7 @@ Status LoadWall(Files& files, WallStore& store) {
     if (lock.ok()) (void)CompleteInterruptedSave(files, **lock);
   }
   std::optional<text::TextReader> reader;
-  return ReadEntries(files, kWallFileName, store.entries, reader);
+  return ReadEntries(files, kWallFileName, store, reader);
 }
 
 Status SaveWallAndLog(Files& files, platform::Clock& clock, WallStore& store,
@@ -204,15 +219,16 @@ Status SaveWallChange(Files& files, JournalKind kind, WallStore& store, const Wa
   std::unique_ptr<WritableFile> journalFile;
   SCRIV_ASSIGN(auto lock, files.LockFolderOf(kWallFileName));
   SCRIV_TRY(CompleteInterruptedSave(files, *lock));
-  // Another node may have posted since this run loaded the wall.
-  SCRIV_TRY(ReadEntries(files, wallName, store.entries, oldWall));
+  // Another node may have posted since this run loaded the wall: unless the
+  // file is still as it was loaded, it is read again.
+  SCRIV_TRY(ReadEntries(files, wallName, store, oldWall, true));
+  store.version.reset();  // the entries are to change
   SCRIV_ASSIGN(journal.record, change(store.entries));
   for (const WallEntry& each : store.entries) AddEntry(journal.wall, each);
 
-  // Both files are opened before anything changes, so that one that cannot
-  // be written (frozen read-only, or no regular file) stops the save with
-  // the wall and the log as they were.
-  SCRIV_ASSIGN(auto wall, files.Replace(wallName));
+  // The log is opened before anything changes, so that one that cannot be
+  // written (frozen read-only, or no regular file) stops the save with the
+  // wall and the log as they were.
   const std::optional<std::string> logName = files.Find(recordFile);
   SCRIV_ASSIGN(auto log, files.OpenForAppending(logName.value_or(recordFile)));
   SCRIV_ASSIGN(journal.logSize, log->Size());
@@ -223,13 +239,29 @@ Status SaveWallChange(Files& files, JournalKind kind, WallStore& store, const Wa
   // removed. The removal itself need not be: a journal that comes back
   // after a power loss is the last save's (every save completes any journal
   // before it writes its own), and completing it again changes nothing.
+  // The new wall file is made only once the journal is there, and gone
+  // before it is removed: a run killed with one left leaves its journal
+  // too, and only then need the folder be searched for it.
+  std::unique_ptr<platform::ReplacementFile> wall;
   Status saved = WriteJournal(files, *lock, journal, journalFile);
+  if (saved.ok()) {
+    // A wall that cannot be replaced stops the save here, before the log
+    // changed; the journal goes again below.
+    Result<std::unique_ptr<platform::ReplacementFile>> replacement = files.Replace(wallName);
+    saved = replacement.status();
+    if (replacement.ok()) wall = std::move(*replacement);
+  }
   if (saved.ok()) saved = AppendRecord(*log, journal.record);
   if (saved.ok()) saved = PutWall(*wall, journal);
   if (!saved.ok()) {
     // Undo the record (or the log this save made), then the journal; a log
     // that cannot be put back keeps the journal, and the next save
     // completes this one instead.
+    if (wall) {
+      // Its removal is made durable before the journal's, as above.
+      wall.reset();
+      (void)lock->SyncFolder();
+    }
     Status undone = logName ? log->Truncate(journal.logSize) : files.Remove(recordFile);
     if (undone.ok() && logName) undone = log->Sync();
     if (undone.ok()) (void)files.Remove(kJournalFileName);

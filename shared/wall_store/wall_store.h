@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/clock.h"
@@ -40,6 +41,10 @@ struct WallEntry {
 
 struct WallStore {
   std::array<WallEntry, kEntries> entries;  // [0] oldest, [9] newest
+  // The wall file's version the entries were read from, when they are the
+  // file's and that could be told: a save finding the file still at it
+  // takes the entries as they are rather than reading it again.
+  std::optional<platform::FileVersion> version;
 };
 
 // A caller's posting: the entry to add, its author as the wall shows it

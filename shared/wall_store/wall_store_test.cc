@@ -1,5 +1,6 @@
 #include "shared/wall_store/wall_store.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -672,6 +673,140 @@ TEST_F(ConcurrentSaves, FilesThatCannotTakeTheSaveStopItWithBothAsTheyWere) {
     std::erase(names, "elsewhere");
     EXPECT_EQ(names, (std::vector<std::string>{"Scrivlet.Log", "Scrivlet.idx"}));
   }
+}
+
+// Counts the reads of the files a save opens of its own once it holds the
+// folder's lock, and the searches for leftovers.
+class UnderTheLock final : public platform::FilesWrapper {
+ public:
+  using FilesWrapper::FilesWrapper;
+  platform::Result<std::unique_ptr<platform::ReadableFile>> OpenOwnForReading(
+      const std::string& path) override {
+    SCRIV_ASSIGN(auto file, target().OpenOwnForReading(path));
+    return std::unique_ptr<platform::ReadableFile>(new Counted(std::move(file), *this));
+  }
+  platform::Result<std::unique_ptr<platform::FileLock>> LockFolderOf(
+      const std::string& path) override {
+    locked = true;
+    return target().LockFolderOf(path);
+  }
+  platform::Status RemoveLeftovers(const std::string& path) override {
+    ++leftoverSearches;
+    return target().RemoveLeftovers(path);
+  }
+
+  bool locked = false;
+  int reads = 0;
+  int leftoverSearches = 0;
+
+ private:
+  class Counted final : public platform::ReadableFileWrapper {
+   public:
+    Counted(std::unique_ptr<platform::ReadableFile> file, UnderTheLock& owner)
+        : ReadableFileWrapper(std::move(file)), owner_(owner) {}
+    platform::Result<std::size_t> Read(char* buffer, std::size_t n) override {
+      if (owner_.locked) ++owner_.reads;
+      return target().Read(buffer, n);
+    }
+
+   private:
+    UnderTheLock& owner_;
+  };
+};
+
+// The folder of a run: the tests' own current folder, as the door's.
+class InFolder : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(getcwd(cwd_, sizeof cwd_), nullptr);
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+  }
+  void TearDown() override { ASSERT_EQ(chdir(cwd_), 0); }
+
+  TempDir dir;
+
+ private:
+  char cwd_[4096] = {};
+};
+
+// A save under the lock reads the wall again only when the file changed
+// since this run loaded it: a first line of megabytes is read once, before
+// the lock, and no change made meanwhile (an edit in place, another node's
+// save) is lost.
+TEST_F(InFolder, ASaveReadsTheWallAgainOnlyWhenItChangedSinceTheLoad) {
+  auto entries = [](int from, int to) {
+    std::string wall;
+    for (int i = from; i <= to; ++i) wall += CrLf({"author " + std::to_string(i), "m"});
+    return wall;
+  };
+  const std::string longFirst = std::string(100000, 'x') + "\r\nm\r\n" + entries(1, 9);
+  struct Case {
+    const char* name;
+    std::function<void(platform::Files&)> meanwhile;
+    bool readAgain;
+    std::string wall;  // after this run's save
+  } cases[] = {
+      {"unchanged", [](platform::Files&) {}, false, entries(1, 9) + CrLf({"Joe Caller", "mine"})},
+      {"edited in place, its size kept",
+       [](platform::Files&) {
+         int fd = open("Scrivlet.idx", O_WRONLY);
+         ASSERT_GE(fd, 0);
+         ASSERT_EQ(pwrite(fd, "AUTHOR", 6, 100000 + 5), 6);  // the second entry's author
+         close(fd);
+       },
+       true, CrLf({"AUTHOR 1", "m"}) + entries(2, 9) + CrLf({"Joe Caller", "mine"})},
+      {"replaced by another node's save",
+       [](platform::Files& files) {
+         platform::fake::FakeClock clock;
+         WallStore other;
+         ASSERT_TRUE(LoadWall(files, other).ok());
+         ASSERT_TRUE(
+             SaveWallAndLog(files, clock, other, {{"Other", "theirs"}, "theirs", "Other"}).ok());
+       },
+       true, entries(2, 9) + CrLf({"Other", "theirs", "Joe Caller", "mine"})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir.Write("Scrivlet.idx", longFirst);
+    dir.Write("Scrivlet.Log", "");
+    std::unique_ptr<platform::Files> posix = platform::posix::NewPosixFiles();
+    UnderTheLock files(*posix);
+    WallStore store;
+    ASSERT_TRUE(LoadWall(files, store).ok());
+    EXPECT_EQ(store.entries[0].author.str(), std::string(255, 'x'));
+    // The file system's clock may step only every few milliseconds.
+    usleep(20 * 1000);
+    c.meanwhile(*posix);
+    files.locked = false;
+    platform::fake::FakeClock clock;
+    ASSERT_TRUE(SaveWallAndLog(files, clock, store, {{"Joe Caller", "mine"}, "mine", "J"}).ok());
+    EXPECT_EQ(files.reads > 0, c.readAgain);
+    EXPECT_EQ(dir.Read("Scrivlet.idx"), c.wall);
+    // No save was cut off: no search for what one would leave.
+    EXPECT_EQ(files.leftoverSearches, 0);
+  }
+}
+
+// A save killed after it made its new wall file leaves its journal; the
+// next run completes the save and removes the file, found only because the
+// journal was there.
+TEST_F(InFolder, TheNewWallFileOfAKilledSaveGoesWithItsJournal) {
+  dir.Write("Scrivlet.idx", TenEntries());
+  dir.Write("Scrivlet.Log", "old record\r\n");
+  SaveJournal journal;
+  journal.logSize = 12;
+  journal.record = kRecord;
+  journal.wall = SavedWall();
+  dir.Write(kJournalFileName, EncodeJournal(journal));
+  dir.Write(".Scrivlet.idx.k1LLed", "half a new wall");
+  std::unique_ptr<platform::Files> posix = platform::posix::NewPosixFiles();
+  UnderTheLock files(*posix);
+  WallStore store;
+  ASSERT_TRUE(LoadWall(files, store).ok());
+  EXPECT_EQ(files.leftoverSearches, 1);
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"Scrivlet.Log", "Scrivlet.idx"}));
+  EXPECT_EQ(dir.Read("Scrivlet.idx"), SavedWall());
+  EXPECT_EQ(dir.Read("Scrivlet.Log"), std::string("old record\r\n") + kRecord);
 }
 
 }  // namespace
