@@ -16,7 +16,7 @@ void CallerScreen::Mirror(std::string_view bytes) {
 
 void CallerScreen::ToCaller(std::string_view bytes) {
   if (localMode_) return;
-  for (char c : bytes) port_.FossilSendChar(static_cast<uint8_t>(c));
+  port_.SendBytes(bytes);
 }
 
 void CallerScreen::SendText(const LineString& text) {

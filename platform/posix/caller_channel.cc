@@ -206,6 +206,18 @@ class FdChannel final : public CallerChannel {
     if (output_.size() >= kOutputBuffer) (void)Flush();
   }
 
+  // The buffer never grows past kOutputBuffer: it is written out each time
+  // it fills.
+  void SendBytes(std::string_view bytes) override {
+    while (!bytes.empty() && !hungUp_) {
+      std::size_t room = kOutputBuffer - output_.size();
+      std::string_view piece = bytes.substr(0, room);
+      output_ += piece;
+      bytes.remove_prefix(piece.size());
+      if (output_.size() >= kOutputBuffer) (void)Flush();
+    }
+  }
+
   Status Flush() override {
     std::string_view rest = output_;
     Status result = Status::Ok();

@@ -19,7 +19,7 @@ void LocalConsole::LocalWriteChar(uint8_t byte) {
 }
 
 platform::Result<uint8_t> LocalConsole::WaitKey() {
-  console_.Flush();
+  if (!keyboard_.KeyHeld()) console_.Flush();
   return keyboard_.ReadKey();
 }
 

@@ -65,18 +65,31 @@ bool TextReader::TakeLineEnd() {
   return false;
 }
 
+void TextReader::ScanLine(LineString* line) {
+  // A byte that may end the line or the file; a lone LF is text when only
+  // CR ends a line.
+  const bool lfEnds = ends_ == LineEnds::kCrOrLf;
+  auto stops = [lfEnds](unsigned char byte) {
+    return byte == kCr || byte == kCtrlZ || (lfEnds && byte == kLf);
+  };
+  while (Peek() != kEnd) {
+    if (TakeLineEnd()) return;
+    // The run of text bytes from here, as far as the buffer holds them;
+    // the first byte is text whatever it is (an LF that ends nothing).
+    std::size_t stop = position_ + 1;
+    while (stop < filled_ && !stops(static_cast<unsigned char>(buffer_[stop]))) ++stop;
+    if (line) line->Append(std::string_view(buffer_ + position_, stop - position_));
+    position_ = stop;
+  }
+}
+
 LineString TextReader::ReadLine() {
   LineString line;
-  while (Peek() != kEnd && !TakeLineEnd()) {
-    if (line.size() < LineString::kCapacity) line.Append(static_cast<char>(Peek()));
-    Advance();
-  }
+  ScanLine(&line);
   return line;
 }
 
-void TextReader::SkipLine() {
-  while (Peek() != kEnd && !TakeLineEnd()) Advance();
-}
+void TextReader::SkipLine() { ScanLine(nullptr); }
 
 int16_t TextReader::ReadNumber() {
   while (Peek() != kEnd && Peek() <= kBlank) Advance();

@@ -49,6 +49,9 @@ class TextReader {
   void Advance() { ++position_; }
   // Consumes the line end that `Peek()` shows, if it is one.
   bool TakeLineEnd();
+  // Reads to the end of the current line, its line end included, keeping
+  // what fits of its text in `line` (nothing when it is null).
+  void ScanLine(LineString* line);
 
   std::unique_ptr<platform::ReadableFile> file_;
   std::string name_;
