@@ -71,7 +71,7 @@ class CallerScreen {
   void SendJoinedText(const LineString& first, const LineString& second, const LineString& third);
   // The three texts joined (cut at 255 bytes), then as SendLine.
   void SendJoinedLine(const LineString& first, const LineString& second, const LineString& third);
-  // Any number of bytes, in pieces of at most 255 (each as SendText).
+  // Any number of bytes, as SendText sends its text.
   void SendBytes(std::string_view bytes);
   // CR LF straight to the caller, and to the local console when it mirrors
   // the caller's output: the line end after a typed line.

@@ -1,5 +1,6 @@
 #include "shared/text/text_reader.h"
 
+#include <cstring>
 #include <utility>
 
 #include "platform/control_bytes.h"
@@ -66,20 +67,23 @@ bool TextReader::TakeLineEnd() {
 }
 
 void TextReader::ScanLine(LineString* line) {
-  // A byte that may end the line or the file; a lone LF is text when only
-  // CR ends a line.
-  const bool lfEnds = ends_ == LineEnds::kCrOrLf;
-  auto stops = [lfEnds](unsigned char byte) {
-    return byte == kCr || byte == kCtrlZ || (lfEnds && byte == kLf);
-  };
   while (Peek() != kEnd) {
     if (TakeLineEnd()) return;
-    // The run of text bytes from here, as far as the buffer holds them;
-    // the first byte is text whatever it is (an LF that ends nothing).
-    std::size_t stop = position_ + 1;
-    while (stop < filled_ && !stops(static_cast<unsigned char>(buffer_[stop]))) ++stop;
-    if (line) line->Append(std::string_view(buffer_ + position_, stop - position_));
-    position_ = stop;
+    // The run of text bytes from here, as far as the buffer holds them: up
+    // to the first byte that may end the line or the file. The first byte
+    // is text whatever it is (an LF that ends nothing). Each search is
+    // bounded by what the one before found.
+    const char* start = buffer_ + position_;
+    const char* stop = buffer_ + filled_;
+    auto before = [&](char byte) {
+      const void* found = std::memchr(start + 1, byte, static_cast<std::size_t>(stop - start - 1));
+      if (found) stop = static_cast<const char*>(found);
+    };
+    before(static_cast<char>(kCr));
+    before(static_cast<char>(kCtrlZ));
+    if (ends_ == LineEnds::kCrOrLf) before(static_cast<char>(kLf));
+    if (line) line->Append(std::string_view(start, static_cast<std::size_t>(stop - start)));
+    position_ = static_cast<std::size_t>(stop - buffer_);
   }
 }
 
