@@ -73,10 +73,18 @@ def new_folder(root, data):
 
 
 def warm(paths):
+    """Reads the programs, and the shared libraries a dynamic one loads,
+    whole into the page cache: what is cached decides how many file pages
+    a run maps, and so its VmHWM (see measure.py)."""
     for path in paths:
-        with open(path, "rb") as f:
-            while f.read(1 << 20):
-                pass
+        libraries = []
+        if dynamically_linked(path):
+            out = subprocess.run(["ldd", path], capture_output=True, text=True).stdout
+            libraries = [w for w in out.split() if w.startswith("/") and os.path.isfile(w)]
+        for name in [path] + libraries:
+            with open(name, "rb") as f:
+                while f.read(1 << 20):
+                    pass
 
 
 class Pty:
@@ -171,9 +179,9 @@ def peak_run(root, argv_for):
     argv_for([PEAK, "-o", report])
     try:
         fields = dict(kv.split("=") for kv in open(report).read().split())
-        return int(fields["hwm_kb"])
+        return int(fields["hwm_kb"]), int(fields["anon_kb"])
     except (OSError, ValueError, KeyError):
-        return None
+        return None, None
 
 
 def bare_run(bare, root):
@@ -300,9 +308,9 @@ def tables(root):
 
     # Peak memory by display-file size.
     sizes = [0, 16 << 10, 32 << 10, 64 << 10, 1 << 20, 10 << 20]
-    print("\nVmHWM at exit (kB, bench/peak) of the same run by display-file size, median of %d;"
-          "\nx bare: over the bare C program linked as the build is; +0: over the 0-byte figure."
-          % runs)
+    print("\nVmHWM at exit (kB, bench/peak) of the same run by display-file size, then RssAnon,"
+          " median of %d;\nx bare: over the bare C program linked as the build is; +0: over the"
+          " 0-byte figure." % runs)
     head = ["run", "bare"] + ["%s" % (("%d KB" % (s >> 10)) if s < (1 << 20) else "%d MB" % (s >> 20))
                               for s in sizes] + ["x bare (max)", "max +0 kB"]
     rows = [head]
@@ -314,21 +322,30 @@ def tables(root):
     hwm = {(label, s): [] for label, _, _ in memory_sets for s in sizes}
     for _ in range(runs):
         for bare in bares:
-            bares[bare].append(bare_run(bare, root))
+            bares[bare].append(bare_run(bare, root)[0])
         for s in sizes:
             for label, scrivlet, _ in memory_sets:
                 hwm[(label, s)].append(peak_run(
                     root, lambda w: door_on_pty(w, scrivlet, folders[s], s)))
+    # RssAnon at exit: the program's own pages, without the file pages
+    # whose count moves with the page cache (tens of kB for a dynamic build).
+    anon_rows = [["RssAnon, kB", ""] + head[2:-2] + ["", "max +0 kB"]]
     for label, scrivlet, _ in memory_sets:
         bare = BARE_DYNAMIC if dynamically_linked(scrivlet) else BARE
-        figures = [med(hwm[(label, s)]) for s in sizes]
+        figures = [med([h for h, _ in hwm[(label, s)]]) for s in sizes]
+        anon = [med([a for _, a in hwm[(label, s)]]) for s in sizes]
+        anon_top = max(a for a in anon if a is not None) if any(anon) else None
+        anon_rows.append(["", ""] + [fmt(a, "%d") for a in anon]
+                         + ["", fmt(anon_top - anon[0] if anon_top and anon[0] else None, "%d")])
         top = max(f for f in figures if f is not None) if any(figures) else None
         rows.append([name(label, "door, %s" % ("dynamic" if bare == BARE_DYNAMIC else "static"))
                      if label != "dynamic" else "door, dynamic (SCRIVLET_DYNAMIC)",
                      fmt(med(bares[bare]), "%d")] + [fmt(f, "%d") for f in figures]
                     + [fmt(top / med(bares[bare]) if top and med(bares[bare]) else None, "%.2f"),
                        fmt(top - figures[0] if top and figures[0] else None, "%d")])
-    show(rows)
+    for k, row in enumerate(anon_rows[1:], start=1):
+        row[0] = rows[k][0]
+    show(rows + anon_rows)
     if not DYNAMIC and not any(dynamically_linked(p) for _, p, _ in SETS):
         print("(a dynamically linked door's row: SCRIVLET_DYNAMIC=its path)")
 
