@@ -41,8 +41,8 @@ START = b"\x1b[0;1;37mStart of the display file.\r\n"
 END = b"\x1b[0mEnd of the display file.\r\n"
 # Body lines as an ANSI artist's file has them: colours, blocks, text; each
 # ends CR LF, so the door sends the file's bytes as they are.
-BODY = [b"\x1b[1;3%dm\xdb\xdb\xb1\xb0 A line of the opening screen, number %05d, in colour. \xb0\xb1\xdb\xdb\r\n"
-        % (n % 8, n) for n in range(1000)]
+BODY = [b"\x1b[1;3%dm\xdb\xdb\xb1\xb0 A line of the opening screen, number %05d, in colour."
+        b" \xb0\xb1\xdb\xdb\r\n" % (n % 8, n) for n in range(1000)]
 KEYS = b"y" + b"0" * 68 + b"\r"  # printf 'y%068d\r' 0: 70 keys
 
 
@@ -311,8 +311,9 @@ def tables(root):
     print("\nVmHWM at exit (kB, bench/peak) of the same run by display-file size, then RssAnon,"
           " median of %d;\nx bare: over the bare C program linked as the build is; +0: over the"
           " 0-byte figure." % runs)
-    head = ["run", "bare"] + ["%s" % (("%d KB" % (s >> 10)) if s < (1 << 20) else "%d MB" % (s >> 20))
-                              for s in sizes] + ["x bare (max)", "max +0 kB"]
+    head = (["run", "bare"]
+            + [("%d KB" % (s >> 10)) if s < (1 << 20) else "%d MB" % (s >> 20) for s in sizes]
+            + ["x bare (max)", "max +0 kB"])
     rows = [head]
     folders = {s: new_folder(root, display_bytes(s)) for s in sizes}
     bares = {BARE: [], BARE_DYNAMIC: []}
