@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/status.h"
 
@@ -30,6 +31,11 @@ class CallerChannel {
   virtual void SetLine(uint8_t settings) = 0;
   // Queues one byte for the caller.
   virtual void Send(uint8_t byte) = 0;
+  // Queues bytes for the caller, as Send does each in turn. A channel that
+  // can take a run of bytes at once, without a call per byte, overrides it.
+  virtual void SendBytes(std::string_view bytes) {
+    for (char c : bytes) Send(static_cast<uint8_t>(c));
+  }
   // Returns when every queued byte has been written to the line.
   virtual Status Flush() = 0;
   // True when a received byte can be read at once.

@@ -15,6 +15,11 @@ class Keyboard {
   virtual void Start() {}
   // True when a key can be read at once. False for ever once input ended.
   virtual bool KeyWaiting() = 0;
+  // True when the keyboard already holds a whole key that ReadKey gives at
+  // once, with no system call: the rest of a burst read before. Nothing
+  // waits for it, so nothing needs writing out first. A keyboard that holds
+  // nothing keeps this default.
+  virtual bool KeyHeld() { return false; }
   // Waits for the next key. Ends the run as interrupted on Ctrl-C or a
   // terminating signal, and for the end of input when input has ended.
   virtual Result<uint8_t> ReadKey() = 0;

@@ -10,6 +10,7 @@ class ReplayChannel final : public CallerChannel {
 
   void SetLine(uint8_t settings) override { inner_->SetLine(settings); }
   void Send(uint8_t byte) override { inner_->Send(byte); }
+  void SendBytes(std::string_view bytes) override { inner_->SendBytes(bytes); }
   Status Flush() override { return inner_->Flush(); }
   bool DataReady() override { return next_ < first_.size() || inner_->DataReady(); }
   bool Buffered() override { return next_ < first_.size() || inner_->Buffered(); }

@@ -61,6 +61,14 @@ class TelnetChannel final : public CallerChannel {
     telnet_send(telnet_, &c, 1);
   }
 
+  void SendBytes(std::string_view bytes) override {
+    if (telnet_ == nullptr) {
+      inner_->SendBytes(bytes);
+      return;
+    }
+    telnet_send(telnet_, bytes.data(), bytes.size());
+  }
+
   Status Flush() override { return inner_->Flush(); }
 
   bool DataReady() override { return Buffered() || inner_->DataReady(); }
@@ -179,9 +187,7 @@ class TelnetChannel final : public CallerChannel {
         }
         break;
       case TELNET_EV_SEND:
-        for (std::size_t i = 0; i < event->data.size; ++i) {
-          channel.inner_->Send(static_cast<uint8_t>(event->data.buffer[i]));
-        }
+        channel.inner_->SendBytes(std::string_view(event->data.buffer, event->data.size));
         break;
       case TELNET_EV_WILL:
       case TELNET_EV_WONT:

@@ -165,6 +165,21 @@ TEST(TelnetChannel, AnFfByteToTheCallerIsDoubled) {
             "a" IAC IAC "b\r\n");
 }
 
+// Sent as one run, every FF byte is doubled too, wherever it stands.
+TEST(TelnetChannel, AnFfByteInARunIsDoubled) {
+  fake::FakeChannelOpener opener;
+  fake::FakeClock clock;
+  opener.clock = &clock;
+  auto channel = NewTelnetChannel(opener.Open({ChannelSpec::Kind::kStdio, ""}),
+                                  TelnetStart::kFilterOnly, clock);
+  channel->SendBytes(
+      Bytes("\xff"
+            "a\xff\xff"
+            "b\r\n\xff"));
+  ASSERT_TRUE(channel->Flush().ok());
+  EXPECT_EQ(opener.line.sent, IAC IAC "a" IAC IAC IAC IAC "b\r\n" IAC IAC);
+}
+
 TEST(TelnetChannel, OffersAreRefusedButEchoAndGoAheadAreAgreed) {
   Talked run =
       Talk(TelnetStart::kFilterOnly, IAC DO "\x01" IAC DO "\x03" IAC WILL "\x1f" IAC DO "\x18");

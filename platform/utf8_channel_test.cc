@@ -62,6 +62,32 @@ TEST(Utf8Channel, SendsCodePage437AsUtf8) {
   }
 }
 
+// A run sent at once gives what its bytes sent one by one give: the runs
+// that stand for themselves and the characters between them, wherever
+// they fall.
+TEST(Utf8Channel, ARunSentAtOnceIsSentAsItsBytes) {
+  const std::string runs[] = {
+      "plain text only",
+      "\xdb at the start, at the end \xdb",
+      "\xc9\xcd\xcd\xbb side by side",
+      std::string("a\0b\x1b[1m\xb0\r\n", 9),
+      "",
+  };
+  for (const std::string& run : runs) {
+    SCOPED_TRACE(run);
+    FakeChannelOpener byBytes;
+    FakeChannelOpener atOnce;
+    FakeClock clock;
+    auto one = OverFakeLine(byBytes, clock);
+    auto all = OverFakeLine(atOnce, clock);
+    for (char b : run) one->Send(static_cast<uint8_t>(b));
+    all->SendBytes(run);
+    ASSERT_TRUE(one->Flush().ok());
+    ASSERT_TRUE(all->Flush().ok());
+    EXPECT_EQ(atOnce.line.sent, byBytes.line.sent);
+  }
+}
+
 TEST(Utf8Channel, ReceivesOneBytePerCharacter) {
   struct Case {
     const char* name;

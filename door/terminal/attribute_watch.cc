@@ -1,13 +1,21 @@
 #include "door/terminal/attribute_watch.h"
 
+#include <cstring>
+
 namespace terminal {
 
 void AttributeWatch::Feed(std::string_view sent) {
-  for (char c : sent) {
+  for (std::size_t i = 0; i < sent.size(); ++i) {
+    const char c = sent[i];
     switch (escape_) {
-      case Escape::kNone:
-        if (c == '\x1b') escape_ = Escape::kEsc;
+      case Escape::kNone: {
+        // Text between sequences is passed over whole, up to the next ESC.
+        const void* esc = std::memchr(sent.data() + i, '\x1b', sent.size() - i);
+        if (esc == nullptr) return;
+        i = static_cast<std::size_t>(static_cast<const char*>(esc) - sent.data());
+        escape_ = Escape::kEsc;
         break;
+      }
       case Escape::kEsc:
         if (c == '[') {
           escape_ = Escape::kCsi;

@@ -1,5 +1,8 @@
 #include "door/terminal/caller_screen.h"
 
+#include <algorithm>
+#include <array>
+
 namespace terminal {
 namespace {
 
@@ -16,7 +19,7 @@ void CallerScreen::Mirror(std::string_view bytes) {
 
 void CallerScreen::ToCaller(std::string_view bytes) {
   if (localMode_) return;
-  for (char c : bytes) port_.FossilSendChar(static_cast<uint8_t>(c));
+  port_.SendBytes(bytes);
 }
 
 void CallerScreen::SendText(const LineString& text) {
@@ -27,10 +30,13 @@ void CallerScreen::SendText(const LineString& text) {
 
 void CallerScreen::SendLine(const LineString& text) {
   attributes_.Feed(text.view());
-  Mirror(text.view());
-  Mirror(kLineEnd);
-  ToCaller(text.view());
-  ToCaller(kLineEnd);
+  // The text and its line end in one piece: one copy each way.
+  std::array<char, LineString::kCapacity + kLineEnd.size()> line;
+  std::copy_n(text.view().data(), text.size(), line.data());
+  std::copy_n(kLineEnd.data(), kLineEnd.size(), line.data() + text.size());
+  const std::string_view bytes(line.data(), text.size() + kLineEnd.size());
+  Mirror(bytes);
+  ToCaller(bytes);
 }
 
 void CallerScreen::SendJoinedText(const LineString& first, const LineString& second,
@@ -44,11 +50,9 @@ void CallerScreen::SendJoinedLine(const LineString& first, const LineString& sec
 }
 
 void CallerScreen::SendBytes(std::string_view bytes) {
-  while (!bytes.empty()) {
-    std::string_view piece = bytes.substr(0, LineString::kCapacity);
-    SendText(piece);
-    bytes.remove_prefix(piece.size());
-  }
+  attributes_.Feed(bytes);
+  Mirror(bytes);
+  ToCaller(bytes);
 }
 
 void CallerScreen::EndTypedLine() {

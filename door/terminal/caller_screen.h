@@ -71,7 +71,7 @@ class CallerScreen {
   void SendJoinedText(const LineString& first, const LineString& second, const LineString& third);
   // The three texts joined (cut at 255 bytes), then as SendLine.
   void SendJoinedLine(const LineString& first, const LineString& second, const LineString& third);
-  // Any number of bytes, in pieces of at most 255 (each as SendText).
+  // Any number of bytes, as SendText sends its text.
   void SendBytes(std::string_view bytes);
   // CR LF straight to the caller, and to the local console when it mirrors
   // the caller's output: the line end after a typed line.
@@ -92,8 +92,9 @@ class CallerScreen {
   // ends are the Enter key, CR: CR, a lone LF (what a terminal in cooked
   // mode makes of CR) and CR LF each give one CR, so an LF right after the
   // caller's CR is no key. No other byte is translated. Nothing is echoed.
-  // Everything queued is written out before the wait; a hang-up or Ctrl-C
-  // ends the run through the returned status.
+  // Everything queued is written out before the wait (a local key held
+  // already, the rest of a burst, needs none); a hang-up or Ctrl-C ends the
+  // run through the returned status.
   platform::Result<Key> GetKey();
   // In a remote session: true when the caller has sent a whole key that
   // GetKey has not taken yet (read already or waiting on the line), so a

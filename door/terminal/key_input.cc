@@ -24,7 +24,9 @@ bool IsLf(const DecodedKey& decoded) {
 
 platform::Result<Key> CallerScreen::GetKey() {
   if (localMode_) {
-    SCRIV_TRY(Flush());
+    // The rest of a burst of keys needs no wait, nor anything written out
+    // for it: the echo of a pasted line leaves in one write.
+    if (!local_.keyboard().KeyHeld()) SCRIV_TRY(Flush());
     return LocalKey();
   }
   // The local keyboard is looked at once; a key pressed there while the

@@ -94,6 +94,10 @@ void PortDriver::FossilSendChar(uint8_t byte) {
   if (channel_) channel_->Send(byte);
 }
 
+void PortDriver::SendBytes(std::string_view bytes) {
+  if (channel_) channel_->SendBytes(bytes);
+}
+
 platform::Result<uint8_t> PortDriver::FossilReceiveChar() {
   if (!channel_) {
     local_.Flush();

@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "door/terminal/caller_line.h"
 #include "platform/caller_channel.h"
@@ -65,6 +66,8 @@ class PortDriver {
   bool FossilDataReady();
   // Queues one byte for the caller.
   void FossilSendChar(uint8_t byte);
+  // Queues bytes for the caller, as FossilSendChar does each in turn.
+  void SendBytes(std::string_view bytes);
   // Waits for one byte from the caller; without an open line the run ends
   // as on a hang-up.
   platform::Result<uint8_t> FossilReceiveChar();

@@ -16,6 +16,11 @@ using terminal::CallerScreen;
 constexpr int kRipLeadInMs = 600;
 constexpr int kRipEntryMs = 300;
 
+// A display file is written out each time this much of it is queued, so
+// that a file of any size holds no more memory than this: a typical
+// opening screen still leaves in one write with what follows it.
+constexpr std::size_t kDisplayPiece = 4096;
+
 // RIP_VIEWPORT commands: the graphics window's right edge at x 610, the
 // last black column of the wall's field, so that an entry too long for
 // the field is cut there (the origin stays at 0,0, so the positions hold);
@@ -126,6 +131,7 @@ platform::Status SendDisplayFile(platform::Files& files, CallerScreen& screen,
                                  const std::string& name) {
   SCRIV_ASSIGN(text::TextReader reader,
                text::TextReader::Open(files, name, text::TextReader::LineEnds::kCrOrLf));
+  std::size_t queued = 0;
   while (!reader.AtEnd()) {
     // A caller who has stopped reading gets nothing more: the rest of a
     // large file is neither read nor sent.
@@ -135,6 +141,11 @@ platform::Status SendDisplayFile(platform::Files& files, CallerScreen& screen,
     // the failure, and what was sent before stays on the screen.
     SCRIV_TRY(reader.status());
     screen.SendLine(line);
+    queued += line.size() + 2;
+    if (queued >= kDisplayPiece) {
+      SCRIV_TRY(screen.Flush());
+      queued = 0;
+    }
   }
   return reader.status();
 }

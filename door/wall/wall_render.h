@@ -45,7 +45,7 @@ platform::Status DrawPlainWall(terminal::CallerScreen& screen, const WallStore& 
 // 255 bytes). A missing file ends the run with run-time error 2,
 // another failure with its own number; lines sent before stay sent. Once
 // the caller's line is gone, nothing more is read and the run ends as on a
-// hang-up.
+// hang-up. A long file is written out in pieces as it goes.
 platform::Status SendDisplayFile(platform::Files& files, terminal::CallerScreen& screen,
                                  const std::string& name);
 

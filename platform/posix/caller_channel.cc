@@ -206,6 +206,23 @@ class FdChannel final : public CallerChannel {
     if (output_.size() >= kOutputBuffer) (void)Flush();
   }
 
+  // The buffer is written out each time it fills, so that it does not grow
+  // past kOutputBuffer; only when writing out is cut short (a signal) is
+  // the rest queued beyond it, as Send would queue it.
+  void SendBytes(std::string_view bytes) override {
+    while (!bytes.empty() && !hungUp_) {
+      if (output_.size() >= kOutputBuffer) {
+        output_ += bytes;
+        (void)Flush();
+        return;
+      }
+      std::string_view piece = bytes.substr(0, kOutputBuffer - output_.size());
+      output_ += piece;
+      bytes.remove_prefix(piece.size());
+      if (output_.size() >= kOutputBuffer) (void)Flush();
+    }
+  }
+
   Status Flush() override {
     std::string_view rest = output_;
     Status result = Status::Ok();

@@ -25,16 +25,22 @@ class PosixConsole final : public Console {
   }
   ~PosixConsole() override { Flush(); }
 
+  // Runs of bytes that stand for themselves are copied whole, each other
+  // byte as its character.
   void Write(std::string_view bytes) override {
-    for (char c : bytes) {
-      std::string_view glyph = translate_ ? Cp437ToUtf8(static_cast<uint8_t>(c)) : "";
-      if (glyph.empty()) {
-        buffer_ += c;
-      } else {
-        buffer_ += glyph;
-      }
+    if (!translate_) {
+      Queue(bytes);
+      return;
     }
-    if (buffer_.size() >= kConsoleBuffer) Flush();
+    std::size_t same = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      std::string_view glyph = Cp437ToUtf8(static_cast<uint8_t>(bytes[i]));
+      if (glyph.empty()) continue;
+      Queue(bytes.substr(same, i - same));
+      Queue(glyph);
+      same = i + 1;
+    }
+    Queue(bytes.substr(same));
   }
 
   void Flush() override {
@@ -56,6 +62,17 @@ class PosixConsole final : public Console {
   }
 
  private:
+  // The buffer never grows past kConsoleBuffer: it is written out each
+  // time it fills.
+  void Queue(std::string_view bytes) {
+    while (!bytes.empty()) {
+      std::string_view piece = bytes.substr(0, kConsoleBuffer - buffer_.size());
+      buffer_ += piece;
+      bytes.remove_prefix(piece.size());
+      if (buffer_.size() >= kConsoleBuffer) Flush();
+    }
+  }
+
   int fd_;
   bool translate_;
   bool broken_ = false;

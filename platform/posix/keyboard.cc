@@ -50,6 +50,14 @@ class PosixKeyboard final : public Keyboard {
     return ReadMore() && !pending_.empty();
   }
 
+  bool KeyHeld() override {
+    if (!keys_.empty()) return true;
+    if (pending_.empty()) return false;
+    // A key sequence may still be coming in pieces: only a whole key
+    // counts, as its decoding would otherwise wait.
+    return !terminal_ || DecodeKey(pending_).kind == DecodedKey::Kind::kKey;
+  }
+
   Result<uint8_t> ReadKey() override {
     while (keys_.empty()) {
       if (pending_.empty()) {
@@ -67,9 +75,10 @@ class PosixKeyboard final : public Keyboard {
   }
 
  private:
-  // Reads what is waiting into `pending_`; false at the end of input.
+  // Reads what is waiting into `pending_`; false at the end of input. A
+  // pasted burst comes in one read.
   bool ReadMore() {
-    char buffer[64];
+    char buffer[4096];
     ssize_t n = read(fd_, buffer, sizeof buffer);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
     if (n <= 0) {

@@ -63,6 +63,48 @@ TEST(PosixKeyboard, PipedKeysArriveUnchangedUntilTheEnd) {
   close(fds[0]);
 }
 
+// A burst of piped keys is read at once: the keys after the first are
+// held, so that nothing is written out before each; the last key taken,
+// the keyboard holds none.
+TEST(PosixKeyboard, APastedBurstIsHeldAfterItsFirstKey) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const std::string burst = "y" + std::string(68, '0') + "\r";
+  ASSERT_EQ(write(fds[1], burst.data(), burst.size()), static_cast<ssize_t>(burst.size()));
+  auto keyboard = NewPosixKeyboard(fds[0]);
+  keyboard->Start();
+  EXPECT_FALSE(keyboard->KeyHeld()) << "nothing read yet";
+  std::string keys;
+  for (std::size_t i = 0; i < burst.size(); ++i) {
+    auto key = keyboard->ReadKey();
+    ASSERT_TRUE(key.ok());
+    keys += static_cast<char>(*key);
+    EXPECT_EQ(keyboard->KeyHeld(), i + 1 < burst.size()) << "after key " << i;
+  }
+  EXPECT_EQ(keys, burst);
+  close(fds[1]);
+  close(fds[0]);
+}
+
+// On a terminal, a key sequence whose rest has not come is not held: its
+// decoding may wait for the rest, and the console is written out first.
+TEST(PosixKeyboard, AKeySequenceStillComingIsNotHeld) {
+  SysopPty pty;
+  auto keyboard = NewPosixKeyboard(pty.slave());
+  keyboard->Start();
+  ASSERT_TRUE(pty.Write("ab\x1b["));
+  auto a = keyboard->ReadKey();
+  ASSERT_TRUE(a.ok());
+  EXPECT_TRUE(keyboard->KeyHeld()) << "b";
+  ASSERT_TRUE(keyboard->ReadKey().ok());
+  EXPECT_FALSE(keyboard->KeyHeld()) << "ESC [ without its final byte";
+  ASSERT_TRUE(pty.Write("A"));
+  auto up = keyboard->ReadKey();
+  ASSERT_TRUE(up.ok());
+  EXPECT_EQ(*up, 0);
+  EXPECT_TRUE(keyboard->KeyHeld()) << "the up arrow's scan code";
+}
+
 TEST(PosixKeyboard, CtrlCEndsWith255) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);

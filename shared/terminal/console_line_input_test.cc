@@ -142,6 +142,44 @@ TEST_F(ConsoleLineInput, WritesOutTheConsoleBeforeEveryKey) {
   EXPECT_GT(keyboard.flushesAtRead[0], 0);
 }
 
+// A keyboard that read a burst of keys at once: every key after the first
+// is held.
+class BurstKeyboard final : public platform::Keyboard {
+ public:
+  explicit BurstKeyboard(platform::fake::FakeKeyboard& keys) : keys_(keys) {}
+  bool KeyWaiting() override { return keys_.KeyWaiting(); }
+  bool KeyHeld() override { return read_ && keys_.KeyWaiting(); }
+  platform::Result<uint8_t> ReadKey() override {
+    read_ = true;
+    return keys_.ReadKey();
+  }
+
+ private:
+  platform::fake::FakeKeyboard& keys_;
+  bool read_ = false;
+};
+
+// A pasted line is written out once, before its first key, and its echo
+// is the same bytes as when the keys come one by one.
+TEST_F(ConsoleLineInput, APastedLineIsWrittenOutOnceWithTheSameEcho) {
+  const std::string keys = "y" + std::string(68, '0') + "\b!\r";
+  fake.keyboard.Type(keys);
+  auto typed = ReadConsoleLine(console, state);
+  ASSERT_TRUE(typed.ok());
+  const std::string oneByOne = fake.screen.written;
+
+  platform::fake::FakePlatform burst;
+  BurstKeyboard keyboard(burst.keyboard);
+  LocalConsole pasted(burst.screen, keyboard, burst.clock);
+  ConsoleLineState fresh;
+  burst.keyboard.Type(keys);
+  auto line = ReadConsoleLine(pasted, fresh);
+  ASSERT_TRUE(line.ok());
+  EXPECT_EQ(*line, *typed);
+  EXPECT_EQ(burst.screen.written, oneByOne);
+  EXPECT_EQ(burst.screen.flushes, 1);
+}
+
 TEST_F(ConsoleLineInput, KeyboardEndingsEndTheLine) {
   fake.keyboard.atEnd = platform::Status::Interrupted();
   auto interrupted = Read("abc");

@@ -29,7 +29,7 @@ void LocalConsole::EndLine() {
 }
 
 platform::Result<uint8_t> LocalConsole::WaitKey() {
-  console_.Flush();
+  if (!keyboard_.KeyHeld()) console_.Flush();
   return keyboard_.ReadKey();
 }
 

@@ -37,7 +37,9 @@ class LocalConsole {
   void Flush() { console_.Flush(); }
 
   // Waits for one key from the local keyboard, the console written out
-  // first. Cursor and function keys come as 0 and then their scan code.
+  // first unless the key is held already (the rest of a burst of keys, so
+  // that its echo leaves in one write). Cursor and function keys come as 0
+  // and then their scan code.
   platform::Result<uint8_t> WaitKey();
   // Waits `ms` milliseconds, the console written out first; a terminating
   // signal ends the wait and the run.

@@ -2,6 +2,7 @@
 // 255 bytes. Whatever would make it longer is cut off without notice.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -30,10 +31,9 @@ class LineString {
 
   // Appends what fits.
   constexpr LineString& Append(std::string_view more) {
-    for (char c : more) {
-      if (size_ == kCapacity) break;
-      bytes_[size_++] = c;
-    }
+    const std::size_t n = std::min(more.size(), kCapacity - size_);
+    std::copy_n(more.data(), n, bytes_.data() + size_);
+    size_ = static_cast<uint8_t>(size_ + n);
     return *this;
   }
   constexpr LineString& Append(char c) { return Append(std::string_view(&c, 1)); }

@@ -268,5 +268,83 @@ TEST(TextReader, ReadFailureEndsTheFileAndIsKept) {
   EXPECT_EQ(platform::ToInt(reader.status().ending().error), 100);
 }
 
+// Lines and line ends that straddle the end of a read: a full 4096-byte
+// read (the reader's buffer) and reads of a few bytes put the boundary
+// inside a 255- or 256-byte line, between CR and LF, and on a Ctrl-Z.
+TEST(TextReader, LinesAcrossReadsReadAsInOne) {
+  constexpr std::size_t kRead = 4096;
+  // Fills the file up to `at` bytes before the boundary with short lines.
+  auto lead = [](std::size_t at) {
+    std::string text;
+    while (text.size() + 20 <= kRead - at) text += "12345678\r\n";
+    text += std::string(kRead - at - text.size() - 2, 'p') + "\r\n";
+    return text;
+  };
+  struct Case {
+    const char* name;
+    std::size_t before;  // bytes of the tail that come before the boundary
+    std::string tail;
+    TextReader::LineEnds ends;
+    std::vector<std::string> lines;  // the lines of the tail
+  } cases[] = {
+      {"255 bytes, split",
+       100,
+       std::string(255, 'a') + "\r\nz",
+       TextReader::LineEnds::kCr,
+       {std::string(255, 'a'), "z"}},
+      {"256 bytes, split, the last one cut",
+       200,
+       std::string(255, 'a') + "b\r\nz",
+       TextReader::LineEnds::kCr,
+       {std::string(255, 'a'), "z"}},
+      {"256 bytes, the cut byte after the boundary",
+       255,
+       std::string(255, 'a') + "b\r\nz",
+       TextReader::LineEnds::kCr,
+       {std::string(255, 'a'), "z"}},
+      {"CR before the boundary, LF after", 4, "abc\r\nz", TextReader::LineEnds::kCr, {"abc", "z"}},
+      {"CR before, LF after, LF lines", 4, "abc\r\nz", TextReader::LineEnds::kCrOrLf, {"abc", "z"}},
+      {"lone LF after the boundary is text", 3, "abc\nz\r", TextReader::LineEnds::kCr, {"abc\nz"}},
+      {"lone LF after the boundary ends a line",
+       3,
+       "abc\nz\r",
+       TextReader::LineEnds::kCrOrLf,
+       {"abc", "z"}},
+      {"Ctrl-Z first after the boundary",
+       4,
+       "abc\n\x1a"
+       "z\r\n",
+       TextReader::LineEnds::kCrOrLf,
+       {"abc"}},
+      {"Ctrl-Z last before the boundary",
+       4,
+       "abc\x1a"
+       "z\r\n",
+       TextReader::LineEnds::kCr,
+       {"abc"}},
+      {"long line skipped across the boundary",
+       10,
+       std::string(600, 'x') + "\r\nz",
+       TextReader::LineEnds::kCr,
+       {std::string(255, 'x'), "z"}},
+  };
+  for (const Case& c : cases) {
+    const std::string head = lead(c.before);
+    std::vector<std::string> expected(head.size() / 10, "12345678");
+    expected.back() = std::string(head.size() - 10 * (expected.size() - 1) - 2, 'p');
+    expected.insert(expected.end(), c.lines.begin(), c.lines.end());
+    for (std::size_t most : {kRead, std::size_t{7}, std::size_t{1}}) {
+      SCOPED_TRACE(std::string(c.name) + ", reads of " + std::to_string(most));
+      platform::fake::MemFiles files;
+      files.Put("f.txt", head + c.tail);
+      auto file = files.OpenForReading("f.txt");
+      ASSERT_TRUE(file.ok());
+      TextReader reader(std::make_unique<ShortReads>(std::move(*file), most), "f.txt", c.ends);
+      EXPECT_EQ(AllLines(std::move(reader)), expected);
+    }
+  }
+}
+
 }  // namespace
+
 }  // namespace text
