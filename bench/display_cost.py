@@ -19,7 +19,7 @@ import os, select, shutil, socket, statistics, subprocess, sys, tempfile, time, 
 
 sys.dont_write_bytecode = True  # no __pycache__ left in bench/
 import door_folder
-from door_folder import QUESTION
+from door_folder import QUESTION, dynamically_linked
 
 tools, runs = os.path.abspath(sys.argv[1]), int(sys.argv[2])
 runs = int(os.environ.get("DISPLAY_RUNS", min(runs, 5)))
@@ -232,19 +232,6 @@ def caller_burst(scrivlet, root):
         p.wait(timeout=LIMIT_S)
         ours.close()
     return writes_of([scrivlet, "/D", "/P-"], folder, play)
-
-
-def dynamically_linked(path):
-    import struct
-    with open(path, "rb") as f:
-        head = f.read(64)
-        if head[:4] != b"\x7fELF" or head[4] != 2:
-            return False
-        phoff, = struct.unpack_from("<Q", head, 32)
-        phentsize, phnum = struct.unpack_from("<HH", head, 54)
-        f.seek(phoff)
-        table = f.read(phentsize * phnum)
-    return any(struct.unpack_from("<I", table, k * phentsize)[0] == 3 for k in range(phnum))
 
 
 def med(values):

@@ -85,3 +85,18 @@ def save_kill_points(door, folder):
             points.append((name, seen[name]))
     os.remove(trace)
     return points
+
+
+def dynamically_linked(path):
+    """Whether the ELF program at `path` names a program interpreter (the
+    dynamic loader): a PT_INTERP entry among its program headers."""
+    import struct
+    with open(path, "rb") as f:
+        head = f.read(64)
+        if head[:4] != b"\x7fELF" or head[4] != 2:
+            return False
+        phoff, = struct.unpack_from("<Q", head, 32)
+        phentsize, phnum = struct.unpack_from("<HH", head, 54)
+        f.seek(phoff)
+        table = f.read(phentsize * phnum)
+    return any(struct.unpack_from("<I", table, k * phentsize)[0] == 3 for k in range(phnum))

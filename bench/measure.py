@@ -15,6 +15,7 @@ import glob, os, re, select, shutil, signal, socket, statistics, subprocess, sys
 sys.dont_write_bytecode = True  # no __pycache__ left in bench/
 import door_folder
 from door_folder import ENTRY_PROMPT, PROBE_SENT, QUESTION, RIP_ANSWER, RIP_NO_BUTTON
+from door_folder import dynamically_linked
 
 tools, runs = sys.argv[1], int(sys.argv[2])
 PEAK = os.path.join(tools, "peak")
@@ -367,21 +368,6 @@ def main():
         table(root)
     finally:
         shutil.rmtree(root, ignore_errors=True)
-
-
-def dynamically_linked(path):
-    """Whether the ELF program at `path` names a program interpreter (the
-    dynamic loader): a PT_INTERP entry among its program headers."""
-    import struct
-    with open(path, "rb") as f:
-        head = f.read(64)
-        if head[:4] != b"\x7fELF" or head[4] != 2:
-            return False
-        phoff, = struct.unpack_from("<Q", head, 32)
-        phentsize, phnum = struct.unpack_from("<HH", head, 54)
-        f.seek(phoff)
-        table = f.read(phentsize * phnum)
-    return any(struct.unpack_from("<I", table, k * phentsize)[0] == 3 for k in range(phnum))
 
 
 STATIC_BARE, DYNAMIC_BARE = "bare C program", "bare C program, dynamic"
