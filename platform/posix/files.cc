@@ -396,9 +396,8 @@ class PosixFiles final : public Files {
     // one.
     std::string target;
     struct stat st {};
-    bool exists =
-        AnyCase(path, target, held_.get(),
-                [&st](const std::string& n) { return lstat(n.c_str(), &st); }) == 0;
+    bool exists = AnyCase(path, target, held_.get(),
+                          [&st](const std::string& n) { return lstat(n.c_str(), &st); }) == 0;
     if (exists && (!S_ISREG(st.st_mode) || !Writable(target, st))) {
       return ErrnoStatus(EACCES, Operation::kWrite, target);
     }
@@ -438,8 +437,8 @@ class PosixFiles final : public Files {
 
   Status Remove(const std::string& path) override {
     std::string name;
-    if (AnyCase(path, name, held_.get(),
-                [](const std::string& n) { return unlink(n.c_str()); }) == 0 ||
+    if (AnyCase(path, name, held_.get(), [](const std::string& n) { return unlink(n.c_str()); }) ==
+            0 ||
         errno == ENOENT) {
       return Status::Ok();
     }
