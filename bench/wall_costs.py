@@ -135,8 +135,10 @@ def long_line_rows(root, label, door):
     loops, frees, saves = [], [], []
     spare = os.path.join(root, "spare.idx")
     for _ in range(runs):
-        # What the kernel takes to free a replaced wall's cached pages, which
-        # the post pays at the old wall's last close: a cached copy removed.
+        # What freeing a replaced wall takes, which the post pays at the old
+        # wall's last close: its cached pages, and its blocks (discarded
+        # there and then on a file system mounted with discard). A cached
+        # copy removed.
         put_wall(wall, spare)
         timed([READ_LOOP, spare], folder)
         start = time.monotonic()
@@ -194,7 +196,9 @@ def crowded_rows(root, label, door):
         if STRACE:
             without_wall_and_log(folder)
             reads, dents = counts(door, folder, b"yHello there\r")
-            extra = "folder reads (getdents64) %d" % dents
+            without_wall_and_log(folder)
+            held = lock_held_ms(door, folder, b"yHello there\r")
+            extra = "folder reads (getdents64) %d; lock held %.1f ms" % (dents, held or 0)
         row("first post, %dk other files" % (crowd // 1000), label, first_posts, "bare_save",
             bares, extra)
         shutil.rmtree(folder)
