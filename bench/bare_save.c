@@ -3,6 +3,7 @@
  * several at once queue on the folder lock as doors do.
  *
  *   bare_save [RUNS FOLDER_SYNCS LATE_FREES]
+ *   bare_save read-wall
  *
  * Under an exclusive flock on the folder: the journal created, written and
  * synced (then the folder synced, for the journal's name, when FOLDER_SYNCS
@@ -14,7 +15,10 @@
  * 540, log record 78, wall 414 bytes).
  *
  * Without arguments: one save as the door makes it (2 folder syncs, late
- * frees), silent. With them: RUNS saves 200 ms apart, as far apart as
+ * frees), silent. With read-wall, the same save after the wall is read
+ * whole in 4 KB reads, each searched for the first CR with memchr, as a
+ * door loads a wall whose first line is very long: the least a post to
+ * such a wall can cost, the replaced wall's freeing included. With them: RUNS saves 200 ms apart, as far apart as
  * callers' saves are, each printing the microseconds it held the lock.
  * Exits 0, or 1 with a message. */
 #define _GNU_SOURCE
@@ -39,11 +43,26 @@ static void Check(int ok, const char* what) {
   }
 }
 
+static void ReadWall(void) {
+  int fd = open("Scrivlet.idx", O_RDONLY | O_CLOEXEC);
+  Check(fd >= 0, "Scrivlet.idx");
+  static char buffer[4096];
+  unsigned long ends = 0;
+  ssize_t got;
+  while ((got = read(fd, buffer, sizeof buffer)) > 0) {
+    ends += memchr(buffer, '\r', (size_t)got) != NULL;
+  }
+  Check(got == 0 && ends != (unsigned long)-1, "read");
+  close(fd);
+}
+
 int main(int argc, char** argv) {
-  if (argc != 1 && argc != 4) {
-    fprintf(stderr, "usage: bare_save [RUNS FOLDER_SYNCS LATE_FREES]\n");
+  int readWall = argc == 2 && strcmp(argv[1], "read-wall") == 0;
+  if (argc != 1 && argc != 4 && !readWall) {
+    fprintf(stderr, "usage: bare_save [RUNS FOLDER_SYNCS LATE_FREES | read-wall]\n");
     return 2;
   }
+  if (readWall) ReadWall();
   int timed = argc == 4;
   int runs = timed ? atoi(argv[1]) : 1;
   int folderSyncs = timed ? atoi(argv[2]) : 2;

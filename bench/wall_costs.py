@@ -6,9 +6,13 @@ each beside a bare C program of the same run and the ratio:
     each the time beyond the fixed waits, and the time the post held the
     folder lock; beside read_loop, the file read in 4 KB reads with memchr
     (and, for the post, what removing a cached copy of the file takes: the
-    kernel's freeing of the pages the replaced wall held);
+    file system's freeing of the replaced wall's blocks and pages); the
+    post also beside "bare_save read-wall", the same reads followed by the
+    save's steps, which replace the 100 MB file as the post does;
   - a local post in a door folder holding 0, 10k and 100k other files:
-    the time beyond the fixed waits; beside bare_save in the same folder.
+    the time beyond the fixed waits; beside bare_save in the same folder;
+    and a first post there, the wall and the log missing, each name then
+    looked for in another case.
 
 Door runs and bare runs take turns, so that a drift of the machine's speed
 moves both. The reads and folder reads (getdents64) of one more run under
@@ -128,11 +132,13 @@ def long_line_rows(root, label, door):
     if STRACE:
         extra = "reads %d" % counts(door, folder, b"n")[0]
     row("long first line: decline", label, declines, "read_loop", loops, extra)
-    loops, frees = [], []
+    loops, frees, saves = [], [], []
     spare = os.path.join(root, "spare.idx")
     for _ in range(runs):
-        # What the kernel takes to free a replaced wall's cached pages, which
-        # the post pays at the old wall's last close: a cached copy removed.
+        # What freeing a replaced wall takes, which the post pays at the old
+        # wall's last close: its cached pages, and its blocks (discarded
+        # there and then on a file system mounted with discard). A cached
+        # copy removed.
         put_wall(wall, spare)
         timed([READ_LOOP, spare], folder)
         start = time.monotonic()
@@ -140,6 +146,8 @@ def long_line_rows(root, label, door):
         frees.append((time.monotonic() - start) * 1000)
         put_wall(wall, target)  # a post leaves the line cut at 255 bytes
         loops.append(timed([READ_LOOP, target], folder))
+        saves.append(timed([BARE_SAVE, "read-wall"], folder))
+        put_wall(wall, target)
         posts.append(door_ms(door, folder, b"yHello there\r"))
         if STRACE:
             put_wall(wall, target)
@@ -152,8 +160,15 @@ def long_line_rows(root, label, door):
             statistics.median([h for h in held if h is not None]))
     extra += "%sfreeing a cached copy %.1f ms" % ("; " if extra else "", statistics.median(frees))
     row("long first line: post", label, posts, "read_loop", loops, extra)
+    row("long first line: post", label, posts, "save+read", saves,
+        "bare_save read-wall: the reads, then the 100 MB file replaced")
     shutil.rmtree(folder)
     os.remove(wall)
+
+
+def without_wall_and_log(folder):
+    for name in ("Scrivlet.idx", "Scrivlet.Log"):
+        os.remove(os.path.join(folder, name))
 
 
 def crowded_rows(root, label, door):
@@ -171,6 +186,21 @@ def crowded_rows(root, label, door):
             reads, dents = counts(door, folder, b"yHello there\r")
             extra = "folder reads (getdents64) %d" % dents
         row("post, %dk other files" % (crowd // 1000), label, posts, "bare_save", bares, extra)
+        first_posts, bares = [], []
+        for _ in range(runs):
+            without_wall_and_log(folder)
+            bares.append(timed([BARE_SAVE], folder))
+            without_wall_and_log(folder)
+            first_posts.append(door_ms(door, folder, b"yHello there\r"))
+        extra = ""
+        if STRACE:
+            without_wall_and_log(folder)
+            reads, dents = counts(door, folder, b"yHello there\r")
+            without_wall_and_log(folder)
+            held = lock_held_ms(door, folder, b"yHello there\r")
+            extra = "folder reads (getdents64) %d; lock held %.1f ms" % (dents, held or 0)
+        row("first post, %dk other files" % (crowd // 1000), label, first_posts, "bare_save",
+            bares, extra)
         shutil.rmtree(folder)
 
 

@@ -5,8 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <map>
+#include <memory>
 #include <vector>
 
 #include "platform/ascii.h"
@@ -30,13 +34,59 @@ PathParts Split(const std::string& path) {
   return {path.substr(0, slash + 1), path.substr(slash + 1)};
 }
 
+// A name's hash without regard to case: equal for two names that differ
+// only in case.
+uint64_t NameHash(std::string_view name) {
+  uint64_t hash = 14695981039346656037u;
+  for (char c : name) hash = (hash ^ static_cast<unsigned char>(UpperCase(c))) * 1099511628211u;
+  return hash;
+}
+
+// The folders whose lock this process holds, each with what the first
+// search of it under the lock found: the hashes of its names, sorted
+// (nullopt until that search). Every program makes the files it saves (the
+// wall, the log, the configuration, their working files) only under their
+// folder's lock, and a missing one only under the name looked for; so
+// while the lock is held no other program adds a name that one of those
+// lookups could match in another case, and the one search answers every
+// later lookup of a missing name without reading the folder again. A name
+// whose hash is there is searched for anew; the names this process makes
+// under the lock are added as they are made.
+struct HeldFolders {
+  std::map<std::string, std::optional<std::vector<uint64_t>>> folders;
+
+  // The listing of `folder` when its lock is held; nullptr otherwise.
+  std::optional<std::vector<uint64_t>>* Of(const std::string& folder) {
+    auto held = folders.find(folder);
+    return held == folders.end() ? nullptr : &held->second;
+  }
+
+  // `path` is about to be made (or renamed to) by this process.
+  void Adding(const std::string& path) {
+    PathParts parts = Split(path);
+    std::optional<std::vector<uint64_t>>* listing = Of(parts.folder);
+    if (listing == nullptr || !*listing) return;
+    uint64_t hash = NameHash(parts.name);
+    (*listing)->insert(std::lower_bound((*listing)->begin(), (*listing)->end(), hash), hash);
+  }
+};
+
 // The entry of `parts.folder` whose name is `parts.name` but for case: the
 // exact name when the folder holds it (a link to nothing, say), else the
 // first match in byte order. nullopt when there is none; `path` itself
-// when the folder cannot be searched for want of descriptors.
-std::optional<std::string> SearchFolder(const std::string& path) {
+// when the folder cannot be searched for want of descriptors. In a folder
+// of `held` the first search keeps the folder's names (hashed) for the
+// searches after it.
+std::optional<std::string> SearchFolder(const std::string& path, HeldFolders* held = nullptr) {
   PathParts parts = Split(path);
   if (parts.name.empty()) return std::nullopt;
+  std::optional<std::vector<uint64_t>>* listing =
+      held == nullptr ? nullptr : held->Of(parts.folder);
+  if (listing != nullptr && *listing &&
+      !std::binary_search((*listing)->begin(), (*listing)->end(), NameHash(parts.name))) {
+    return std::nullopt;
+  }
+  bool keep = listing != nullptr && !*listing;
   DIR* dir = opendir(parts.Folder());
   if (dir == nullptr) {
     // Out of descriptors: let the open that follows report it.
@@ -44,34 +94,49 @@ std::optional<std::string> SearchFolder(const std::string& path) {
     return std::nullopt;
   }
   std::optional<std::string> best;
-  while (dirent* entry = readdir(dir)) {
-    std::string_view name = entry->d_name;
-    if (!SameIgnoringCase(name, parts.name)) continue;
-    if (name == parts.name) {
-      best = std::string(name);
+  bool exact = false;
+  std::vector<uint64_t> hashes;
+  while (true) {
+    errno = 0;
+    dirent* entry = readdir(dir);
+    if (entry == nullptr) {
+      keep = keep && errno == 0;  // a listing cut short by an error is not kept
       break;
     }
-    if (!best || name < *best) best = std::string(name);
+    std::string_view name = entry->d_name;
+    if (keep) hashes.push_back(NameHash(name));
+    if (exact || !SameIgnoringCase(name, parts.name)) continue;
+    if (name == parts.name) {
+      best = std::string(name);
+      exact = true;
+      if (!keep) break;
+    } else if (!best || name < *best) {
+      best = std::string(name);
+    }
   }
   closedir(dir);
+  if (keep) {
+    std::sort(hashes.begin(), hashes.end());
+    *listing = std::move(hashes);
+  }
   if (!best) return std::nullopt;
   return parts.folder + *best;
 }
 
 // The existing entry that `path` names, its last part matched without regard
 // to case; an exact match wins, else the first match in byte order.
-std::optional<std::string> FindExisting(const std::string& path) {
+std::optional<std::string> FindExisting(const std::string& path, HeldFolders* held) {
   struct stat st {};
   if (lstat(path.c_str(), &st) == 0) return path;
-  return SearchFolder(path);
+  return SearchFolder(path, held);
 }
 
 // The name to try after an operation on `path` as given found nothing: the
 // entry in another case, if the folder holds one. Most files exist under
 // the name asked for, so most operations take one system call and search
 // no folder.
-std::optional<std::string> OtherCaseOf(const std::string& path) {
-  std::optional<std::string> other = SearchFolder(path);
+std::optional<std::string> OtherCaseOf(const std::string& path, HeldFolders* held) {
+  std::optional<std::string> other = SearchFolder(path, held);
   if (other == path) return std::nullopt;
   return other;
 }
@@ -120,11 +185,11 @@ int OpenRegularFd(const std::string& name, int flags) {
 // `path`, then on its name in another case when `path` is missing. `name`
 // is set to the name it ran on last.
 template <typename Op>
-int AnyCase(const std::string& path, std::string& name, Op op) {
+int AnyCase(const std::string& path, std::string& name, HeldFolders* held, Op op) {
   name = path;
   int result = op(name);
   if (result >= 0 || errno != ENOENT) return result;
-  std::optional<std::string> other = OtherCaseOf(path);
+  std::optional<std::string> other = OtherCaseOf(path, held);
   if (!other) {
     errno = ENOENT;
     return -1;
@@ -134,8 +199,9 @@ int AnyCase(const std::string& path, std::string& name, Op op) {
 }
 
 // OpenRegularFd of `path` in any case; `name` is the name opened (or tried).
-int OpenRegularAnyCase(const std::string& path, int flags, std::string& name) {
-  return AnyCase(path, name, [flags](const std::string& n) { return OpenRegularFd(n, flags); });
+int OpenRegularAnyCase(const std::string& path, int flags, std::string& name, HeldFolders* held) {
+  return AnyCase(path, name, held,
+                 [flags](const std::string& n) { return OpenRegularFd(n, flags); });
 }
 
 // fsync that tolerates what cannot be synced (EINVAL: a special file).
@@ -272,21 +338,31 @@ class PosixReplacementFile final : public ReplacementFile {
 
 // The lock is taken on a descriptor of the folder itself, which also
 // serves to sync the folder.
+// The folder's listing kept under it goes before the lock does.
 class PosixFileLock final : public FileLock {
  public:
-  PosixFileLock(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
-  ~PosixFileLock() override { close(fd_); }
+  PosixFileLock(int fd, std::string path, std::shared_ptr<HeldFolders> held)
+      : fd_(fd), path_(std::move(path)), held_(std::move(held)) {
+    held_->folders[Split(path_).folder].reset();
+  }
+  ~PosixFileLock() override {
+    held_->folders.erase(Split(path_).folder);
+    close(fd_);
+  }
 
   Status SyncFolder() override { return SyncFd(fd_, path_); }
 
  private:
   int fd_;
   std::string path_;
+  std::shared_ptr<HeldFolders> held_;
 };
 
 class PosixFiles final : public Files {
  public:
-  std::optional<std::string> Find(const std::string& path) override { return FindExisting(path); }
+  std::optional<std::string> Find(const std::string& path) override {
+    return FindExisting(path, held_.get());
+  }
 
   std::string AbsolutePath(const std::string& path) override {
     if (!path.empty() && path[0] == '/') return path;
@@ -320,16 +396,18 @@ class PosixFiles final : public Files {
     // one.
     std::string target;
     struct stat st {};
-    bool exists =
-        AnyCase(path, target, [&st](const std::string& n) { return lstat(n.c_str(), &st); }) == 0;
+    bool exists = AnyCase(path, target, held_.get(),
+                          [&st](const std::string& n) { return lstat(n.c_str(), &st); }) == 0;
     if (exists && (!S_ISREG(st.st_mode) || !Writable(target, st))) {
       return ErrnoStatus(EACCES, Operation::kWrite, target);
     }
     PathParts parts = Split(target);
     if (RefuseFrozenFolder(parts) != 0) return ErrnoStatus(errno, Operation::kWrite, target);
     std::string temporary = parts.folder + "." + parts.name + ".XXXXXX";
+    held_->Adding(target);  // made on commit, when missing
     int fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) return ErrnoStatus(errno, Operation::kWrite, target);
+    held_->Adding(temporary);
     mode_t mode = 0666;
     if (exists) {
       mode = st.st_mode & 07777;
@@ -359,7 +437,8 @@ class PosixFiles final : public Files {
 
   Status Remove(const std::string& path) override {
     std::string name;
-    if (AnyCase(path, name, [](const std::string& n) { return unlink(n.c_str()); }) == 0 ||
+    if (AnyCase(path, name, held_.get(), [](const std::string& n) { return unlink(n.c_str()); }) ==
+            0 ||
         errno == ENOENT) {
       return Status::Ok();
     }
@@ -378,6 +457,7 @@ class PosixFiles final : public Files {
   Result<std::unique_ptr<WritableFile>> CreateNew(const std::string& path) override {
     // O_EXCL: what is made is a new regular file, whatever had the name.
     int fd = RefuseFrozenFolder(Split(path));
+    held_->Adding(path);
     if (fd == 0) fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0) return ErrnoStatus(errno == EEXIST ? EACCES : errno, Operation::kWrite, path);
     return std::unique_ptr<WritableFile>(new PosixWritableFile(fd, path));
@@ -394,7 +474,7 @@ class PosixFiles final : public Files {
         return ErrnoStatus(err, Operation::kWrite, path);
       }
     }
-    return std::unique_ptr<FileLock>(new PosixFileLock(fd, path));
+    return std::unique_ptr<FileLock>(new PosixFileLock(fd, path, held_));
   }
 
   Status CheckWritable(const std::string& path) override { return CheckWritableIn(path, true); }
@@ -423,7 +503,7 @@ class PosixFiles final : public Files {
     if (err != 0) return ErrnoStatus(err, Operation::kWrite, FolderName(parts));
     std::string name = path;
     auto look = [&st](const std::string& n) { return lstat(n.c_str(), &st); };
-    if ((anyCase ? AnyCase(path, name, look) : look(path)) != 0) {
+    if ((anyCase ? AnyCase(path, name, held_.get(), look) : look(path)) != 0) {
       return errno == ENOENT ? Status::Ok() : ErrnoStatus(errno, Operation::kWrite, name);
     }
     if (!S_ISREG(st.st_mode) || !Writable(name, st)) {
@@ -434,7 +514,7 @@ class PosixFiles final : public Files {
 
   Result<std::unique_ptr<ReadableFile>> OpenReadable(const std::string& path, int flags) {
     std::string name;
-    int fd = OpenRegularAnyCase(path, flags, name);
+    int fd = OpenRegularAnyCase(path, flags, name, held_.get());
     if (fd < 0) return ErrnoStatus(errno, Operation::kRead, name);
     return std::unique_ptr<ReadableFile>(new PosixReadableFile(fd, name));
   }
@@ -443,12 +523,13 @@ class PosixFiles final : public Files {
     // Truncation waits until the file is known to be a regular one.
     int flags = O_WRONLY | O_NOFOLLOW | (how & ~O_TRUNC);
     std::string name;
-    int fd = OpenRegularAnyCase(path, flags, name);
+    int fd = OpenRegularAnyCase(path, flags, name, held_.get());
     // Missing in every case: made under the name asked for, unless the
     // folder is frozen.
     if (fd < 0 && errno == ENOENT) {
       name = path;
       fd = RefuseFrozenFolder(Split(path));
+      held_->Adding(name);
       if (fd == 0) fd = OpenRegularFd(name, flags | O_CREAT);
     }
     if (fd < 0) return ErrnoStatus(errno, Operation::kWrite, name);
@@ -475,6 +556,8 @@ class PosixFiles final : public Files {
   static bool Writable(const std::string& name, const struct stat& st) {
     return !Frozen(st) && faccessat(AT_FDCWD, name.c_str(), W_OK, AT_EACCESS) == 0;
   }
+
+  std::shared_ptr<HeldFolders> held_ = std::make_shared<HeldFolders>();
 
   // Whether `entry` is a new file that Replace made for `name`: a dot, the
   // name (in any case), a dot and six more characters.

@@ -505,6 +505,76 @@ TEST_F(PosixFilesTest, OwnFilesAreTakenByTheirExactNameOnly) {
   EXPECT_EQ(error(files->OpenIfThere(dir / "fifo")), 5);
 }
 
+// Under the folder's lock the folder is read once for the names missing in
+// it; what that read found answers the lookups after it. A name there in
+// another case is still found by every operation, and so is one made since
+// under its exact name, by another program or by this one, and one that
+// this process made differs from the names asked for only in case.
+TEST_F(PosixFilesTest, UnderTheLockOneFolderReadStillFindsEveryNameInAnyCase) {
+  dir.Write("SCRIVLET.IDX", "upper wall\r\n");
+  dir.Write("scrivlet.LOG", "mixed log\r\n");
+  auto lock = files->LockFolderOf(dir / "Scrivlet.idx");
+  ASSERT_TRUE(lock.ok());
+  EXPECT_EQ(files->Find(dir / "Scrivlet.cfg"), std::nullopt);  // the folder read
+  EXPECT_EQ(files->Find(dir / "Scrivlet.idx"), dir / "SCRIVLET.IDX");
+  auto wall = files->OpenOwnForReading(dir / "Scrivlet.idx");
+  ASSERT_TRUE(wall.ok());
+  EXPECT_EQ(Read(**wall), "upper wall\r\n");
+  EXPECT_TRUE(files->CheckWritable(dir / "scrivlet.log").ok());
+  {
+    auto log = files->OpenForAppending(dir / "Scrivlet.Log");
+    ASSERT_TRUE(log.ok());
+    ASSERT_TRUE((*log)->Write("more\r\n").ok());
+  }
+  auto replacement = files->Replace(dir / "scrivlet.idx");
+  ASSERT_TRUE(replacement.ok());
+  ASSERT_TRUE((*replacement)->Write("new wall\r\n").ok());
+  ASSERT_TRUE((*replacement)->Commit().ok());
+  EXPECT_EQ(dir.Read("SCRIVLET.IDX"), "new wall\r\n");
+  EXPECT_EQ(dir.Read("scrivlet.LOG"), "mixed log\r\nmore\r\n");
+
+  // Made since the read: by another program under the exact name (a node
+  // whose own lock this one cannot see, as the test shares the process) ...
+  dir.Write("Bad.wds", "word\r\n");
+  EXPECT_EQ(files->Find(dir / "Bad.wds"), dir / "Bad.wds");
+  // ... and by this one, each then asked for in another case.
+  ASSERT_TRUE(files->Create(dir / "Notes.txt").ok());
+  ASSERT_TRUE(files->CreateNew(dir / ".Scrivlet.save").ok());
+  auto made = files->Replace(dir / "Scrivlet.cfg");
+  ASSERT_TRUE(made.ok());
+  ASSERT_TRUE((*made)->Commit().ok());
+  EXPECT_EQ(files->Find(dir / "NOTES.TXT"), dir / "Notes.txt");
+  EXPECT_EQ(files->Find(dir / ".SCRIVLET.SAVE"), dir / ".Scrivlet.save");
+  EXPECT_EQ(files->Find(dir / "SCRIVLET.CFG"), dir / "Scrivlet.cfg");
+  EXPECT_EQ(files->Find(dir / "scrivlet.ban"), std::nullopt);
+}
+
+// What a folder read under the lock found holds only while the lock is
+// held: a name another program makes in another case after the lock is
+// released is found, and so is one made before the next lock.
+TEST_F(PosixFilesTest, WhatTheLockedFolderHeldIsForgottenWithTheLock) {
+  {
+    auto lock = files->LockFolderOf(dir / "Scrivlet.idx");
+    ASSERT_TRUE(lock.ok());
+    EXPECT_EQ(files->Find(dir / "Scrivlet.Log"), std::nullopt);
+  }
+  dir.Write("SCRIVLET.LOG", "sysop's copy\r\n");
+  EXPECT_EQ(files->Find(dir / "Scrivlet.Log"), dir / "SCRIVLET.LOG");
+  dir.Write("scrivlet.IDX", "wall\r\n");
+  auto lock = files->LockFolderOf(dir / "Scrivlet.idx");
+  ASSERT_TRUE(lock.ok());
+  EXPECT_EQ(files->Find(dir / "Scrivlet.idx"), dir / "scrivlet.IDX");
+  // A lock of another folder does not make this one's names kept.
+  std::filesystem::create_directory(dir / "other");
+  auto elsewhere = files->LockFolderOf(dir / "other/Scrivlet.idx");
+  ASSERT_TRUE(elsewhere.ok());
+  EXPECT_EQ(files->Find(dir / "other/Scrivlet.Log"), std::nullopt);
+  lock->reset();
+  EXPECT_EQ(files->Find(dir / "Scrivlet.Ban"), std::nullopt);
+  dir.Write("SCRIVLET.BAN", "x");
+  EXPECT_EQ(files->Find(dir / "Scrivlet.Ban"), dir / "SCRIVLET.BAN");
+}
+
 TEST_F(PosixFilesTest, TheFolderLockSyncsItsFolder) {
   auto lock = files->LockFolderOf(dir / "Scrivlet.idx");
   ASSERT_TRUE(lock.ok());

@@ -205,11 +205,8 @@ Status SaveWallAndLog(Files& files, platform::Clock& clock, WallStore& store,
 }
 
 Status SaveWallChange(Files& files, JournalKind kind, WallStore& store, const WallChange& change) {
-  // The wall's name as it is on disk, looked up once for the whole save,
-  // before the lock.
   SaveJournal journal;
   journal.kind = kind;
-  const std::string wallName = files.Find(kWallFileName).value_or(kWallFileName);
   const char* recordFile = RecordFileOf(kind);
 
   // The wall this save replaces and the journal are closed only once the
@@ -219,6 +216,10 @@ Status SaveWallChange(Files& files, JournalKind kind, WallStore& store, const Wa
   std::unique_ptr<WritableFile> journalFile;
   SCRIV_ASSIGN(auto lock, files.LockFolderOf(kWallFileName));
   SCRIV_TRY(CompleteInterruptedSave(files, *lock));
+  // The wall's name as it is on disk, looked up once for the whole save.
+  // Under the lock, where no other program makes a wall or a log, the
+  // folder is read once for every name of the save that is missing.
+  const std::string wallName = files.Find(kWallFileName).value_or(kWallFileName);
   // Another node may have posted since this run loaded the wall: unless the
   // file is still as it was loaded, it is read again.
   SCRIV_TRY(ReadEntries(files, wallName, store, oldWall, true));

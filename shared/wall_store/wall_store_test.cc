@@ -787,6 +787,67 @@ TEST_F(InFolder, ASaveReadsTheWallAgainOnlyWhenItChangedSinceTheLoad) {
   }
 }
 
+// A first post, the wall and the log missing when the run loaded: what
+// appeared since, another node's save under the names asked for or the
+// sysop's files in another case, is what the save finds and keeps.
+TEST_F(InFolder, AFirstPostFindsTheWallAndLogMadeSinceTheLoad) {
+  // A wall of `posts` after the empty entries that fill it to ten.
+  auto wall = [](std::initializer_list<std::string> posts) {
+    std::string empty;
+    for (std::size_t i = posts.size(); i < 2 * kEntries; ++i) empty += "\r\n";
+    return empty + CrLf(posts);
+  };
+  struct Case {
+    const char* name;
+    std::function<void(platform::Files&)> meanwhile;
+    const char* wallName;
+    std::string wall;
+    const char* logName;
+    std::string log;  // what precedes this run's record
+  } cases[] = {
+      {"nothing", [](platform::Files&) {}, "Scrivlet.idx", wall({"Joe Caller", "mine"}),
+       "Scrivlet.Log", ""},
+      {"another node's first post",
+       [](platform::Files& files) {
+         platform::fake::FakeClock clock;
+         WallStore other;
+         ASSERT_TRUE(LoadWall(files, other).ok());
+         ASSERT_TRUE(
+             SaveWallAndLog(files, clock, other, {{"Other", "theirs"}, "theirs", "Other"}).ok());
+       },
+       "Scrivlet.idx", wall({"Other", "theirs", "Joe Caller", "mine"}), "Scrivlet.Log",
+       "Other on "},
+      {"the sysop's copies in upper case",
+       [this](platform::Files&) {
+         dir.Write("SCRIVLET.IDX", CrLf({"Old", "kept"}));
+         dir.Write("SCRIVLET.LOG", "old record\r\n");
+       },
+       "SCRIVLET.IDX", wall({"Old", "kept", "Joe Caller", "mine"}), "SCRIVLET.LOG",
+       "old record\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* name : {"Scrivlet.idx", "Scrivlet.Log", "SCRIVLET.IDX", "SCRIVLET.LOG"}) {
+      std::filesystem::remove(dir / name);
+    }
+    std::unique_ptr<platform::Files> files = platform::posix::NewPosixFiles();
+    WallStore store;
+    ASSERT_TRUE(LoadWall(*files, store).ok());
+    std::unique_ptr<platform::Files> otherNode = platform::posix::NewPosixFiles();
+    c.meanwhile(*otherNode);
+    platform::fake::FakeClock clock;
+    ASSERT_TRUE(SaveWallAndLog(*files, clock, store, {{"Joe Caller", "mine"}, "mine", "J"}).ok());
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      names.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, (std::set<std::string>{c.wallName, c.logName}));
+    EXPECT_EQ(dir.Read(c.wallName), std::string(c.wall));
+    EXPECT_TRUE(dir.Read(c.logName).starts_with(c.log)) << dir.Read(c.logName);
+    EXPECT_TRUE(dir.Read(c.logName).ends_with("mine\r\n")) << dir.Read(c.logName);
+  }
+}
+
 // A save killed after it made its new wall file leaves its journal; the
 // next run completes the save and removes the file, found only because the
 // journal was there.
