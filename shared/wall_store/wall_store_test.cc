@@ -729,6 +729,14 @@ class InFolder : public testing::Test {
   char cwd_[4096] = {};
 };
 
+// Another node's posting, saved meanwhile through the same folder.
+void OtherNodePosts(platform::Files& files) {
+  platform::fake::FakeClock clock;
+  WallStore other;
+  ASSERT_TRUE(LoadWall(files, other).ok());
+  ASSERT_TRUE(SaveWallAndLog(files, clock, other, {{"Other", "theirs"}, "theirs", "Other"}).ok());
+}
+
 // A save under the lock reads the wall again only when the file changed
 // since this run loaded it: a first line of megabytes is read once, before
 // the lock, and no change made meanwhile (an edit in place, another node's
@@ -755,15 +763,8 @@ TEST_F(InFolder, ASaveReadsTheWallAgainOnlyWhenItChangedSinceTheLoad) {
          close(fd);
        },
        true, CrLf({"AUTHOR 1", "m"}) + entries(2, 9) + CrLf({"Joe Caller", "mine"})},
-      {"replaced by another node's save",
-       [](platform::Files& files) {
-         platform::fake::FakeClock clock;
-         WallStore other;
-         ASSERT_TRUE(LoadWall(files, other).ok());
-         ASSERT_TRUE(
-             SaveWallAndLog(files, clock, other, {{"Other", "theirs"}, "theirs", "Other"}).ok());
-       },
-       true, entries(2, 9) + CrLf({"Other", "theirs", "Joe Caller", "mine"})},
+      {"replaced by another node's save", OtherNodePosts, true,
+       entries(2, 9) + CrLf({"Other", "theirs", "Joe Caller", "mine"})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -807,16 +808,8 @@ TEST_F(InFolder, AFirstPostFindsTheWallAndLogMadeSinceTheLoad) {
   } cases[] = {
       {"nothing", [](platform::Files&) {}, "Scrivlet.idx", wall({"Joe Caller", "mine"}),
        "Scrivlet.Log", ""},
-      {"another node's first post",
-       [](platform::Files& files) {
-         platform::fake::FakeClock clock;
-         WallStore other;
-         ASSERT_TRUE(LoadWall(files, other).ok());
-         ASSERT_TRUE(
-             SaveWallAndLog(files, clock, other, {{"Other", "theirs"}, "theirs", "Other"}).ok());
-       },
-       "Scrivlet.idx", wall({"Other", "theirs", "Joe Caller", "mine"}), "Scrivlet.Log",
-       "Other on "},
+      {"another node's first post", OtherNodePosts, "Scrivlet.idx",
+       wall({"Other", "theirs", "Joe Caller", "mine"}), "Scrivlet.Log", "Other on "},
       {"the sysop's copies in upper case",
        [this](platform::Files&) {
          dir.Write("SCRIVLET.IDX", CrLf({"Old", "kept"}));
