@@ -153,7 +153,7 @@ TEST(WritePacket, SeenByWrapsAndNamesTheNetAgain) {
 TEST(ReadPacket, RoundTripOfSeveralMessages) {
   std::vector<EchoMessage> sent = {
       Message("Ann", {"first"}, 1),
-      Message("Bob", {"\x1b[31mred\x1b[0m", "", "third line"}, 0xffffffff),
+      Message("B\x07ob\x1b[H", {"\x1b[31mred\x1b[0m", "", "third line"}, 0xffffffff),
       Message("Cy", {}, 0x00000010),
   };
   sent[2].tzutcMinutes = -330;
