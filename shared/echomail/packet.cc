@@ -1,6 +1,7 @@
 #include "shared/echomail/packet.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 namespace echomail {
@@ -346,7 +347,10 @@ Result<Packet> ReadPacket(std::string_view bytes, const ReadLimits& limits) {
     auto subject = ReadField(bytes, pos, kSubjectFieldBytes, "subject", m.offset);
     if (!subject.ok()) return subject.error();
     m.subject = std::move(*subject);
-    auto text = ReadField(bytes, pos, limits.maxTextBytes + 1, "text", m.offset);
+    // The text's field is its limit and the NUL (kept from wrapping round).
+    const std::size_t textField =
+        limits.maxTextBytes < SIZE_MAX ? limits.maxTextBytes + 1 : limits.maxTextBytes;
+    auto text = ReadField(bytes, pos, textField, "text", m.offset);
     if (!text.ok()) return text.error();
     m.text = std::move(*text);
     packet.messages.push_back(std::move(m));
