@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace platform {
@@ -270,5 +271,15 @@ inline constexpr std::array<std::string_view, 256> kCp437Utf8 = {{
 
 // The UTF-8 text for `byte`, or an empty view when it passes unchanged.
 inline std::string_view Cp437ToUtf8(uint8_t byte) { return kCp437Utf8[byte]; }
+
+// The byte from 80 to FF hex whose UTF-8 text `character` is; nullopt for
+// any other character. The table holds only well-formed, shortest forms, so
+// an overlong form, a surrogate or a code point past U+10FFFF is none.
+inline std::optional<uint8_t> Utf8ToCp437(std::string_view character) {
+  for (int b = 0x80; b <= 0xff; ++b) {
+    if (kCp437Utf8[b] == character) return static_cast<uint8_t>(b);
+  }
+  return std::nullopt;
+}
 
 }  // namespace platform

@@ -58,14 +58,9 @@ class Utf8Decoder {
   }
 
  private:
-  // The table holds only well-formed, shortest forms, so an overlong form,
-  // a surrogate or a code point past U+10FFFF matches no entry either.
   uint8_t Finished() const {
     std::string_view character(reinterpret_cast<const char*>(bytes_), have_);
-    for (int b = 0x80; b <= 0xff; ++b) {
-      if (kCp437Utf8[b] == character) return static_cast<uint8_t>(b);
-    }
-    return kNoCp437Form;
+    return Utf8ToCp437(character).value_or(kNoCp437Form);
   }
 
   uint8_t bytes_[4] = {};
@@ -82,12 +77,8 @@ class Utf8Channel final : public CallerChannel {
   void SetLine(uint8_t settings) override { inner_->SetLine(settings); }
 
   void Send(uint8_t byte) override {
-    std::string_view glyph = Cp437ToUtf8(byte);
-    if (glyph.empty()) {
-      inner_->Send(byte);
-      return;
-    }
-    for (char c : glyph) inner_->Send(static_cast<uint8_t>(c));
+    const char c = static_cast<char>(byte);
+    SendBytes(std::string_view(&c, 1));
   }
 
   // Runs of bytes that stand for themselves go on as they are, each other

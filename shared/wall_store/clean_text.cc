@@ -31,15 +31,8 @@ LineString Utf8LettersDecoded(const LineString& line) {
       out.Append(bytes[i++]);
       continue;
     }
-    std::string_view character = bytes.substr(i, length);
-    char decoded = static_cast<char>(kNoLetter);
-    for (int b = 0x80; b <= 0xa5; ++b) {
-      auto letter = static_cast<uint8_t>(b);
-      if (IsCp437Letter(letter) && platform::kCp437Utf8[letter] == character) {
-        decoded = static_cast<char>(letter);
-      }
-    }
-    out.Append(decoded);
+    const uint8_t byte = platform::Utf8ToCp437(bytes.substr(i, length)).value_or(kNoLetter);
+    out.Append(static_cast<char>(IsCp437Letter(byte) ? byte : kNoLetter));
     i += length;
   }
   return out;
