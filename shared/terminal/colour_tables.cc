@@ -30,21 +30,18 @@ constexpr std::array<std::string_view, 15> kRipColours = {
     "!|c09", "!|c0A", "!|c0B", "!|c0C", "!|c0D", "!|c0E", "!|c0F",
 };
 
+// Colour `number` (1 to 15) of `table`; nothing for any other number.
+text::LineString ColourOf(const std::array<std::string_view, 15>& table, int number) {
+  if (number < 1 || number > 15) return {};
+  return table[static_cast<std::size_t>(number - 1)];
+}
+
 }  // namespace
 
-text::LineString AnsiColourTable(int number) {
-  if (number < 1 || number > 15) return {};
-  return kAnsiColours[static_cast<std::size_t>(number - 1)];
-}
+text::LineString AnsiColourTable(int number) { return ColourOf(kAnsiColours, number); }
 
-text::LineString AnsiColourOnBlack(int number) {
-  if (number < 1 || number > 15) return {};
-  return kAnsiColoursOnBlack[static_cast<std::size_t>(number - 1)];
-}
+text::LineString AnsiColourOnBlack(int number) { return ColourOf(kAnsiColoursOnBlack, number); }
 
-text::LineString RipColourTable(int number) {
-  if (number < 1 || number > 15) return {};
-  return kRipColours[static_cast<std::size_t>(number - 1)];
-}
+text::LineString RipColourTable(int number) { return ColourOf(kRipColours, number); }
 
 }  // namespace terminal
