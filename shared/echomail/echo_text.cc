@@ -7,10 +7,6 @@ constexpr std::string_view kOriginLead = " * Origin: ";
 constexpr std::string_view kSeenByLead = "SEEN-BY:";
 constexpr std::string_view kAreaLead = "AREA:";
 
-bool StartsWith(std::string_view s, std::string_view lead) {
-  return s.substr(0, lead.size()) == lead;
-}
-
 std::vector<std::string_view> Lines(std::string_view text) {
   std::vector<std::string_view> lines;
   std::size_t start = 0;
@@ -27,7 +23,7 @@ std::vector<std::string_view> Lines(std::string_view text) {
   return lines;
 }
 
-bool IsTear(std::string_view line) { return line == "---" || StartsWith(line, "--- "); }
+bool IsTear(std::string_view line) { return line == "---" || line.starts_with("--- "); }
 
 // "2:5020/1042.7" or "2:5020/1042.7@fidonet".
 std::optional<FidoAddress> AddressWithDomain(std::string_view text) {
@@ -108,7 +104,7 @@ EchoText SplitEchoText(std::string_view text) {
   // comes right before it.
   std::size_t origin = lines.size();
   for (std::size_t i = lines.size(); i-- > 0;) {
-    if (StartsWith(lines[i], kOriginLead)) {
+    if (lines[i].starts_with(kOriginLead)) {
       origin = i;
       break;
     }
@@ -153,13 +149,13 @@ EchoText SplitEchoText(std::string_view text) {
       out.kludges.push_back(std::move(k));
       continue;
     }
-    if (!areaSeen && StartsWith(line, kAreaLead)) {
+    if (!areaSeen && line.starts_with(kAreaLead)) {
       out.area = std::string(line.substr(kAreaLead.size()));
       areaSeen = true;
       continue;
     }
     areaSeen = true;
-    if (afterOrigin && StartsWith(line, kSeenByLead)) {
+    if (afterOrigin && line.starts_with(kSeenByLead)) {
       TakeNetNodes(out, out.seenBy, line.substr(kSeenByLead.size()), "SEEN-BY");
       continue;
     }
