@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "shared/text/line_string.h"
+
 namespace echomail {
 namespace {
 
@@ -57,10 +59,7 @@ void AppendLine(std::string& text, std::string_view line) {
   text += '\r';
 }
 
-std::string TwoDigits(int n) {
-  std::string s = std::to_string(n % 100);
-  return s.size() < 2 ? "0" + s : s;
-}
+std::string TwoDigits(int n) { return text::TwoDigits(static_cast<uint16_t>(n % 100)).str(); }
 
 // "SEEN-BY: 5020/1042 1043 5030/1": a node's net is named only where it
 // changes; a new line names it again.

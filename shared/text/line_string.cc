@@ -11,6 +11,11 @@ LineString Join(const LineString& first, const LineString& second, const LineStr
 
 LineString IntToText(int32_t value) { return LineString(std::to_string(value)); }
 
+LineString TwoDigits(uint16_t value) {
+  std::string digits = std::to_string(value);
+  return LineString(digits.size() == 1 ? "0" + digits : digits);
+}
+
 std::optional<long> DecimalValue(std::string_view text, std::size_t mostDigits) {
   if (text.empty() || text.size() > mostDigits) return std::nullopt;
   long value = 0;

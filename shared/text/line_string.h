@@ -61,6 +61,9 @@ LineString Join(const LineString& first, const LineString& second, const LineStr
 // Decimal text of a number without leading zeros or blanks.
 LineString IntToText(int32_t value);
 
+// Decimal text with at least two digits.
+LineString TwoDigits(uint16_t value);
+
 // The value of `text` when it is one to `mostDigits` (at most 9) decimal
 // digits and nothing else; nullopt for anything else.
 std::optional<long> DecimalValue(std::string_view text, std::size_t mostDigits);

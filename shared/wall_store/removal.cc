@@ -15,7 +15,7 @@ bool SameEntry(const WallEntry& a, const WallEntry& b) {
 }  // namespace
 
 std::string LoggedTime(const platform::LocalTime& t) {
-  auto two = [](int value) { return TwoDigits(static_cast<uint16_t>(value)).str(); };
+  auto two = [](int value) { return text::TwoDigits(static_cast<uint16_t>(value)).str(); };
   return two(t.month) + "/" + two(t.day) + "/" + two(t.year) + " " + two(t.hour) + ":" +
          two(t.minute) + ":" + two(t.second);
 }

@@ -73,7 +73,7 @@ void AddEntry(std::string& contents, const WallEntry& entry) {
 
 std::string LogRecord(const LineString& userName, const platform::LocalTime& t,
                       const LineString& rawLine) {
-  auto two = [](int value) { return TwoDigits(static_cast<uint16_t>(value)).str(); };
+  auto two = [](int value) { return text::TwoDigits(static_cast<uint16_t>(value)).str(); };
   std::string record = userName.str();
   record += " on " + two(t.month) + "/" + two(t.day) + "/" + two(t.year);
   record += " at " + two(t.hour) + ":" + two(t.minute) + ":" + two(t.second) + " entered:\r\n";
@@ -274,11 +274,6 @@ Status SaveWallChange(Files& files, JournalKind kind, WallStore& store, const Wa
 
 const char* RecordFileOf(JournalKind kind) {
   return kind == JournalKind::kRemoval ? kRemovalsFileName : kLogFileName;
-}
-
-LineString TwoDigits(uint16_t value) {
-  std::string digits = std::to_string(value);
-  return LineString(digits.size() == 1 ? "0" + digits : digits);
 }
 
 }  // namespace wall

@@ -86,7 +86,4 @@ platform::Status SaveWallChange(platform::Files& files, JournalKind kind, WallSt
 // removals file.
 const char* RecordFileOf(JournalKind kind);
 
-// Decimal text with at least two digits.
-LineString TwoDigits(uint16_t value);
-
 }  // namespace wall
