@@ -201,14 +201,13 @@ class FdChannel final : public CallerChannel {
   }
 
   void Send(uint8_t byte) override {
-    if (hungUp_) return;
-    output_ += static_cast<char>(byte);
-    if (output_.size() >= kOutputBuffer) (void)Flush();
+    const char c = static_cast<char>(byte);
+    SendBytes(std::string_view(&c, 1));
   }
 
   // The buffer is written out each time it fills, so that it does not grow
   // past kOutputBuffer; only when writing out is cut short (a signal) is
-  // the rest queued beyond it, as Send would queue it.
+  // the rest queued beyond it.
   void SendBytes(std::string_view bytes) override {
     while (!bytes.empty() && !hungUp_) {
       if (output_.size() >= kOutputBuffer) {
