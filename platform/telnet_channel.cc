@@ -53,12 +53,8 @@ class TelnetChannel final : public CallerChannel {
   void SetLine(uint8_t settings) override { inner_->SetLine(settings); }
 
   void Send(uint8_t byte) override {
-    if (telnet_ == nullptr) {
-      inner_->Send(byte);
-      return;
-    }
-    char c = static_cast<char>(byte);
-    telnet_send(telnet_, &c, 1);
+    const char c = static_cast<char>(byte);
+    SendBytes(std::string_view(&c, 1));
   }
 
   void SendBytes(std::string_view bytes) override {
