@@ -272,6 +272,21 @@ inline constexpr std::array<std::string_view, 256> kCp437Utf8 = {{
 // The UTF-8 text for `byte`, or an empty view when it passes unchanged.
 inline std::string_view Cp437ToUtf8(uint8_t byte) { return kCp437Utf8[byte]; }
 
+// The UTF-8 text of code page 437 `bytes`, handed to `out` in pieces: each
+// run of bytes that pass unchanged, and each other byte's character.
+template <typename Out>
+void Cp437ToUtf8Pieces(std::string_view bytes, Out out) {
+  std::size_t same = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    std::string_view glyph = Cp437ToUtf8(static_cast<uint8_t>(bytes[i]));
+    if (glyph.empty()) continue;
+    if (i > same) out(bytes.substr(same, i - same));
+    out(glyph);
+    same = i + 1;
+  }
+  if (bytes.size() > same) out(bytes.substr(same));
+}
+
 // The byte from 80 to FF hex whose UTF-8 text `character` is; nullopt for
 // any other character. The table holds only well-formed, shortest forms, so
 // an overlong form, a surrogate or a code point past U+10FFFF is none.

@@ -84,15 +84,7 @@ class Utf8Channel final : public CallerChannel {
   // Runs of bytes that stand for themselves go on as they are, each other
   // byte as its character.
   void SendBytes(std::string_view bytes) override {
-    std::size_t same = 0;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-      std::string_view glyph = Cp437ToUtf8(static_cast<uint8_t>(bytes[i]));
-      if (glyph.empty()) continue;
-      if (i > same) inner_->SendBytes(bytes.substr(same, i - same));
-      inner_->SendBytes(glyph);
-      same = i + 1;
-    }
-    if (bytes.size() > same) inner_->SendBytes(bytes.substr(same));
+    Cp437ToUtf8Pieces(bytes, [this](std::string_view piece) { inner_->SendBytes(piece); });
   }
 
   Status Flush() override { return inner_->Flush(); }

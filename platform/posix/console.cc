@@ -32,15 +32,7 @@ class PosixConsole final : public Console {
       Queue(bytes);
       return;
     }
-    std::size_t same = 0;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-      std::string_view glyph = Cp437ToUtf8(static_cast<uint8_t>(bytes[i]));
-      if (glyph.empty()) continue;
-      Queue(bytes.substr(same, i - same));
-      Queue(glyph);
-      same = i + 1;
-    }
-    Queue(bytes.substr(same));
+    Cp437ToUtf8Pieces(bytes, [this](std::string_view piece) { Queue(piece); });
   }
 
   void Flush() override {
