@@ -4,7 +4,10 @@ they wait for."""
 import os
 import re
 import subprocess
+import sys
 import tempfile
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 CONFIG = b"\r\n14\r\n10\r\n"  # Scrivlet.cfg as scrivcfg writes its start values
 # What the caller's terminal sees, as tests/e2e/remote_door.h has it: the end
@@ -21,8 +24,7 @@ RIP_ANSWER = b"RIPSCRIP015400\r"  # as RIPterm answers the probe
 
 def door_binary():
     """The door the SCRIVLET variable names, else the checkout's build/scrivlet."""
-    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    return os.path.abspath(os.environ.get("SCRIVLET", os.path.join(root, "build", "scrivlet")))
+    return os.path.abspath(os.environ.get("SCRIVLET", os.path.join(ROOT, "build", "scrivlet")))
 
 
 def door_sys(graphics, port="COM2:", name="Ann Ly", left=("3600", "60")):
@@ -100,3 +102,29 @@ def dynamically_linked(path):
         f.seek(phoff)
         table = f.read(phentsize * phnum)
     return any(struct.unpack_from("<I", table, k * phentsize)[0] == 3 for k in range(phnum))
+
+
+def constant_ms(source, name):
+    """The value of `constexpr int NAME = ...;` in the checkout's `source`:
+    a number, or numbers joined by * and +."""
+    text = open(os.path.join(ROOT, source)).read()
+    m = re.search(r"constexpr int %s = ([0-9 *+]+);" % name, text)
+    if not m:
+        sys.exit("bench: no constexpr int %s in %s" % (name, source))
+    return eval(m.group(1), {"__builtins__": {}})  # digits, blanks, * and + only
+
+
+def lock_held_in_trace(path):
+    """Milliseconds from a save's flock (LOCK_EX, returned) to the close of
+    that descriptor, in an `strace -ttt -T -e trace=flock,close` trace;
+    None when the trace holds no such pair."""
+    locked = None
+    for line in open(path):
+        m = re.search(r"([\d.]+) flock\((\d+), LOCK_EX\) += 0 <([\d.]+)>", line)
+        if m:
+            locked = (m.group(2), float(m.group(1)) + float(m.group(3)))
+            continue
+        m = re.search(r"([\d.]+) close\((\d+)\)", line)
+        if m and locked and m.group(2) == locked[0]:
+            return (float(m.group(1)) - locked[1]) * 1000
+    return None

@@ -15,7 +15,7 @@ import glob, os, re, select, shutil, signal, socket, statistics, subprocess, sys
 sys.dont_write_bytecode = True  # no __pycache__ left in bench/
 import door_folder
 from door_folder import ENTRY_PROMPT, PROBE_SENT, QUESTION, RIP_ANSWER, RIP_NO_BUTTON
-from door_folder import dynamically_linked
+from door_folder import constant_ms, dynamically_linked
 
 tools, runs = sys.argv[1], int(sys.argv[2])
 PEAK = os.path.join(tools, "peak")
@@ -31,19 +31,6 @@ LIMIT_S = 20  # beyond a run's fixed waits: only a hung run gets near it
 
 # The fixed waits of each run, read from the programs' own constants. A
 # run's time "beyond the fixed waits" is its wall time less these.
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-
-
-def constant_ms(source, name):
-    """The value of `constexpr int NAME = ...;` in the checkout's `source`:
-    a number, or numbers joined by * and +."""
-    text = open(os.path.join(ROOT, source)).read()
-    m = re.search(r"constexpr int %s = ([0-9 *+]+);" % name, text)
-    if not m:
-        sys.exit("bench/measure.py: no constexpr int %s in %s" % (name, source))
-    return eval(m.group(1), {"__builtins__": {}})  # digits, blanks, * and + only
-
-
 # Every door run starts with the tone, /? too.
 TONE = constant_ms("door/session/run_door.cc", "kToneMs")
 # The farewell after a no, and "Updating Scrivlet!" before a save.
@@ -314,16 +301,7 @@ def lock_held_ms(argv, keys, root):
                    "-o", out], argv, folder, keys, LIMIT_S + 2)
     if not ok:
         return None
-    locked = None
-    for line in open(out):
-        m = re.search(r"([\d.]+) flock\((\d+), LOCK_EX\) += 0 <([\d.]+)>", line)
-        if m:
-            locked = (m.group(2), float(m.group(1)) + float(m.group(3)))
-            continue
-        m = re.search(r"([\d.]+) close\((\d+)\)", line)
-        if m and locked and m.group(2) == locked[0]:
-            return (float(m.group(1)) - locked[1]) * 1000
-    return None
+    return door_folder.lock_held_in_trace(out)
 
 
 def spread(values, fmt):

@@ -27,6 +27,7 @@ import os, re, shutil, statistics, subprocess, sys, tempfile, time
 
 sys.dont_write_bytecode = True  # no __pycache__ left in bench/
 import door_folder
+from door_folder import constant_ms
 
 tools, runs = os.path.abspath(sys.argv[1]), int(sys.argv[2])
 given = sys.argv[3:]
@@ -34,14 +35,8 @@ SETS = [(given[i], os.path.abspath(given[i + 1])) for i in range(0, len(given), 
 BARE_SAVE = os.path.join(tools, "bare_save")
 READ_LOOP = os.path.join(tools, "read_loop")
 STRACE = shutil.which("strace")
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 LONG_LINE = 100 * 1024 * 1024
 CROWDS = (0, 10000, 100000)
-
-
-def constant_ms(source, name):
-    text = open(os.path.join(ROOT, source)).read()
-    return int(re.search(r"constexpr int %s = ([0-9]+);" % name, text).group(1))
 
 
 # A local run waits out the start tone and the notice after its answer.
@@ -70,18 +65,9 @@ def lock_held_ms(door, folder, keys):
     subprocess.run([STRACE, "-f", "--seccomp-bpf", "-ttt", "-T", "-e", "trace=flock,close",
                     "-o", out, door, "/L"], cwd=folder, input=keys,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    lines = open(out).read().splitlines()
+    held = door_folder.lock_held_in_trace(out)
     os.remove(out)
-    call = re.compile(r"^\d+\s+([\d.]+) (\w+)\((\d+).*<([\d.]+)>")
-    start, fd = None, None
-    for m in map(call.match, lines):
-        if not m:
-            continue
-        if m.group(2) == "flock" and start is None:
-            start, fd = float(m.group(1)), m.group(3)
-        elif start is not None and m.group(2) == "close" and m.group(3) == fd:
-            return (float(m.group(1)) + float(m.group(4)) - start) * 1000
-    return None
+    return held
 
 
 def counts(door, folder, keys):
