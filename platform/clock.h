@@ -20,6 +20,8 @@ class Clock {
  public:
   virtual ~Clock() = default;
   virtual LocalTime Now() = 0;
+  // How far the local time is ahead of UTC now, in minutes (west negative).
+  virtual int UtcOffsetMinutes() = 0;
   // Waits `ms` milliseconds of real time. Ends the run early (exit 255, or
   // 0 for SIGHUP) when a terminating signal arrives.
   virtual Status Sleep(int ms) = 0;

@@ -45,10 +45,12 @@ class FakeKeyboard final : public Keyboard {
 class FakeClock final : public Clock {
  public:
   LocalTime Now() override { return now; }
+  int UtcOffsetMinutes() override { return utcOffsetMinutes; }
   Status Sleep(int ms) override;
   int64_t MonotonicMs() override { return monotonicMs; }
 
   LocalTime now{2026, 3, 7, 9, 5, 2};
+  int utcOffsetMinutes = 60;
   // Moved on by every sleep, and by the fake line's receives that time out.
   int64_t monotonicMs = 0;
   std::vector<int> sleeps;

@@ -17,6 +17,13 @@ class PosixClock final : public Clock {
             local.tm_hour,        local.tm_min,     local.tm_sec};
   }
 
+  int UtcOffsetMinutes() override {
+    time_t now = time(nullptr);
+    tm local{};
+    localtime_r(&now, &local);
+    return static_cast<int>(local.tm_gmtoff / 60);
+  }
+
   Status Sleep(int ms) override {
     auto woke = WaitForFd(-1, 0, ms);
     return woke.status();

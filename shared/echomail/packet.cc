@@ -108,6 +108,27 @@ std::string TextOf(const EchoMessage& m) {
   return text;
 }
 
+}  // namespace
+
+std::string PassedOnText(std::string_view text, const std::vector<NetNode>& seenBy,
+                         const std::vector<NetNode>& path) {
+  std::string out;
+  while (!text.empty()) {
+    std::size_t end = text.find('\r');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (!text.empty() && text.front() == '\n') text.remove_prefix(1);
+    if (line.substr(0, 8) == "SEEN-BY:" || line.substr(0, 6) == "\x01PATH:") continue;
+    out += line;
+    out += '\r';
+  }
+  AppendNetNodes(out, "SEEN-BY:", seenBy);
+  AppendNetNodes(out, "\x01PATH:", path);
+  return out;
+}
+
+namespace {
+
 bool InRange(const PacketDate& d) {
   return d.month >= 1 && d.month <= 12 && d.day >= 1 && d.day <= 31 && d.hour >= 0 && d.hour < 24 &&
          d.minute >= 0 && d.minute < 60 && d.second >= 0 && d.second < 60;
@@ -206,7 +227,7 @@ std::string WritePacket(const PacketHeader& h, const std::vector<EchoMessage>& m
     AppendField(out, m.to, kNameFieldBytes);
     AppendField(out, m.from, kNameFieldBytes);
     AppendField(out, m.subject, kSubjectFieldBytes);
-    out += TextOf(m);
+    out += m.text ? Clean(*m.text, std::string::npos, false) : TextOf(m);
     out += '\0';
   }
   Append16(out, 0);

@@ -69,7 +69,17 @@ struct EchoMessage {
   std::vector<NetNode> path;
   uint16_t attribute = 0;
   uint16_t cost = 0;
+  // A message passed on: its text as it came, which is sent in place of the
+  // text the fields above make (see PassedOnText). to, from, subject and
+  // written still fill the packed message's fields.
+  std::optional<std::string> text;
 };
+
+// The text of a message passed on to further boards: `text` as it came,
+// with its SEEN-BY and PATH lines replaced by `seenBy` and `path`, which
+// follow everything else as echomail has them.
+std::string PassedOnText(std::string_view text, const std::vector<NetNode>& seenBy,
+                         const std::vector<NetNode>& path);
 
 // The packet's bytes: header, packed messages, the two zero bytes at the
 // end. A NUL in any field, and a CR inside a line, is left out (either
