@@ -10,7 +10,8 @@ constexpr char kHex[] = "0123456789abcdef";
 
 std::string Hex(uint64_t value, int digits) {
   std::string out(static_cast<std::size_t>(digits), '0');
-  for (int i = digits - 1; i >= 0; --i, value >>= 4) out[static_cast<std::size_t>(i)] = kHex[value & 15];
+  for (int i = digits - 1; i >= 0; --i, value >>= 4)
+    out[static_cast<std::size_t>(i)] = kHex[value & 15];
   return out;
 }
 
@@ -34,6 +35,20 @@ std::optional<uint32_t> ParseSerial(std::string_view text) {
   return value;
 }
 
+// A decimal count without sign or leading zero, at most kMaxDupes.
+std::optional<std::size_t> ParseCount(std::string_view digits) {
+  if (digits.empty() || digits.size() > 4 || (digits.size() > 1 && digits[0] == '0')) {
+    return std::nullopt;
+  }
+  std::size_t value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<std::size_t>(c - '0');
+  }
+  if (value > kMaxDupes) return std::nullopt;
+  return value;
+}
+
 DecodeError AtLine(std::size_t line, std::string what) {
   return {"line " + std::to_string(line) + ": " + std::move(what)};
 }
@@ -47,9 +62,7 @@ std::string DupeRecord::KeyOf(std::string_view msgid) {
   return "~" + Hex(hash, 16);
 }
 
-bool DupeRecord::Contains(std::string_view msgid) const {
-  return held_.count(KeyOf(msgid)) != 0;
-}
+bool DupeRecord::Contains(std::string_view msgid) const { return held_.count(KeyOf(msgid)) != 0; }
 
 void DupeRecord::Add(std::string_view msgid) { AddKey(KeyOf(msgid)); }
 
@@ -72,7 +85,8 @@ uint32_t DupeRecord::NextSerial(int64_t nowUnixSeconds) {
 }
 
 std::string DupeRecord::Encode() const {
-  std::string out = "serial " + Hex(lastSerial_, 8) + "\n";
+  std::string out =
+      "serial " + Hex(lastSerial_, 8) + " msgids " + std::to_string(keys_.size()) + "\n";
   for (const std::string& key : keys_) {
     for (char c : key) {
       auto u = static_cast<unsigned char>(c);
@@ -96,6 +110,7 @@ Decoded<DupeRecord> DupeRecord::Decode(std::string_view bytes) {
     return DecodeError{"more than " + std::to_string(kMaxDupeFileBytes) + " bytes"};
   }
   std::size_t lineNumber = 0;
+  std::size_t count = 0;
   while (!bytes.empty()) {
     ++lineNumber;
     std::size_t end = bytes.find('\n');
@@ -104,9 +119,14 @@ Decoded<DupeRecord> DupeRecord::Decode(std::string_view bytes) {
     bytes.remove_prefix(end + 1);
     if (lineNumber == 1) {
       std::optional<uint32_t> serial;
-      if (line.starts_with("serial ")) serial = ParseSerial(line.substr(7));
-      if (!serial) return AtLine(1, "not \"serial\" and 8 hex digits");
+      std::optional<std::size_t> msgids;
+      if (line.size() > 23 && line.starts_with("serial ") && line.substr(15, 8) == " msgids ") {
+        serial = ParseSerial(line.substr(7, 8));
+        msgids = ParseCount(line.substr(23));
+      }
+      if (!serial || !msgids) return AtLine(1, "not \"serial <8 hex digits> msgids <count>\"");
       record.lastSerial_ = *serial;
+      count = *msgids;
       continue;
     }
     if (line.empty()) return AtLine(lineNumber, "an empty line");
@@ -126,12 +146,17 @@ Decoded<DupeRecord> DupeRecord::Decode(std::string_view bytes) {
       }
     }
     if (key.size() > kMaxDupeKeyBytes) {
-      return AtLine(lineNumber, "a MSGID longer than " + std::to_string(kMaxDupeKeyBytes) + " bytes");
+      return AtLine(lineNumber,
+                    "a MSGID longer than " + std::to_string(kMaxDupeKeyBytes) + " bytes");
     }
-    if (record.keys_.size() == kMaxDupes) {
-      return AtLine(lineNumber, "more than " + std::to_string(kMaxDupes) + " MSGIDs");
+    if (lineNumber - 1 > count) {
+      return AtLine(lineNumber, "more MSGIDs than the first line gives");
     }
     record.AddKey(std::move(key));
+  }
+  // The count tells a file cut between two lines.
+  if (lineNumber == 0 || lineNumber - 1 != count) {
+    return AtLine(lineNumber + 1, "fewer MSGIDs than the first line gives");
   }
   return record;
 }

@@ -1,9 +1,11 @@
 // Echomail.dup: the MSGIDs of the last echomail messages tossed or sent,
 // so that a message that comes back by another path is dropped, and the
 // last MSGID serial this wall gave, so that every message it sends has a
-// serial of its own. Text, one MSGID a line, so a sysop can read it:
+// serial of its own. Text, one MSGID a line, so a sysop can read it,
+// after a line with the serial and how many MSGIDs follow (so that a file
+// cut short is told):
 //
-//   serial 6770a1b2
+//   serial 6770a1b2 msgids 2
 //   21:1/100 6770a000
 //   21:1/102 0000002a
 //
@@ -48,7 +50,8 @@ class DupeRecord {
   std::string Encode() const;
   // Never reads outside `bytes` and fails on anything the encoder does not
   // write: no "serial" line first, a bad escape, an empty or overlong
-  // line, more than kMaxDupes MSGIDs, more than kMaxDupeFileBytes. Zero
+  // line, another number of MSGIDs than the first line gives (at most
+  // kMaxDupes), more than kMaxDupeFileBytes. Zero
   // bytes (a new file) are an empty record; anything else malformed is an
   // error, never an empty record, so that no record is silently forgotten.
   static Decoded<DupeRecord> Decode(std::string_view bytes);

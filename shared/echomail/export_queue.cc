@@ -5,7 +5,7 @@
 namespace echomail {
 namespace {
 
-constexpr std::string_view kHead = "scrivlet queue\n";
+constexpr std::string_view kHead = "scrivlet queue ";
 
 DecodeError AtOffset(std::size_t offset, std::string what) {
   return {"offset " + std::to_string(offset) + ": " + std::move(what)};
@@ -44,6 +44,8 @@ void ExportQueue::DropOldest() {
 
 std::string ExportQueue::Encode() const {
   std::string out(kHead);
+  out += std::to_string(items_.size());
+  out += '\n';
   for (const QueuedPacket& item : items_) {
     out += FormatAddress(item.link);
     out += ' ';
@@ -61,8 +63,13 @@ Decoded<ExportQueue> ExportQueue::Decode(std::string_view bytes) {
   if (bytes.size() > kMaxQueueFileBytes) {
     return DecodeError{"more than " + std::to_string(kMaxQueueFileBytes) + " bytes"};
   }
-  if (!bytes.starts_with(kHead)) return AtOffset(0, "not a queue of echomail packets");
-  std::size_t at = kHead.size();
+  std::size_t headEnd = bytes.find('\n');
+  std::optional<std::size_t> count;
+  if (bytes.starts_with(kHead) && headEnd != std::string_view::npos) {
+    count = ParseLength(bytes.substr(kHead.size(), headEnd - kHead.size()), kMaxQueuedPackets);
+  }
+  if (!count) return AtOffset(0, "not a queue of echomail packets");
+  std::size_t at = headEnd + 1;
   while (at < bytes.size()) {
     std::size_t end = bytes.find('\n', at);
     if (end == std::string_view::npos || end - at > 64) {
@@ -81,10 +88,16 @@ Decoded<ExportQueue> ExportQueue::Decode(std::string_view bytes) {
     if (bytes.size() - start < *length + 1 || bytes[start + *length] != '\n') {
       return AtOffset(start, "the packet is cut short");
     }
-    if (!queue.Add({*link, std::string(bytes.substr(start, *length))})) {
+    if (queue.items_.size() == *count ||
+        !queue.Add({*link, std::string(bytes.substr(start, *length))})) {
       return AtOffset(at, "more packets than the queue holds");
     }
     at = start + *length + 1;
+  }
+  // The count tells a file cut between two packets.
+  if (queue.items_.size() != *count) {
+    return AtOffset(at, std::to_string(queue.items_.size()) + " packets of the " +
+                            std::to_string(*count) + " the head line gives");
   }
   return queue;
 }

@@ -1,9 +1,10 @@
 // Echomail.que: the packets made for the links that are not yet in the
-// outbound, each with the link it goes to, oldest first. A head line, then
+// outbound, each with the link it goes to, oldest first. A head line with
+// the number of packets (so that a file cut short is told), then
 // for each packet a line with the link's address and the packet's length
 // in bytes, the packet's bytes and a line end:
 //
-//   scrivlet queue
+//   scrivlet queue 1
 //   21:1/100 512
 //   <512 bytes>
 //
@@ -47,7 +48,8 @@ class ExportQueue {
   std::string Encode() const;
   // Never reads outside `bytes`; fails on anything the encoder does not
   // write (a wrong head line, a bad address or length, a packet cut short,
-  // a missing line end, either bound passed). Zero bytes (a new file) are
+  // a missing line end, another number of packets than the head line's,
+  // either bound passed). Zero bytes (a new file) are
   // an empty queue; anything else malformed is an error, never an empty
   // queue, so that no waiting packet is silently lost.
   static Decoded<ExportQueue> Decode(std::string_view bytes);

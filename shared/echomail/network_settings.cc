@@ -117,15 +117,16 @@ class Parser {
     if (keyword != "link") {
       auto [seen, first] = lines_.try_emplace(keyword, number);
       if (!first) {
-        return "a second " + keyword + " line (the first is line " +
-               std::to_string(seen->second) + ")";
+        return "a second " + keyword + " line (the first is line " + std::to_string(seen->second) +
+               ")";
       }
     }
     if (value.empty()) return keyword + " without a value";
     if (keyword == "area") return Area(value);
     if (keyword == "address") {
       auto address = ParseAddress(value);
-      if (!address) return "\"" + std::string(value) + "\" is not an address (zone:net/node[.point])";
+      if (!address)
+        return "\"" + std::string(value) + "\" is not an address (zone:net/node[.point])";
       s_.address = *address;
       return std::nullopt;
     }
@@ -165,7 +166,8 @@ class Parser {
     std::vector<std::string_view> words = Words(value);
     if (words.size() > 2) return "a link is an address and at most a password";
     auto address = ParseAddress(words[0]);
-    if (!address) return "\"" + std::string(words[0]) + "\" is not an address (zone:net/node[.point])";
+    if (!address)
+      return "\"" + std::string(words[0]) + "\" is not an address (zone:net/node[.point])";
     NetworkLink link{*address, words.size() == 2 ? std::string(words[1]) : std::string()};
     if (link.password.size() > kMaxLinkPasswordBytes) {
       return "a packet password longer than " + std::to_string(kMaxLinkPasswordBytes) + " bytes";

@@ -69,25 +69,27 @@ platform::Result<std::string> WritePacketFile(QueueContext& context, const Outbo
   }
 }
 
-// Whether the file `path` has bytes and its last is no line end.
-platform::Result<bool> LacksLastLineEnd(platform::Files& files, const std::string& path) {
-  SCRIV_ASSIGN(std::unique_ptr<platform::ReadableFile> file, files.OpenIfThere(path));
-  if (!file) return false;
-  SCRIV_ASSIGN(uint64_t size, file->Size());
-  if (size == 0) return false;
-  SCRIV_TRY(file->Seek(size - 1));
-  char last = 0;
-  SCRIV_ASSIGN(std::size_t got, file->Read(&last, 1));
-  return got == 1 && last != '\n';
-}
-
+// Appends `line` to the flow file, after a line end when its last line
+// lacks one. A flow file this made and could not fill is removed again.
 platform::Status AppendFlowLine(platform::Files& files, const std::string& flow,
                                 const std::string& line) {
-  SCRIV_ASSIGN(bool lacksEnd, LacksLastLineEnd(files, flow));
+  SCRIV_ASSIGN(std::unique_ptr<platform::ReadableFile> before, files.OpenIfThere(flow));
+  bool lacksEnd = false;
+  if (before) {
+    SCRIV_ASSIGN(uint64_t size, before->Size());
+    if (size > 0) {
+      SCRIV_TRY(before->Seek(size - 1));
+      char last = 0;
+      SCRIV_ASSIGN(std::size_t got, before->Read(&last, 1));
+      lacksEnd = got == 1 && last != '\n';
+    }
+  }
   SCRIV_ASSIGN(std::unique_ptr<platform::WritableFile> file, files.OpenForAppending(flow));
-  SCRIV_TRY(file->Write((lacksEnd ? "\r\n" : "") + line + "\r\n"));
-  SCRIV_TRY(file->Sync());
-  return file->Close();
+  platform::Status appended = file->Write((lacksEnd ? "\r\n" : "") + line + "\r\n");
+  if (appended.ok()) appended = file->Sync();
+  if (appended.ok()) appended = file->Close();
+  if (!appended.ok() && !before) (void)files.Remove(flow);
+  return appended;
 }
 
 }  // namespace
@@ -140,8 +142,8 @@ platform::Result<QueueOutcome> QueuePacket(QueueContext& context, const Outbound
                             context.busyWaitMs);
   platform::Status appended = taken.status();
   if (taken.ok() && *taken) {
-    appended = AppendFlowLine(files, FlowFilePath(outbound, link),
-                              "^" + files.AbsolutePath(packetPath));
+    appended =
+        AppendFlowLine(files, FlowFilePath(outbound, link), "^" + files.AbsolutePath(packetPath));
     if (appended.ok()) return QueueOutcome::kQueued;
   }
   (void)files.Remove(packetPath);
