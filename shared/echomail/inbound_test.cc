@@ -1,8 +1,15 @@
 #include "shared/echomail/inbound.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "platform/fake/fake_platform.h"
+#include "platform/posix/posix_platform.h"
+#include "tests/support/temp_dir.h"
 
 namespace echomail {
 namespace {
@@ -75,6 +82,35 @@ TEST(Inbound, SetAsideGivesUpWithoutLosingAnything) {
   // A link in the packet's place is not moved.
   files.links.insert("/in/l.pkt");
   EXPECT_FALSE(SetAside(files, "/in", "l.pkt").ok());
+}
+
+TEST(Inbound, OnRealFilesLinksAndFoldersStayWhereTheyAre) {
+  testing_support::TempDir dir;
+  std::unique_ptr<platform::Files> files = platform::posix::NewPosixFiles();
+  dir.Write("old.PKT", "1");
+  dir.Write("new.pkt", "22");
+  dir.Write("elsewhere", "not ours");
+  ASSERT_EQ(symlink((dir / "elsewhere").c_str(), (dir / "link.pkt").c_str()), 0);
+  std::filesystem::create_directory(dir / "folder.pkt");
+  timespec older[2] = {{0, UTIME_OMIT}, {1600000000, 0}};
+  timespec newer[2] = {{0, UTIME_OMIT}, {1700000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (dir / "old.PKT").c_str(), older, 0), 0);
+  ASSERT_EQ(utimensat(AT_FDCWD, (dir / "new.pkt").c_str(), newer, 0), 0);
+  auto listed = ListInboundPackets(*files, dir.path());
+  ASSERT_TRUE(listed.ok());
+  ASSERT_EQ(listed->size(), 2u);
+  EXPECT_EQ((*listed)[0].name, "old.PKT");
+  EXPECT_EQ((*listed)[1].path, dir / "new.pkt");
+  EXPECT_EQ((*listed)[1].size, 2u);
+
+  dir.Write("new.pkt.bad", "earlier");
+  auto aside = SetAside(*files, dir.path(), "new.pkt");
+  ASSERT_TRUE(aside.ok()) << aside.status().ending().report;
+  EXPECT_EQ(*aside, "new.pkt.bad.1");
+  EXPECT_EQ(dir.Read("new.pkt.bad"), "earlier");
+  EXPECT_EQ(dir.Read("new.pkt.bad.1"), "22");
+  EXPECT_FALSE(SetAside(*files, dir.path(), "link.pkt").ok());
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.pkt"));
 }
 
 }  // namespace

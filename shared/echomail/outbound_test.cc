@@ -1,8 +1,14 @@
 #include "shared/echomail/outbound.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
 
 #include "platform/fake/fake_platform.h"
+#include "platform/posix/posix_platform.h"
+#include "tests/support/temp_dir.h"
 
 namespace echomail {
 namespace {
@@ -183,6 +189,39 @@ TEST(Outbound, AFailureLeavesNoPacketAndNoFlag) {
     EXPECT_EQ(platform::ToInt(queued.status().ending().error), 101);
     for (const auto& [name, contents] : f.files.files) ADD_FAILURE() << "left: " << name;
   }
+}
+
+// On a real file system: the folders are made, the packet is a file of
+// its own, the flow line names it by its absolute path, and a busy flag of
+// another is respected.
+TEST(Outbound, QueuePacketOnRealFiles) {
+  testing_support::TempDir dir;
+  std::unique_ptr<platform::Files> files = platform::posix::NewPosixFiles();
+  FakeClock clock;
+  clock.onSleep = [&](int ms) { clock.monotonicMs += ms; };
+  ASSERT_TRUE(files->MakeFolder(dir / "outb").ok());
+  const Outbound out{dir / "outb", 21};
+  QueueContext context{*files, clock, 77, 0xabcdef00, 300};
+  auto queued = QueuePacket(context, out, {21, 1, 100, 2}, "packet one");
+  ASSERT_TRUE(queued.ok()) << queued.status().ending().report;
+  EXPECT_EQ(*queued, QueueOutcome::kQueued);
+  EXPECT_EQ(dir.Read("outb/abcdef00.pkt"), "packet one");
+  EXPECT_EQ(dir.Read("outb/00010064.pnt/00000002.flo"), "^" + (dir / "outb/abcdef00.pkt") + "\r\n");
+  EXPECT_FALSE(dir.Exists("outb/00010064.pnt/00000002.bsy"));
+
+  std::filesystem::create_directory(dir / "outb.002");
+  dir.Write("outb.002/00010001.bsy", "1\n");  // the mailer is in a session with 2:1/1
+  auto busy = QueuePacket(context, out, {2, 1, 1, 0}, "packet two");
+  ASSERT_TRUE(busy.ok()) << busy.status().ending().report;
+  EXPECT_EQ(*busy, QueueOutcome::kBusy);
+  EXPECT_EQ(dir.Read("outb.002/00010001.bsy"), "1\n");
+  EXPECT_FALSE(dir.Exists("outb.002/00010001.flo"));
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir / "outb")) {
+    names.push_back(e.path().filename());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"00010064.pnt", "abcdef00.pkt"}));
 }
 
 }  // namespace
