@@ -31,6 +31,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/status.h"
 
@@ -68,6 +69,9 @@ class ReadableFile {
   // The open file's version now; nullopt where it cannot be told, and then
   // only reading the file again tells what it holds.
   virtual std::optional<FileVersion> Version() { return std::nullopt; }
+  // The file's permission bits (07777 of its mode) now; nullopt where the
+  // file system has none to tell.
+  virtual std::optional<uint32_t> Permissions() { return std::nullopt; }
 };
 
 class WritableFile {
@@ -92,6 +96,17 @@ class ReplacementFile {
   virtual Status Write(std::string_view bytes) = 0;
   // Syncs the new file to disk and renames it over the old one.
   virtual Status Commit() = 0;
+};
+
+// One entry of a folder as the folder holds it: a symbolic link is a link,
+// whatever it names (or whether it names anything).
+struct FolderEntry {
+  enum class Kind : uint8_t { kRegular, kFolder, kLink, kOther };
+  std::string name;
+  Kind kind = Kind::kOther;
+  uint64_t size = 0;       // of a regular file; 0 for the rest
+  int64_t modifiedNs = 0;  // when its data last changed
+  friend bool operator==(const FolderEntry&, const FolderEntry&) = default;
 };
 
 // An exclusive lock, held until the object is destroyed.
@@ -162,6 +177,29 @@ class Files {
   // CheckWritable for one of the programs' own working files, taken by its
   // exact name as CreateNew takes it: no file in another case is looked for.
   virtual Status CheckWritableAsNamed(const std::string& path) { return CheckWritable(path); }
+  // The folders and files these three take are named exactly, as the
+  // working files are: the mail folders another program (the mailer)
+  // shares with this one, where no name is matched in another case.
+  // Everything in the folder `path` ("." and ".." left out), in no
+  // particular order. A missing folder is error 3; a link in its place is
+  // refused (error 5), as is anything that is not a folder.
+  virtual Result<std::vector<FolderEntry>> ListFolder(const std::string& path) {
+    return Status::Failure(ErrorNumber::kAccessDenied, path);
+  }
+  // The regular file `from` (no link) takes the name `to`, which must be
+  // free: anything already named `to`, a dangling link included, is
+  // refused (error 5) and left as it was, so that a rename never replaces
+  // a file. The folder's names are synced to the disk after.
+  virtual Status Rename(const std::string& from, const std::string& to) {
+    (void)to;
+    return Status::Failure(ErrorNumber::kAccessDenied, from);
+  }
+  // Makes the folder `path` when it is missing (the one above it must
+  // exist: error 3 otherwise). An existing folder is no error; anything
+  // else in its place, a link to a folder too, is refused (error 5).
+  virtual Status MakeFolder(const std::string& path) {
+    return Status::Failure(ErrorNumber::kAccessDenied, path);
+  }
 };
 
 // Forwards every operation to another ReadableFile, which it owns. A test
@@ -181,6 +219,7 @@ class ReadableFileWrapper : public ReadableFile {
   Status Sync() override { return target_->Sync(); }
   const std::string& name() const override { return target_->name(); }
   std::optional<FileVersion> Version() override { return target_->Version(); }
+  std::optional<uint32_t> Permissions() override { return target_->Permissions(); }
 
  private:
   std::unique_ptr<ReadableFile> target_;
@@ -224,6 +263,13 @@ class FilesWrapper : public Files {
     return target_.LockFolderOf(path);
   }
   Status CheckWritable(const std::string& path) override { return target_.CheckWritable(path); }
+  Result<std::vector<FolderEntry>> ListFolder(const std::string& path) override {
+    return target_.ListFolder(path);
+  }
+  Status Rename(const std::string& from, const std::string& to) override {
+    return target_.Rename(from, to);
+  }
+  Status MakeFolder(const std::string& path) override { return target_.MakeFolder(path); }
 
  private:
   Files& target_;

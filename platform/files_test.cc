@@ -63,6 +63,19 @@ class RecordingFiles final : public Files {
     return Status::Failure(ErrorNumber::kPathNotFound, "check/" + path);
   }
 
+  Result<std::vector<FolderEntry>> ListFolder(const std::string& path) override {
+    calls.push_back("ListFolder " + path);
+    return Status::Failure(ErrorNumber::kPathNotFound, "list/" + path);
+  }
+  Status Rename(const std::string& from, const std::string& to) override {
+    calls.push_back("Rename " + from + " " + to);
+    return Status::Failure(ErrorNumber::kAccessDenied, "rename/" + to);
+  }
+  Status MakeFolder(const std::string& path) override {
+    calls.push_back("MakeFolder " + path);
+    return Status::Failure(ErrorNumber::kWriteFault, "folder/" + path);
+  }
+
   std::vector<std::string> calls;
 };
 
@@ -107,6 +120,12 @@ TEST(FilesWrapper, EveryOperationReachesTheTargetAndBringsBackItsAnswer) {
        "Run-time error 5: file access denied: new/j.txt"},
       {"check writable", [](Files& f) { return Report(f.CheckWritable("l.txt")); },
        "CheckWritable l.txt", "Run-time error 3: path not found: check/l.txt"},
+      {"list folder", [](Files& f) { return Report(f.ListFolder("/in")); }, "ListFolder /in",
+       "Run-time error 3: path not found: list//in"},
+      {"rename", [](Files& f) { return Report(f.Rename("m.pkt", "m.bad")); }, "Rename m.pkt m.bad",
+       "Run-time error 5: file access denied: rename/m.bad"},
+      {"make folder", [](Files& f) { return Report(f.MakeFolder("/out.002")); },
+       "MakeFolder /out.002", "Run-time error 101: disk write error: folder//out.002"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

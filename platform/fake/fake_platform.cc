@@ -106,6 +106,11 @@ class MemReadable final : public ReadableFile {
     return Status::Ok();
   }
   const std::string& name() const override { return name_; }
+  std::optional<uint32_t> Permissions() override {
+    auto it = files_.permissions.find(name_);
+    if (it == files_.permissions.end()) return std::nullopt;
+    return it->second;
+  }
 
  private:
   MemFiles& files_;
@@ -509,6 +514,74 @@ Result<std::unique_ptr<WritableFile>> MemFiles::CreateNew(const std::string& pat
 
 Result<std::unique_ptr<FileLock>> MemFiles::LockFolderOf(const std::string&) {
   return std::unique_ptr<FileLock>(new MemLock(*this));
+}
+
+Result<std::vector<FolderEntry>> MemFiles::ListFolder(const std::string& path) {
+  std::string folder = path;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  if (links.count(folder) != 0 || files.count(folder) != 0) {
+    return Status::Failure(ErrorNumber::kAccessDenied, path);
+  }
+  const std::string prefix = folder + "/";
+  std::map<std::string, FolderEntry> found;
+  bool exists = folders.count(folder) != 0;
+  auto take = [&](const std::string& name, FolderEntry::Kind kind) {
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return;
+    exists = true;
+    std::string rest = name.substr(prefix.size());
+    auto slash = rest.find('/');
+    FolderEntry entry;
+    if (slash != std::string::npos) {
+      entry.name = rest.substr(0, slash);
+      entry.kind = FolderEntry::Kind::kFolder;
+    } else {
+      entry.name = rest;
+      entry.kind = kind;
+      if (kind == FolderEntry::Kind::kRegular) entry.size = files.at(name).size();
+      auto modified = modifiedNs.find(name);
+      if (modified != modifiedNs.end()) entry.modifiedNs = modified->second;
+    }
+    found.try_emplace(entry.name, entry);
+  };
+  for (const auto& [name, contents] : files) take(name, FolderEntry::Kind::kRegular);
+  for (const std::string& name : links) take(name, FolderEntry::Kind::kLink);
+  for (const std::string& name : folders) take(name, FolderEntry::Kind::kFolder);
+  if (!exists) return Status::Failure(ErrorNumber::kPathNotFound, path);
+  std::vector<FolderEntry> entries;
+  for (auto& [name, entry] : found) entries.push_back(std::move(entry));
+  return entries;
+}
+
+Status MemFiles::Rename(const std::string& from, const std::string& to) {
+  if (files.count(from) == 0) {
+    if (links.count(from) != 0 || folders.count(from) != 0) {
+      return Status::Failure(ErrorNumber::kAccessDenied, from);
+    }
+    return Status::Failure(ErrorNumber::kFileNotFound, from);
+  }
+  if (files.count(to) != 0 || links.count(to) != 0 || folders.count(to) != 0) {
+    return Status::Failure(ErrorNumber::kAccessDenied, to);
+  }
+  if (auto refused = FolderRefused(to)) return *refused;
+  auto node = files.extract(from);
+  files[to] = std::move(node.mapped());
+  auto modified = modifiedNs.extract(from);
+  if (modified) modifiedNs[to] = modified.mapped();
+  Record({DiskEvent::Kind::kRename, from, to, {}});
+  Changed();
+  Record({DiskEvent::Kind::kSyncFolder, {}, {}, {}});
+  return Status::Ok();
+}
+
+Status MemFiles::MakeFolder(const std::string& path) {
+  std::string folder = path;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  if (files.count(folder) != 0 || links.count(folder) != 0) {
+    return Status::Failure(ErrorNumber::kAccessDenied, path);
+  }
+  if (auto refused = FolderRefused(folder)) return *refused;
+  folders.insert(folder);
+  return Status::Ok();
 }
 
 std::optional<Status> FaultyFiles::OpenFault(const std::string& path) const {

@@ -157,6 +157,12 @@ class MemFiles final : public Files {
   Result<std::unique_ptr<WritableFile>> CreateNew(const std::string& path) override;
   Result<std::unique_ptr<FileLock>> LockFolderOf(const std::string& path) override;
   Status CheckWritable(const std::string& path) override;
+  // The files of `files` directly in the folder, and as folders the
+  // `folders` in it and those that the names of `files` and `links` pass
+  // through, and the `links`.
+  Result<std::vector<FolderEntry>> ListFolder(const std::string& path) override;
+  Status Rename(const std::string& from, const std::string& to) override;
+  Status MakeFolder(const std::string& path) override;
 
   // The contents of the file `path` names (matched ignoring case), if any.
   std::optional<std::string> Contents(const std::string& path) const;
@@ -176,6 +182,15 @@ class MemFiles final : public Files {
   // permission: their names with the trailing slash, "" for the current
   // one (which is reported as "./").
   std::set<std::string> readOnlyFolders;
+  // Folders made (without a trailing slash), beside those that hold files.
+  std::set<std::string> folders;
+  // Names that are symbolic links: listed as links, refused by Rename and
+  // MakeFolder; the other operations do not know of them.
+  std::set<std::string> links;
+  // What ListFolder and the open file tell of a file: its modification
+  // time (0 when not given) and its permission bits (none when not given).
+  std::map<std::string, int64_t> modifiedNs;
+  std::map<std::string, uint32_t> permissions;
   int locksHeld = 0;
   int locksTaken = 0;
   // Every change of a file (a write, a truncation, a rename, a removal) in

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -238,6 +239,12 @@ class PosixReadableFile final : public ReadableFile {
 
   Status Sync() override { return SyncFd(fd_, name_); }
   const std::string& name() const override { return name_; }
+
+  std::optional<uint32_t> Permissions() override {
+    struct stat info {};
+    if (fstat(fd_, &info) != 0) return std::nullopt;
+    return static_cast<uint32_t>(info.st_mode & 07777);
+  }
 
   std::optional<FileVersion> Version() override {
     struct stat info {};
@@ -483,7 +490,97 @@ class PosixFiles final : public Files {
     return CheckWritableIn(path, false);
   }
 
+  Result<std::vector<FolderEntry>> ListFolder(const std::string& path) override {
+    // O_NOFOLLOW: a link in the folder's place is not listed through.
+    int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+      int err = errno == ELOOP || errno == ENOTDIR ? EACCES : errno;
+      if (err == ENOENT) return Status::Failure(ErrorNumber::kPathNotFound, path);
+      return ErrnoStatus(err, Operation::kRead, path);
+    }
+    DIR* dir = fdopendir(fd);
+    if (dir == nullptr) {
+      int err = errno;
+      close(fd);
+      return ErrnoStatus(err, Operation::kRead, path);
+    }
+    std::vector<FolderEntry> entries;
+    while (true) {
+      errno = 0;
+      dirent* entry = readdir(dir);
+      if (entry == nullptr) break;
+      std::string_view name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      struct stat st {};
+      // An entry removed since the folder was read is left out.
+      if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      FolderEntry e;
+      e.name = std::string(name);
+      if (S_ISREG(st.st_mode)) {
+        e.kind = FolderEntry::Kind::kRegular;
+        e.size = static_cast<uint64_t>(st.st_size);
+      } else if (S_ISDIR(st.st_mode)) {
+        e.kind = FolderEntry::Kind::kFolder;
+      } else if (S_ISLNK(st.st_mode)) {
+        e.kind = FolderEntry::Kind::kLink;
+      }
+      e.modifiedNs = int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
+      entries.push_back(std::move(e));
+    }
+    int err = errno;
+    closedir(dir);
+    if (err != 0) return ErrnoStatus(err, Operation::kRead, path);
+    return entries;
+  }
+
+  Status Rename(const std::string& from, const std::string& to) override {
+    struct stat st {};
+    if (lstat(from.c_str(), &st) != 0) return ErrnoStatus(errno, Operation::kWrite, from);
+    if (!S_ISREG(st.st_mode)) return ErrnoStatus(EACCES, Operation::kWrite, from);
+    held_->Adding(to);
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+      if (errno == EEXIST) return ErrnoStatus(EACCES, Operation::kWrite, to);
+      // A file system without the no-replace rename: a new link, which
+      // fails on any name there, then the old name goes.
+      if (errno != EINVAL && errno != ENOSYS) return ErrnoStatus(errno, Operation::kWrite, from);
+      if (link(from.c_str(), to.c_str()) != 0) {
+        return ErrnoStatus(errno == EEXIST ? EACCES : errno, Operation::kWrite, to);
+      }
+      if (unlink(from.c_str()) != 0) return ErrnoStatus(errno, Operation::kWrite, from);
+    }
+    SyncFolderOf(to);
+    if (Split(from).folder != Split(to).folder) SyncFolderOf(from);
+    return Status::Ok();
+  }
+
+  Status MakeFolder(const std::string& path) override {
+    if (mkdir(path.c_str(), 0777) == 0) {
+      SyncFolderOf(path);
+      return Status::Ok();
+    }
+    int err = errno;
+    if (err == EEXIST) {
+      struct stat st {};
+      if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return Status::Ok();
+      err = EACCES;
+    }
+    if (err == ENOENT) return Status::Failure(ErrorNumber::kPathNotFound, path);
+    return ErrnoStatus(err, Operation::kWrite, path);
+  }
+
  private:
+  // Writes the names of the folder that holds `path` through to the disk;
+  // a folder that cannot be opened is left as it is.
+  static void SyncFolderOf(const std::string& path) {
+    std::string folder = path;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    int dir = open(Split(folder).Folder(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+      fsync(dir);
+      close(dir);
+    }
+  }
+
   Status CheckWritableIn(const std::string& path, bool anyCase) {
     // The folder: searched for names, locked (opened for reading), and
     // given the new files of a save. access(2) passes root, so the frozen

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <vector>
@@ -599,6 +600,122 @@ TEST_F(PosixFilesTest, NoDescriptorsLeftIsErrorFourNotAMissingFile) {
   waitpid(child, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 4);
+}
+
+// The mail folders: what is there, each entry as itself (a link is a
+// link), and the errors of a folder that is missing or is not one.
+TEST_F(PosixFilesTest, ListFolderTellsEachEntryAsItIs) {
+  dir.Write("a.pkt", "12345");
+  std::filesystem::create_directory(dir / "sub.pkt");
+  ASSERT_EQ(symlink((dir / "a.pkt").c_str(), (dir / "link.pkt").c_str()), 0);
+  ASSERT_EQ(symlink((dir / "nowhere").c_str(), (dir / "dangling.pkt").c_str()), 0);
+  mkfifo((dir / "fifo.pkt").c_str(), 0600);
+  timespec times[2] = {{0, UTIME_OMIT}, {1700000000, 5}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (dir / "a.pkt").c_str(), times, 0), 0);
+  auto listed = files->ListFolder(dir.path());
+  ASSERT_TRUE(listed.ok());
+  std::map<std::string, FolderEntry> byName;
+  for (const FolderEntry& e : *listed) byName[e.name] = e;
+  using Kind = FolderEntry::Kind;
+  ASSERT_EQ(byName.size(), 5u);
+  EXPECT_EQ(byName["a.pkt"].kind, Kind::kRegular);
+  EXPECT_EQ(byName["a.pkt"].size, 5u);
+  EXPECT_EQ(byName["a.pkt"].modifiedNs, int64_t{1700000000} * 1000000000 + 5);
+  EXPECT_EQ(byName["sub.pkt"].kind, Kind::kFolder);
+  EXPECT_EQ(byName["link.pkt"].kind, Kind::kLink);
+  EXPECT_EQ(byName["dangling.pkt"].kind, Kind::kLink);
+  EXPECT_EQ(byName["fifo.pkt"].kind, Kind::kOther);
+
+  auto errorOf = [&](const std::string& path) {
+    auto r = files->ListFolder(path);
+    return r.ok() ? 0 : platform::ToInt(r.status().ending().error);
+  };
+  std::filesystem::create_directory(dir / "real");
+  ASSERT_EQ(symlink((dir / "real").c_str(), (dir / "linked").c_str()), 0);
+  EXPECT_EQ(errorOf(dir / "missing"), 3);
+  EXPECT_EQ(errorOf(dir / "a.pkt"), 5);
+  EXPECT_EQ(errorOf(dir / "linked"), 5);  // never listed through a link
+  EXPECT_EQ(errorOf(dir / "real"), 0);
+}
+
+// A rename never replaces: whatever holds the new name stays, and only a
+// regular file moves.
+TEST_F(PosixFilesTest, RenameMovesARegularFileOnlyToAFreeName) {
+  struct Case {
+    const char* name;
+    std::function<void()> setUp;
+    std::string from;
+    std::string to;
+    int error;  // 0: renamed
+  };
+  const Case cases[] = {
+      {"free name", [] {}, "p.pkt", "p.pkt.bad", 0},
+      {"into another folder", [this] { std::filesystem::create_directory(dir / "out"); }, "p.pkt",
+       "out/q.pkt", 0},
+      {"a file there", [this] { dir.Write("p.pkt.bad", "older"); }, "p.pkt", "p.pkt.bad", 5},
+      {"a dangling link there",
+       [this] { ASSERT_EQ(symlink((dir / "nowhere").c_str(), (dir / "p.bad").c_str()), 0); },
+       "p.pkt", "p.bad", 5},
+      {"a folder there", [this] { std::filesystem::create_directory(dir / "p.bad"); }, "p.pkt",
+       "p.bad", 5},
+      {"a link moved",
+       [this] { ASSERT_EQ(symlink((dir / "p.pkt").c_str(), (dir / "l.pkt").c_str()), 0); }, "l.pkt",
+       "l.bad", 5},
+      {"missing", [] {}, "none.pkt", "none.bad", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(dir / "out");
+    std::filesystem::remove_all(dir / "p.bad");
+    for (const std::string& n : dir.Names()) std::filesystem::remove(dir / n);
+    dir.Write("p.pkt", "packet");
+    c.setUp();
+    std::vector<std::string> before = dir.Names();
+    std::string oldTo = dir.Exists(c.to) ? dir.Read(c.to) : "";
+    Status renamed = files->Rename(dir / c.from, dir / c.to);
+    if (c.error == 0) {
+      ASSERT_TRUE(renamed.ok()) << renamed.ending().report;
+      EXPECT_EQ(dir.Read(c.to), "packet");
+      EXPECT_FALSE(dir.Exists(c.from));
+    } else {
+      ASSERT_FALSE(renamed.ok());
+      EXPECT_EQ(platform::ToInt(renamed.ending().error), c.error);
+      EXPECT_EQ(dir.Names(), before);
+      if (std::filesystem::is_regular_file(dir / c.to)) {
+        EXPECT_EQ(dir.Read(c.to), oldTo);
+      }
+    }
+  }
+}
+
+TEST_F(PosixFilesTest, MakeFolderMakesOnlyWhatIsMissing) {
+  dir.Write("file", "x");
+  std::filesystem::create_directory(dir / "there");
+  ASSERT_EQ(symlink((dir / "there").c_str(), (dir / "link").c_str()), 0);
+  struct Case {
+    std::string name;
+    int error;
+  };
+  const Case cases[] = {{"new", 0}, {"there", 0}, {"file", 5}, {"link", 5}, {"no/such", 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Status made = files->MakeFolder(dir / c.name);
+    EXPECT_EQ(made.ok() ? 0 : platform::ToInt(made.ending().error), c.error);
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "new"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "link"));
+  EXPECT_EQ(dir.Read("file"), "x");
+}
+
+TEST_F(PosixFilesTest, AnOpenFileTellsItsPermissions) {
+  dir.Write("Echomail.cfg", "area X\n");
+  for (mode_t mode : {0600, 0640, 0604, 0444}) {
+    SCOPED_TRACE(mode);
+    ASSERT_EQ(chmod((dir / "Echomail.cfg").c_str(), mode), 0);
+    auto file = files->OpenForReading(dir / "Echomail.cfg");
+    ASSERT_TRUE(file.ok());
+    EXPECT_EQ((*file)->Permissions(), std::optional<uint32_t>(mode));
+  }
 }
 
 }  // namespace
