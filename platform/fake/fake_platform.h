@@ -153,6 +153,7 @@ class MemFiles final : public Files {
   Status Remove(const std::string& path) override;
   Result<std::unique_ptr<ReadableFile>> OpenIfThere(const std::string& path) override;
   Result<std::unique_ptr<WritableFile>> CreateNew(const std::string& path) override;
+  Result<std::unique_ptr<ReplacementFile>> ReplaceAsNamed(const std::string& path) override;
   Result<std::unique_ptr<FileLock>> LockFolderOf(const std::string& path) override;
   Status CheckWritable(const std::string& path) override;
 
@@ -193,6 +194,7 @@ class MemFiles final : public Files {
   std::optional<Status> FolderRefused(const std::string& name) const;
   // The start of the names of `name`'s new files: "folder/.name.".
   static std::string TemporaryOf(const std::string& name);
+  Result<std::unique_ptr<ReplacementFile>> ReplaceNamed(const std::string& name);
 
   int replacements = 0;
 };
@@ -210,6 +212,7 @@ class FaultyFiles final : public FilesWrapper {
   Result<std::unique_ptr<ReplacementFile>> Replace(const std::string& path) override;
   Result<std::unique_ptr<ReadableFile>> OpenIfThere(const std::string& path) override;
   Result<std::unique_ptr<WritableFile>> CreateNew(const std::string& path) override;
+  Result<std::unique_ptr<ReplacementFile>> ReplaceAsNamed(const std::string& path) override;
 
   // The n-th write (from 1, counted over every file) fails with `number`.
   void FailWrite(int n, ErrorNumber number) {
