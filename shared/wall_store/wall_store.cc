@@ -72,17 +72,6 @@ void AddEntry(std::string& contents, const WallEntry& entry) {
   contents += "\r\n";
 }
 
-std::string LogRecord(const LineString& userName, const platform::LocalTime& t,
-                      const LineString& rawLine) {
-  auto two = [](int value) { return text::TwoDigits(static_cast<uint16_t>(value)).str(); };
-  std::string record = userName.str();
-  record += " on " + two(t.month) + "/" + two(t.day) + "/" + two(t.year);
-  record += " at " + two(t.hour) + ":" + two(t.minute) + ":" + two(t.second) + " entered:\r\n";
-  record += rawLine.view();
-  record += "\r\n";
-  return record;
-}
-
 // Up to `limit` bytes of `file` from `offset` on.
 Result<std::string> ReadPart(ReadableFile& file, uint64_t offset, std::size_t limit) {
   if (offset != 0) SCRIV_TRY(file.Seek(offset));
@@ -250,7 +239,7 @@ Status SaveWallAndLog(Files& files, platform::Clock& clock, WallStore& store,
   // The record (with the time the caller entered the line) does not depend
   // on the wall as it stands now: it is made before the lock, which is then
   // held for the save alone.
-  const std::string record = LogRecord(posting.poster, clock.Now(), posting.rawLine);
+  const std::string record = PostingLogRecord(posting.poster, clock.Now(), posting.rawLine);
   return SaveWallChange(files, JournalKind::kPosting, store,
                         [&](std::array<WallEntry, kEntries>& entries) -> Result<std::string> {
                           ShiftIn(entries, entry);
@@ -373,6 +362,17 @@ Status SaveWallChange(Files& files, JournalKind kind, WallStore& store,
 
 bool CompanionsAllowed(const std::vector<CompanionFile>& companions) {
   return FirstRefused(companions) == companions.size();
+}
+
+std::string PostingLogRecord(const LineString& userName, const platform::LocalTime& t,
+                             const LineString& rawLine) {
+  auto two = [](int value) { return text::TwoDigits(static_cast<uint16_t>(value)).str(); };
+  std::string record = userName.str();
+  record += " on " + two(t.month) + "/" + two(t.day) + "/" + two(t.year);
+  record += " at " + two(t.hour) + ":" + two(t.minute) + ":" + two(t.second) + " entered:\r\n";
+  record += rawLine.view();
+  record += "\r\n";
+  return record;
 }
 
 const char* RecordFileOf(JournalKind kind) {

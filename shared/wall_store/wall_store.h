@@ -111,6 +111,11 @@ platform::Status SaveWallChange(platform::Files& files, JournalKind kind, WallSt
 // case), none named twice.
 bool CompanionsAllowed(const std::vector<CompanionFile>& companions);
 
+// A posting's record in the log: "POSTER on MM/DD/YYYY at HH:MM:SS
+// entered:" and CR LF, then the line and CR LF.
+std::string PostingLogRecord(const LineString& poster, const platform::LocalTime& t,
+                             const LineString& rawLine);
+
 // The file a journal of `kind` puts its record in: the log or the
 // removals file.
 const char* RecordFileOf(JournalKind kind);
