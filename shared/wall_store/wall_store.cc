@@ -312,7 +312,8 @@ Status SaveWallChange(Files& files, JournalKind kind, WallStore& store,
   // before it is removed: a run killed with one left leaves its journal
   // too, and only then need the folder be searched for it. The same holds
   // for the companions' new files, which are written whole before the
-  // record, so that a full disk stops the save while it can be undone.
+  // record, so that a full disk stops the save while it can be undone:
+  // once one has taken its place, only a failing sync or rename remains.
   std::unique_ptr<platform::ReplacementFile> wall;
   std::vector<std::unique_ptr<platform::ReplacementFile>> companions;
   Status saved = WriteJournal(files, *lock, encoded, journalFile);
@@ -329,6 +330,10 @@ Status SaveWallChange(Files& files, JournalKind kind, WallStore& store,
     saved = started.status();
     if (started.ok()) companions.push_back(std::move(*started));
   }
+  // With companions the new wall is written before any of them takes its
+  // place too; without, its bytes follow the record as they always did.
+  const bool wallWrittenEarly = !journal.companions.empty();
+  if (saved.ok() && wallWrittenEarly) saved = wall->Write(journal.wall);
   if (saved.ok() && hasRecords) saved = AppendRecord(*log, journal.record);
   // Once a companion took its place the save can no longer be undone.
   bool replacedAny = false;
@@ -336,7 +341,7 @@ Status SaveWallChange(Files& files, JournalKind kind, WallStore& store,
     saved = companions[k]->Commit();
     replacedAny = replacedAny || saved.ok();
   }
-  if (saved.ok()) saved = PutWall(*wall, journal);
+  if (saved.ok()) saved = wallWrittenEarly ? wall->Commit() : PutWall(*wall, journal);
   if (!saved.ok()) {
     // Undo the record (or the log this save made), then the journal; a log
     // that cannot be put back keeps the journal, and the next save
