@@ -1,5 +1,6 @@
 #include "shared/wall_store/remote_posting.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "shared/terminal/printable_text.h"
@@ -60,7 +61,9 @@ Result<std::vector<std::string>> PlaceRemotePostings(platform::Files& files,
   for (const RemotePosting& posting : postings) {
     records.push_back(RemoteRecord(posting));
     WallEntry entry = posting.entry;
-    entry.message.Truncate(kMessageLimit);
+    // One line of the wall file: a line break would shift every entry
+    // after it.
+    entry.message.Truncate(std::min(kMessageLimit, entry.message.view().find_first_of("\r\n")));
     entry.author = terminal::PrintableText(entry.author.view());
     std::size_t place = PlaceOf(wall, posting.time);
     // Older than all on a full wall: it would go at once.

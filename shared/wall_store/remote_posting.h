@@ -42,8 +42,8 @@ std::string RemoteRecord(const RemotePosting& posting);
 // stands under the save's lock, [0] oldest) by its time, the entries'
 // times read from the folder's log in `files`; gives their records, in the
 // same order, for the save to append. The entry is stored as a local
-// posting's: its message cut to 60 bytes, its author's control bytes as
-// blanks.
+// posting's: its message cut to 60 bytes (and at a line break, which a
+// wall line cannot hold), its author's control bytes as blanks.
 platform::Result<std::vector<std::string>> PlaceRemotePostings(
     platform::Files& files, std::array<WallEntry, kEntries>& entries,
     const std::vector<RemotePosting>& postings);

@@ -175,6 +175,17 @@ TEST_F(RemotePostingTest, TheEntryIsCutAndItsAuthorsControlBytesBlanked) {
   EXPECT_EQ(store.entries[9].author.str(), "Cat [2J@Far");
   EXPECT_EQ(store.entries[9].message.str(), std::string(60, 'x'));
   EXPECT_NE(fake.files.files["Scrivlet.Log"].find(line + "\r\n"), std::string::npos);
+
+  // A line break in the message would make the wall file's lines shift.
+  for (const char* broken : {"one\ntwo", "one\rtwo"}) {
+    SCOPED_TRACE(broken);
+    ASSERT_TRUE(Toss({{{"Cat@Far", broken}, broken, "Cat@Far (21:1/100)", At(11, 0)}}).ok());
+    ASSERT_TRUE(LoadWall(fake.files, store).ok());
+    EXPECT_EQ(store.entries[9].message.str(), "one");
+    std::size_t lines = 0;
+    for (char c : fake.files.files["Scrivlet.idx"]) lines += c == '\n';
+    EXPECT_EQ(lines, 2 * kEntries);
+  }
 }
 
 // A posting placed among older entries is still known by its record: a
