@@ -161,6 +161,11 @@ class Files {
   // Creates the file, which must not exist yet (anything of that name, a
   // link included, is refused with error 5).
   virtual Result<std::unique_ptr<WritableFile>> CreateNew(const std::string& path) = 0;
+  // Replace for such a file: the file of exactly that name is replaced (or
+  // made), never one whose name differs only in case.
+  virtual Result<std::unique_ptr<ReplacementFile>> ReplaceAsNamed(const std::string& path) {
+    return Replace(path);
+  }
   // Waits for, then takes, the exclusive lock of the folder that holds
   // `path`, which every program saving into that folder takes. The folder
   // is locked, not a file in it, so that moving a file away (rotating the
@@ -258,6 +263,9 @@ class FilesWrapper : public Files {
   }
   Result<std::unique_ptr<WritableFile>> CreateNew(const std::string& path) override {
     return target_.CreateNew(path);
+  }
+  Result<std::unique_ptr<ReplacementFile>> ReplaceAsNamed(const std::string& path) override {
+    return target_.ReplaceAsNamed(path);
   }
   Result<std::unique_ptr<FileLock>> LockFolderOf(const std::string& path) override {
     return target_.LockFolderOf(path);

@@ -451,7 +451,14 @@ Result<std::unique_ptr<WritableFile>> MemFiles::OpenForAppending(const std::stri
 }
 
 Result<std::unique_ptr<ReplacementFile>> MemFiles::Replace(const std::string& path) {
-  std::string name = Resolve(path);
+  return ReplaceNamed(Resolve(path));
+}
+
+Result<std::unique_ptr<ReplacementFile>> MemFiles::ReplaceAsNamed(const std::string& path) {
+  return ReplaceNamed(path);
+}
+
+Result<std::unique_ptr<ReplacementFile>> MemFiles::ReplaceNamed(const std::string& name) {
   if (auto refused = Refused(name)) return *refused;
   if (auto refused = FolderRefused(name)) return *refused;
   // A name of its own, as mkstemp picks one.
@@ -633,6 +640,12 @@ Result<std::unique_ptr<WritableFile>> FaultyFiles::CreateNew(const std::string& 
 Result<std::unique_ptr<ReplacementFile>> FaultyFiles::Replace(const std::string& path) {
   if (auto fault = OpenFault(path)) return *fault;
   SCRIV_ASSIGN(auto inner, target().Replace(path));
+  return std::unique_ptr<ReplacementFile>(new FaultyReplacement(*this, std::move(inner), path));
+}
+
+Result<std::unique_ptr<ReplacementFile>> FaultyFiles::ReplaceAsNamed(const std::string& path) {
+  if (auto fault = OpenFault(path)) return *fault;
+  SCRIV_ASSIGN(auto inner, target().ReplaceAsNamed(path));
   return std::unique_ptr<ReplacementFile>(new FaultyReplacement(*this, std::move(inner), path));
 }
 

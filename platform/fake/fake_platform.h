@@ -155,6 +155,7 @@ class MemFiles final : public Files {
   Status Remove(const std::string& path) override;
   Result<std::unique_ptr<ReadableFile>> OpenIfThere(const std::string& path) override;
   Result<std::unique_ptr<WritableFile>> CreateNew(const std::string& path) override;
+  Result<std::unique_ptr<ReplacementFile>> ReplaceAsNamed(const std::string& path) override;
   Result<std::unique_ptr<FileLock>> LockFolderOf(const std::string& path) override;
   Status CheckWritable(const std::string& path) override;
   // The files of `files` directly in the folder, and as folders the
@@ -210,6 +211,7 @@ class MemFiles final : public Files {
   std::optional<Status> FolderRefused(const std::string& name) const;
   // The start of the names of `name`'s new files: "folder/.name.".
   static std::string TemporaryOf(const std::string& name);
+  Result<std::unique_ptr<ReplacementFile>> ReplaceNamed(const std::string& name);
 
   int replacements = 0;
 };
@@ -227,6 +229,7 @@ class FaultyFiles final : public FilesWrapper {
   Result<std::unique_ptr<ReplacementFile>> Replace(const std::string& path) override;
   Result<std::unique_ptr<ReadableFile>> OpenIfThere(const std::string& path) override;
   Result<std::unique_ptr<WritableFile>> CreateNew(const std::string& path) override;
+  Result<std::unique_ptr<ReplacementFile>> ReplaceAsNamed(const std::string& path) override;
 
   // The n-th write (from 1, counted over every file) fails with `number`.
   void FailWrite(int n, ErrorNumber number) {

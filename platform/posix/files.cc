@@ -398,33 +398,11 @@ class PosixFiles final : public Files {
   }
 
   Result<std::unique_ptr<ReplacementFile>> Replace(const std::string& path) override {
-    // The new file is renamed over the entry itself, so a link there would
-    // not be followed; it is refused all the same, as every write refuses
-    // one.
-    std::string target;
-    struct stat st {};
-    bool exists = AnyCase(path, target, held_.get(),
-                          [&st](const std::string& n) { return lstat(n.c_str(), &st); }) == 0;
-    if (exists && (!S_ISREG(st.st_mode) || !Writable(target, st))) {
-      return ErrnoStatus(EACCES, Operation::kWrite, target);
-    }
-    PathParts parts = Split(target);
-    if (RefuseFrozenFolder(parts) != 0) return ErrnoStatus(errno, Operation::kWrite, target);
-    std::string temporary = parts.folder + "." + parts.name + ".XXXXXX";
-    held_->Adding(target);  // made on commit, when missing
-    int fd = mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) return ErrnoStatus(errno, Operation::kWrite, target);
-    held_->Adding(temporary);
-    mode_t mode = 0666;
-    if (exists) {
-      mode = st.st_mode & 07777;
-    } else {
-      mode_t mask = umask(0);
-      umask(mask);
-      mode &= ~mask;
-    }
-    fchmod(fd, mode);
-    return std::unique_ptr<ReplacementFile>(new PosixReplacementFile(fd, temporary, target));
+    return ReplaceIn(path, true);
+  }
+
+  Result<std::unique_ptr<ReplacementFile>> ReplaceAsNamed(const std::string& path) override {
+    return ReplaceIn(path, false);
   }
 
   Status RemoveLeftovers(const std::string& path) override {
@@ -579,6 +557,36 @@ class PosixFiles final : public Files {
       fsync(dir);
       close(dir);
     }
+  }
+
+  Result<std::unique_ptr<ReplacementFile>> ReplaceIn(const std::string& path, bool anyCase) {
+    // The new file is renamed over the entry itself, so a link there would
+    // not be followed; it is refused all the same, as every write refuses
+    // one.
+    std::string target = path;
+    struct stat st {};
+    auto look = [&st](const std::string& n) { return lstat(n.c_str(), &st); };
+    bool exists = (anyCase ? AnyCase(path, target, held_.get(), look) : look(path)) == 0;
+    if (exists && (!S_ISREG(st.st_mode) || !Writable(target, st))) {
+      return ErrnoStatus(EACCES, Operation::kWrite, target);
+    }
+    PathParts parts = Split(target);
+    if (RefuseFrozenFolder(parts) != 0) return ErrnoStatus(errno, Operation::kWrite, target);
+    std::string temporary = parts.folder + "." + parts.name + ".XXXXXX";
+    held_->Adding(target);  // made on commit, when missing
+    int fd = mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) return ErrnoStatus(errno, Operation::kWrite, target);
+    held_->Adding(temporary);
+    mode_t mode = 0666;
+    if (exists) {
+      mode = st.st_mode & 07777;
+    } else {
+      mode_t mask = umask(0);
+      umask(mask);
+      mode &= ~mask;
+    }
+    fchmod(fd, mode);
+    return std::unique_ptr<ReplacementFile>(new PosixReplacementFile(fd, temporary, target));
   }
 
   Status CheckWritableIn(const std::string& path, bool anyCase) {

@@ -72,6 +72,29 @@ class MessageMatch {
   std::vector<bool> tried_;
 };
 
+// Takes 1 to 5 digits from the front of `text`.
+bool TakeDigits(std::string_view& text) {
+  std::size_t digits = 0;
+  while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
+  text.remove_prefix(digits);
+  return digits >= 1 && digits <= 5;
+}
+
+bool TakeSeparator(std::string_view& text, char separator) {
+  if (!text.starts_with(separator)) return false;
+  text.remove_prefix(1);
+  return true;
+}
+
+// ZONE:NET/NODE or ZONE:NET/NODE.POINT, as another board's poster ends.
+bool IsAddress(std::string_view text) {
+  if (!TakeDigits(text) || !TakeSeparator(text, ':') || !TakeDigits(text) ||
+      !TakeSeparator(text, '/') || !TakeDigits(text)) {
+    return false;
+  }
+  return text.empty() || (TakeSeparator(text, '.') && TakeDigits(text) && text.empty());
+}
+
 // Days from 1 January of year 0 in the proleptic Gregorian calendar.
 int64_t DayNumber(int year, int month, int day) {
   int64_t y = year - (month <= 2 ? 1 : 0);
@@ -211,10 +234,23 @@ std::optional<PostingRecord> ParseRecord(std::string_view header, std::string_vi
 
 bool IsEmptySlot(const WallEntry& entry) { return entry.author.empty() && entry.message.empty(); }
 
+std::optional<std::string_view> RemoteAuthorOf(std::string_view poster) {
+  if (!poster.ends_with(')')) return std::nullopt;
+  std::size_t open = poster.rfind(" (");
+  if (open == std::string_view::npos) return std::nullopt;
+  std::string_view author = poster.substr(0, open);
+  if (author.find('@') == std::string_view::npos ||
+      !IsAddress(poster.substr(open + 2, poster.size() - open - 3))) {
+    return std::nullopt;
+  }
+  return author;
+}
+
 bool RecordMadeEntry(const PostingRecord& record, const WallEntry& entry) {
   if (entry.author.view() != kAnonymousAuthor &&
       entry.author.view() != terminal::PrintableText(record.poster.view()).view()) {
-    return false;
+    std::optional<std::string_view> remote = RemoteAuthorOf(record.poster.view());
+    if (!remote || entry.author.view() != terminal::PrintableText(*remote).view()) return false;
   }
   // The log does not say whether the caller's line spoke UTF-8; an entry
   // saved before the wall kept letters has them dropped.
@@ -245,6 +281,34 @@ Result<EntryRecords> MatchEntries(LogWalk& walk, const WallStore& store) {
       if (!record) break;
       if (RecordMadeEntry(*record, entry)) {
         resume = record->offset;
+        found[k] = std::move(record);
+        break;
+      }
+    }
+  }
+  // Another board's postings left without a record: one more walk, from
+  // the end, over the records of that form no entry took.
+  auto waiting = [&](std::size_t k) {
+    return !found[k] && !IsEmptySlot(store.entries[k]) &&
+           store.entries[k].author.view().find('@') != std::string_view::npos;
+  };
+  bool anyWaiting = false;
+  for (std::size_t k = 0; k < kEntries; ++k) anyWaiting = anyWaiting || waiting(k);
+  if (!anyWaiting) return found;
+  walk.Restart();
+  for (;;) {
+    SCRIV_ASSIGN(std::optional<PostingRecord> record, walk.Older());
+    if (!record) break;
+    std::optional<std::string_view> remote = RemoteAuthorOf(record->poster.view());
+    if (!remote) continue;
+    bool taken = false;
+    for (const std::optional<PostingRecord>& each : found) {
+      taken = taken || (each && each->offset == record->offset);
+    }
+    if (taken) continue;
+    for (std::size_t k = kEntries; k-- > 0;) {
+      if (waiting(k) && store.entries[k].author.view() == terminal::PrintableText(*remote).view() &&
+          RecordMadeEntry(*record, store.entries[k])) {
         found[k] = std::move(record);
         break;
       }

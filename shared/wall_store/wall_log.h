@@ -14,6 +14,12 @@
 // a hand edit) has no record; the next older entry is then looked for from
 // where the last match was.
 //
+// A posting from another board is logged under "NAME@BOARD (ADDRESS)" and
+// shown as "NAME@BOARD"; it goes on the wall by its time, not as the
+// newest, so its record may come after those of newer entries. An entry of
+// that form left without a record by the walk above takes the newest record
+// of that form no other entry took that makes it.
+//
 // Only the log's last kLogWindow bytes are read, from the end backwards,
 // and only as far as the oldest match: a posting stays within them unless
 // over a thousand postings made after it were removed while it stayed on
@@ -86,7 +92,14 @@ class LogWalk {
 std::optional<PostingRecord> ParseRecord(std::string_view header, std::string_view line);
 
 // Whether the save of `record` made `entry`, as the wall file gives it back.
+// A poster of another board's form makes an entry under its name without
+// the address, as well as under the whole poster (a local caller so named).
 bool RecordMadeEntry(const PostingRecord& record, const WallEntry& entry);
+
+// The author another board's posting is shown under, when `poster` is of
+// its form: "NAME@BOARD (ZONE:NET/NODE)" or "... (ZONE:NET/NODE.POINT)",
+// with an '@' before the address, gives "NAME@BOARD"; nullopt otherwise.
+std::optional<std::string_view> RemoteAuthorOf(std::string_view poster);
 
 // Whether the slot holds no entry (both its lines empty).
 bool IsEmptySlot(const WallEntry& entry);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/fake/fake_platform.h"
 
 namespace wall {
@@ -206,6 +208,108 @@ TEST(SecondsBetween, AcrossDaysMonthsAndYears) {
   EXPECT_EQ(SecondsBetween({2024, 2, 28, 23, 59, 0}, {2024, 3, 1, 0, 1, 0}), 86400 + 120);
   EXPECT_EQ(SecondsBetween({1999, 12, 31, 23, 59, 59}, {2000, 1, 1, 0, 0, 0}), 1);
   EXPECT_EQ(SecondsBetween({2026, 3, 7, 9, 6, 2}, {2026, 3, 7, 9, 5, 2}), -60);
+}
+
+TEST(RemoteAuthorOf, Table) {
+  struct Case {
+    std::string poster;
+    std::optional<std::string> author;
+  } cases[] = {
+      {"Ann@Far BBS (21:1/100)", "Ann@Far BBS"},
+      {"Ann@Far BBS (21:1/100.5)", "Ann@Far BBS"},
+      {"Ann@Far (1) (2:250/0)", "Ann@Far (1)"},
+      {"Ann@ (65535:65535/65535.65535)", "Ann@"},
+      {"Ann (21:1/100)", std::nullopt},  // no board: a local caller's name
+      {"Ann@Far (21:1)", std::nullopt},
+      {"Ann@Far (21:1/100.)", std::nullopt},
+      {"Ann@Far (21:1/100.5.6)", std::nullopt},
+      {"Ann@Far (21:1/x)", std::nullopt},
+      {"Ann@Far (123456:1/1)", std::nullopt},
+      {"Ann@Far (21:1/100) ", std::nullopt},
+      {"Ann@Far(21:1/100)", std::nullopt},
+      {"Ann@Far ()", std::nullopt},
+      {"Ann@Far", std::nullopt},
+      {")", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.poster);
+    std::optional<std::string_view> author = RemoteAuthorOf(c.poster);
+    ASSERT_EQ(author.has_value(), c.author.has_value());
+    if (author) {
+      EXPECT_EQ(std::string(*author), *c.author);
+    }
+  }
+}
+
+// Another board's poster makes its entry under the name without the
+// address, and a local caller named like one still makes theirs.
+TEST(RecordMadeEntry, AnotherBoardsPoster) {
+  struct Case {
+    const char* name;
+    std::string poster, author;
+    bool made;
+  } cases[] = {
+      {"shown without its address", "Ann@Far (21:1/100)", "Ann@Far", true},
+      {"a point's address", "Ann@Far (21:1/100.1)", "Ann@Far", true},
+      {"a local caller so named", "Ann@Far (21:1/100)", "Ann@Far (21:1/100)", true},
+      {"another board's Ann", "Ann@Near (21:1/100)", "Ann@Far", false},
+      {"no board in the name: nothing taken off", "Ann (21:1/100)", "Ann", false},
+      {"no address: nothing taken off", "Ann@Far (the hub)", "Ann@Far", false},
+      {"control bytes as blanks", "Ann\x1b@Far (21:1/100)", "Ann @Far", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(RecordMadeEntry(RecordOf(c.poster, "hello there\r"), {c.author, "hello there"}),
+              c.made);
+  }
+}
+
+// Another board's posting goes on the wall by its time, so its record may
+// follow those of newer entries: it is still found, and takes no record
+// another entry took.
+TEST_F(MatchTest, AnotherBoardsPostingPlacedBeforeNewerEntriesFindsItsRecord) {
+  const std::string far = "Cat@Far (21:1/100)";
+  struct Case {
+    const char* name;
+    std::string log;
+    std::vector<WallEntry> wall;
+    std::vector<std::string> posters;
+  } cases[] = {
+      {"logged after a newer local posting",
+       Record("Ann", "first!\r") + Record("Bob", "second\r") + Record(far, "from afar"),
+       {{"Ann", "first!"}, {"Cat@Far", "from afar"}, {"Bob", "second"}},
+       {"Ann", far, "Bob"}},
+      {"two of them, the same text",
+       Record("Bob", "second\r") + Record(far, "from afar") + Record(far, "from afar"),
+       {{"Cat@Far", "from afar"}, {"Cat@Far", "from afar"}, {"Bob", "second"}},
+       {far, far, "Bob"}},
+      {"its record rotated away",
+       Record("Ann", "first!\r") + Record("Bob", "second\r"),
+       {{"Ann", "first!"}, {"Cat@Far", "from afar"}, {"Bob", "second"}},
+       {"Ann", "unknown", "Bob"}},
+      // A local entry is matched in the log's order only, as always.
+      {"a local entry never takes a record out of order",
+       Record("Bob", "second\r") + Record("Ann", "first!\r"),
+       {{"Ann", "first!"}, {"Bob", "second"}},
+       {"unknown", "Bob"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake.files.files.clear();
+    fake.files.Put("Scrivlet.Log", c.log);
+    store = {};
+    std::copy(c.wall.begin(), c.wall.end(), store.entries.end() - c.wall.size());
+    EXPECT_EQ(Posters(), c.posters);
+  }
+  // The two postings of the same text took two records.
+  fake.files.Put("Scrivlet.Log", Record("Bob", "second\r") + Record(far, "from afar") +
+                                     Record(far, "from afar", "03/07/2026 at 09:06:00"));
+  Wall({{"Cat@Far", "from afar"}, {"Cat@Far", "from afar"}, {"Bob", "second"}});
+  platform::Result<EntryRecords> found = MatchEntries(fake.files, store);
+  ASSERT_TRUE(found.ok());
+  ASSERT_TRUE((*found)[7] && (*found)[8]);
+  EXPECT_NE((*found)[7]->offset, (*found)[8]->offset);
 }
 
 }  // namespace

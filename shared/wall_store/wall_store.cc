@@ -1,5 +1,6 @@
 #include "shared/wall_store/wall_store.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -71,17 +72,6 @@ void AddEntry(std::string& contents, const WallEntry& entry) {
   contents += "\r\n";
 }
 
-std::string LogRecord(const LineString& userName, const platform::LocalTime& t,
-                      const LineString& rawLine) {
-  auto two = [](int value) { return text::TwoDigits(static_cast<uint16_t>(value)).str(); };
-  std::string record = userName.str();
-  record += " on " + two(t.month) + "/" + two(t.day) + "/" + two(t.year);
-  record += " at " + two(t.hour) + ":" + two(t.minute) + ":" + two(t.second) + " entered:\r\n";
-  record += rawLine.view();
-  record += "\r\n";
-  return record;
-}
-
 // Up to `limit` bytes of `file` from `offset` on.
 Result<std::string> ReadPart(ReadableFile& file, uint64_t offset, std::size_t limit) {
   if (offset != 0) SCRIV_TRY(file.Seek(offset));
@@ -99,11 +89,11 @@ Result<std::string> ReadPart(ReadableFile& file, uint64_t offset, std::size_t li
 // Writes the journal and makes it durable, its name in the folder included,
 // before anything else of the save reaches the disk. The file is handed to
 // `file` still open.
-Status WriteJournal(Files& files, FileLock& lock, const SaveJournal& journal,
+Status WriteJournal(Files& files, FileLock& lock, const std::string& encoded,
                     std::unique_ptr<WritableFile>& file) {
   Status written = [&]() -> Status {
     SCRIV_ASSIGN(file, files.CreateNew(kJournalFileName));
-    SCRIV_TRY(file->Write(EncodeJournal(journal)));
+    SCRIV_TRY(file->Write(encoded));
     SCRIV_TRY(file->Sync());
     return lock.SyncFolder();
   }();
@@ -140,6 +130,40 @@ Status PutWall(platform::ReplacementFile& wall, const SaveJournal& journal) {
   return wall.Commit();
 }
 
+// Starts the replacement of the companion, its new contents written.
+Result<std::unique_ptr<platform::ReplacementFile>> StartCompanion(Files& files,
+                                                                  const CompanionFile& companion) {
+  SCRIV_ASSIGN(std::unique_ptr<platform::ReplacementFile> file,
+               files.ReplaceAsNamed(companion.name));
+  SCRIV_TRY(file->Write(companion.contents));
+  return file;
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t k = 0; k < a.size(); ++k) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    if (lower(a[k]) != lower(b[k])) return false;
+  }
+  return true;
+}
+
+// The first of `companions` that may not go with a save (see
+// CompanionsAllowed); their count when there is none.
+std::size_t FirstRefused(const std::vector<CompanionFile>& companions) {
+  for (std::size_t k = 0; k < companions.size(); ++k) {
+    const std::string& name = companions[k].name;
+    bool refused = k >= kCompanionLimit || !IsCompanionName(name);
+    for (std::string_view taken : {kWallFileName, kLogFileName, kRemovalsFileName}) {
+      refused = refused || SameIgnoringCase(name, taken);
+    }
+    for (std::size_t j = 0; j < k; ++j)
+      refused = refused || SameIgnoringCase(name, companions[j].name);
+    if (refused) return k;
+  }
+  return companions.size();
+}
+
 // Completes the save whose journal is left, if any, and removes what
 // replacements of the wall that never ended left. A save makes its new
 // wall file only while its journal is there, so without a journal there is
@@ -147,22 +171,41 @@ Status PutWall(platform::ReplacementFile& wall, const SaveJournal& journal) {
 Status CompleteInterruptedSave(Files& files, FileLock& lock) {
   SCRIV_ASSIGN(std::unique_ptr<ReadableFile> file, files.OpenIfThere(kJournalFileName));
   if (!file) return Status::Ok();
-  SCRIV_ASSIGN(std::string bytes, ReadPart(*file, 0, kJournalLimit + 1));
-  if (std::optional<SaveJournal> journal = DecodeJournal(bytes)) {
+  SCRIV_ASSIGN(uint64_t size, file->Size());
+  SCRIV_ASSIGN(
+      std::string bytes,
+      ReadPart(*file, 0, static_cast<std::size_t>(std::min<uint64_t>(size, kJournalLimit)) + 1));
+  std::optional<SaveJournal> journal = DecodeJournal(bytes);
+  // One naming a file no save replaces is no journal of ours.
+  if (journal && !CompanionsAllowed(journal->companions)) journal.reset();
+  if (journal) {
     // The save may have been killed before it synced the journal: it is
     // made durable before the log or the wall change, as that save would
     // have.
     SCRIV_TRY(file->Sync());
     SCRIV_TRY(lock.SyncFolder());
     SCRIV_ASSIGN(auto wall, files.Replace(kWallFileName));
-    SCRIV_ASSIGN(auto log, files.OpenForAppending(RecordFileOf(journal->kind)));
-    SCRIV_TRY(PutRecordInLog(files, *journal, *log));
+    if (!journal->record.empty()) {
+      SCRIV_ASSIGN(auto log, files.OpenForAppending(RecordFileOf(journal->kind)));
+      SCRIV_TRY(PutRecordInLog(files, *journal, *log));
+    }
+    // Each companion replaced again whole: the same bytes whether or not
+    // the save cut off had got that far.
+    for (const CompanionFile& companion : journal->companions) {
+      SCRIV_ASSIGN(auto replacement, StartCompanion(files, companion));
+      SCRIV_TRY(replacement->Commit());
+    }
     SCRIV_TRY(PutWall(*wall, *journal));
   }
   // The leftovers go for good before the journal does, which is all that
   // tells a later run to look for them. A journal that is not whole was cut
   // off before its save began.
   SCRIV_TRY(files.RemoveLeftovers(kWallFileName));
+  if (journal) {
+    for (const CompanionFile& companion : journal->companions) {
+      SCRIV_TRY(files.RemoveLeftovers(companion.name));
+    }
+  }
   SCRIV_TRY(lock.SyncFolder());
   return files.Remove(kJournalFileName);
 }
@@ -196,7 +239,7 @@ Status SaveWallAndLog(Files& files, platform::Clock& clock, WallStore& store,
   // The record (with the time the caller entered the line) does not depend
   // on the wall as it stands now: it is made before the lock, which is then
   // held for the save alone.
-  const std::string record = LogRecord(posting.poster, clock.Now(), posting.rawLine);
+  const std::string record = PostingLogRecord(posting.poster, clock.Now(), posting.rawLine);
   return SaveWallChange(files, JournalKind::kPosting, store,
                         [&](std::array<WallEntry, kEntries>& entries) -> Result<std::string> {
                           ShiftIn(entries, entry);
@@ -205,6 +248,15 @@ Status SaveWallAndLog(Files& files, platform::Clock& clock, WallStore& store,
 }
 
 Status SaveWallChange(Files& files, JournalKind kind, WallStore& store, const WallChange& change) {
+  return SaveWallChange(files, kind, store,
+                        [&](std::array<WallEntry, kEntries>& entries) -> Result<SavedChange> {
+                          SCRIV_ASSIGN(std::string record, change(entries));
+                          return SavedChange{{std::move(record)}, {}};
+                        });
+}
+
+Status SaveWallChange(Files& files, JournalKind kind, WallStore& store,
+                      const CompanionWallChange& change) {
   SaveJournal journal;
   journal.kind = kind;
   const char* recordFile = RecordFileOf(kind);
@@ -224,15 +276,31 @@ Status SaveWallChange(Files& files, JournalKind kind, WallStore& store, const Wa
   // file is still as it was loaded, it is read again.
   SCRIV_TRY(ReadEntries(files, wallName, store, oldWall, true));
   store.version.reset();  // the entries are to change
-  SCRIV_ASSIGN(journal.record, change(store.entries));
+  SCRIV_ASSIGN(SavedChange made, change(store.entries));
+  if (std::size_t refused = FirstRefused(made.companions); refused < made.companions.size()) {
+    return Status::Failure(platform::ErrorNumber::kAccessDenied, made.companions[refused].name);
+  }
+  for (const std::string& record : made.records) journal.record += record;
+  journal.companions = std::move(made.companions);
   for (const WallEntry& each : store.entries) AddEntry(journal.wall, each);
+  const bool hasRecords = !journal.record.empty();
 
   // The log is opened before anything changes, so that one that cannot be
   // written (frozen read-only, or no regular file) stops the save with the
-  // wall and the log as they were.
-  const std::optional<std::string> logName = files.Find(recordFile);
-  SCRIV_ASSIGN(auto log, files.OpenForAppending(logName.value_or(recordFile)));
-  SCRIV_ASSIGN(journal.logSize, log->Size());
+  // wall and the log as they were. A save without records leaves it alone.
+  std::optional<std::string> logName;
+  std::unique_ptr<WritableFile> log;
+  if (hasRecords) {
+    logName = files.Find(recordFile);
+    SCRIV_ASSIGN(log, files.OpenForAppending(logName.value_or(recordFile)));
+    SCRIV_ASSIGN(journal.logSize, log->Size());
+  }
+  const std::string encoded = EncodeJournal(journal);
+  if (encoded.size() > kJournalLimit) {
+    Status tooLong = Status::Failure(platform::ErrorNumber::kWriteFault, kJournalFileName);
+    if (hasRecords && !logName) (void)files.Remove(recordFile);
+    return tooLong;
+  }
 
   // Once the journal is durable the save is made: should this run stop or
   // the power go anywhere after, the next run completes the save from it.
@@ -242,9 +310,13 @@ Status SaveWallChange(Files& files, JournalKind kind, WallStore& store, const Wa
   // before it writes its own), and completing it again changes nothing.
   // The new wall file is made only once the journal is there, and gone
   // before it is removed: a run killed with one left leaves its journal
-  // too, and only then need the folder be searched for it.
+  // too, and only then need the folder be searched for it. The same holds
+  // for the companions' new files, which are written whole before the
+  // record, so that a full disk stops the save while it can be undone:
+  // once one has taken its place, only a failing sync or rename remains.
   std::unique_ptr<platform::ReplacementFile> wall;
-  Status saved = WriteJournal(files, *lock, journal, journalFile);
+  std::vector<std::unique_ptr<platform::ReplacementFile>> companions;
+  Status saved = WriteJournal(files, *lock, encoded, journalFile);
   if (saved.ok()) {
     // A wall that cannot be replaced stops the save here, before the log
     // changed; the journal goes again below.
@@ -252,24 +324,60 @@ Status SaveWallChange(Files& files, JournalKind kind, WallStore& store, const Wa
     saved = replacement.status();
     if (replacement.ok()) wall = std::move(*replacement);
   }
-  if (saved.ok()) saved = AppendRecord(*log, journal.record);
-  if (saved.ok()) saved = PutWall(*wall, journal);
+  for (std::size_t k = 0; saved.ok() && k < journal.companions.size(); ++k) {
+    Result<std::unique_ptr<platform::ReplacementFile>> started =
+        StartCompanion(files, journal.companions[k]);
+    saved = started.status();
+    if (started.ok()) companions.push_back(std::move(*started));
+  }
+  // With companions the new wall is written before any of them takes its
+  // place too; without, its bytes follow the record as they always did.
+  const bool wallWrittenEarly = !journal.companions.empty();
+  if (saved.ok() && wallWrittenEarly) saved = wall->Write(journal.wall);
+  if (saved.ok() && hasRecords) saved = AppendRecord(*log, journal.record);
+  // Once a companion took its place the save can no longer be undone.
+  bool replacedAny = false;
+  for (std::size_t k = 0; saved.ok() && k < companions.size(); ++k) {
+    saved = companions[k]->Commit();
+    replacedAny = replacedAny || saved.ok();
+  }
+  if (saved.ok()) saved = wallWrittenEarly ? wall->Commit() : PutWall(*wall, journal);
   if (!saved.ok()) {
     // Undo the record (or the log this save made), then the journal; a log
     // that cannot be put back keeps the journal, and the next save
     // completes this one instead.
-    if (wall) {
-      // Its removal is made durable before the journal's, as above.
+    if (wall || !companions.empty()) {
+      // Their removal is made durable before the journal's, as above.
       wall.reset();
+      companions.clear();
       (void)lock->SyncFolder();
     }
-    Status undone = logName ? log->Truncate(journal.logSize) : files.Remove(recordFile);
-    if (undone.ok() && logName) undone = log->Sync();
+    if (replacedAny) return saved;
+    Status undone = Status::Ok();
+    if (hasRecords) {
+      undone = logName ? log->Truncate(journal.logSize) : files.Remove(recordFile);
+      if (undone.ok() && logName) undone = log->Sync();
+    }
     if (undone.ok()) (void)files.Remove(kJournalFileName);
     return saved;
   }
   (void)files.Remove(kJournalFileName);
   return Status::Ok();
+}
+
+bool CompanionsAllowed(const std::vector<CompanionFile>& companions) {
+  return FirstRefused(companions) == companions.size();
+}
+
+std::string PostingLogRecord(const LineString& userName, const platform::LocalTime& t,
+                             const LineString& rawLine) {
+  auto two = [](int value) { return text::TwoDigits(static_cast<uint16_t>(value)).str(); };
+  std::string record = userName.str();
+  record += " on " + two(t.month) + "/" + two(t.day) + "/" + two(t.year);
+  record += " at " + two(t.hour) + ":" + two(t.minute) + ":" + two(t.second) + " entered:\r\n";
+  record += rawLine.view();
+  record += "\r\n";
+  return record;
 }
 
 const char* RecordFileOf(JournalKind kind) {

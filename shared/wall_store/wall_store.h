@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -74,13 +75,46 @@ platform::Status SaveWallAndLog(platform::Files& files, platform::Clock& clock, 
 using WallChange =
     std::function<platform::Result<std::string>(std::array<WallEntry, kEntries>& entries)>;
 
+// What a change made under the lock gives the save besides the entries:
+// the records appended to RecordFileOf(kind), in order (none at all leaves
+// that file alone), and companion files of the wall's folder, each
+// replaced whole under its exact name (never through a link). A companion
+// may not be the wall, the log or the removals file, nor be named twice.
+struct SavedChange {
+  std::vector<std::string> records;
+  std::vector<CompanionFile> companions;
+};
+using CompanionWallChange =
+    std::function<platform::Result<SavedChange>(std::array<WallEntry, kEntries>& entries)>;
+
 // The save every change of the wall goes through, a posting's or a
 // removal's: under the folder's lock, after completing any save cut off
 // before, `change` is applied to the wall file as it stands; then the
 // journal, the record (appended to RecordFileOf(kind)) and the new wall,
 // each durable before the next. `store` is left holding the new wall.
+// Five syncs: the journal and the folder for its name, the record's file,
+// the new wall and the folder for its rename.
 platform::Status SaveWallChange(platform::Files& files, JournalKind kind, WallStore& store,
                                 const WallChange& change);
+
+// The same save with companions: the journal holds them too, and after the
+// records each is replaced (its new file synced, then the folder), before
+// the wall. So 5 + 2 x (companions) syncs, one fewer without records. A
+// failure before any companion took its place undoes the save as above;
+// one after keeps the journal, and the next load or save completes it.
+// A journal longer than kJournalLimit is refused before anything changed.
+platform::Status SaveWallChange(platform::Files& files, JournalKind kind, WallStore& store,
+                                const CompanionWallChange& change);
+
+// Whether `companions` may go with a save: names as IsCompanionName has
+// them, none the name of the wall, the log or the removals file (in any
+// case), none named twice.
+bool CompanionsAllowed(const std::vector<CompanionFile>& companions);
+
+// A posting's record in the log: "POSTER on MM/DD/YYYY at HH:MM:SS
+// entered:" and CR LF, then the line and CR LF.
+std::string PostingLogRecord(const LineString& poster, const platform::LocalTime& t,
+                             const LineString& rawLine);
 
 // The file a journal of `kind` puts its record in: the log or the
 // removals file.

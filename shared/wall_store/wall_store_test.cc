@@ -855,5 +855,302 @@ TEST_F(InFolder, TheNewWallFileOfAKilledSaveGoesWithItsJournal) {
   EXPECT_EQ(dir.Read("Scrivlet.Log"), std::string("old record\r\n") + kRecord);
 }
 
+// A save with companions, as a toss makes one: "killed" posted as the
+// newest entry, two records, and both echomail files replaced.
+constexpr char kSecondRecord[] = "Ann@Far (21:1/100) on 03/07/2026 at 09:01:00 entered:\r\nfar\r\n";
+
+std::map<std::string, std::string> BeforeCompanions() {
+  return {{"Scrivlet.idx", TenEntries()},
+          {"Scrivlet.Log", "old record\r\n"},
+          {"Echomail.dup", "old dup\r\n"},
+          {"Echomail.que", "old queue"}};
+}
+
+std::map<std::string, std::string> AfterCompanions() {
+  return {{"Scrivlet.idx", SavedWall()},
+          {"Scrivlet.Log", std::string("old record\r\n") + kRecord + kSecondRecord},
+          {"Echomail.dup", "new dup\r\n"},
+          {"Echomail.que", std::string("new\0queue\r\n", 11)}};
+}
+
+SavedChange CompanionChange(std::array<WallEntry, kEntries>& entries) {
+  for (std::size_t k = 0; k + 1 < kEntries; ++k) entries[k] = entries[k + 1];
+  entries[kEntries - 1] = {"Joe Caller", "killed"};
+  return {{kRecord, kSecondRecord},
+          {{"Echomail.dup", "new dup\r\n"}, {"Echomail.que", std::string("new\0queue\r\n", 11)}}};
+}
+
+platform::Status SaveWithCompanions(platform::Files& files, WallStore& store) {
+  return SaveWallChange(
+      files, JournalKind::kPosting, store,
+      [](std::array<WallEntry, kEntries>& entries) -> platform::Result<SavedChange> {
+        return CompanionChange(entries);
+      });
+}
+
+// The next run after a save with companions was cut off, leaving `left`:
+// once its load has completed or dropped that save, the wall, the log and
+// both companions are all as before or all as after (after when
+// `mustBeSaved`), and its own save leaves nothing behind. True when saved.
+bool NextRunFindsAllOrNothing(const std::map<std::string, std::string>& left, bool mustBeSaved) {
+  platform::fake::MemFiles next;
+  next.files = left;
+  WallStore loaded;
+  EXPECT_TRUE(LoadWall(next, loaded).ok());
+  std::map<std::string, std::string> found;
+  for (const auto& [name, contents] : next.files) {
+    if (!name.starts_with(".")) found[name] = contents;
+  }
+  const bool kept = mustBeSaved || found != BeforeCompanions();
+  EXPECT_EQ(found, kept ? AfterCompanions() : BeforeCompanions());
+  EXPECT_EQ(loaded.entries[9].message.str(), kept ? "killed" : "message");
+  platform::fake::FakeClock clock;
+  EXPECT_TRUE(SaveWallAndLog(next, clock, loaded, {{"Next", "next"}, "next", "Next"}).ok());
+  EXPECT_EQ(Leftovers(next), std::vector<std::string>{});
+  return kept;
+}
+
+// What a save with companions writes, and the syncs it takes: five for a
+// save as every posting's, and two more for each companion (its new file,
+// then the folder for its rename), one fewer without records.
+TEST_F(WallStoreTest, ASaveWithCompanionsReplacesEachWholeUnderItsExactName) {
+  using Change = std::function<platform::Result<SavedChange>(std::array<WallEntry, kEntries>&)>;
+  struct Case {
+    const char* name;
+    Change change;
+    std::map<std::string, std::string> after;
+    int syncs;
+  } cases[] = {
+      {"a posting's save",
+       [](auto& entries) -> platform::Result<SavedChange> {
+         SavedChange change = CompanionChange(entries);
+         change.records.pop_back();
+         change.companions.clear();
+         return change;
+       },
+       {{"Scrivlet.idx", SavedWall()},
+        {"Scrivlet.Log", std::string("old record\r\n") + kRecord},
+        {"Echomail.dup", "old dup\r\n"},
+        {"Echomail.que", "old queue"}},
+       5},
+      {"two records and two companions", CompanionChange, AfterCompanions(), 9},
+      {"a companion and no record",
+       [](auto& entries) -> platform::Result<SavedChange> {
+         return SavedChange{{}, {{"Echomail.que", ""}}};
+         (void)entries;
+       },
+       {{"Scrivlet.idx", TenEntries()},
+        {"Scrivlet.Log", "old record\r\n"},
+        {"Echomail.dup", "old dup\r\n"},
+        {"Echomail.que", ""}},
+       6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::fake::MemFiles files;
+    files.files = BeforeCompanions();
+    // A file of the same name in another case is not the companion.
+    files.files["ECHOMAIL.DUP"] = "not ours";
+    files.recordDisk = true;
+    WallStore saved;
+    ASSERT_TRUE(SaveWallChange(files, JournalKind::kPosting, saved, c.change).ok());
+    std::map<std::string, std::string> after = c.after;
+    after["ECHOMAIL.DUP"] = "not ours";
+    EXPECT_EQ(files.files, after);
+    int syncs = 0;
+    for (const platform::fake::DiskEvent& event : files.diskEvents) {
+      syncs += event.kind == platform::fake::DiskEvent::Kind::kSyncFile ||
+               event.kind == platform::fake::DiskEvent::Kind::kSyncFolder;
+    }
+    EXPECT_EQ(syncs, c.syncs);
+  }
+}
+
+TEST_F(WallStoreTest, ACompanionThatMayNotGoWithASaveStopsItBeforeAnyChange) {
+  struct Case {
+    const char* name;
+    std::vector<CompanionFile> companions;
+    int error;
+  } cases[] = {
+      {"the wall", {{"scrivlet.IDX", "x"}}, 5},
+      {"the log", {{"Scrivlet.Log", "x"}}, 5},
+      {"the removals file", {{"REMOVALS.LOG", "x"}}, 5},
+      {"the journal", {{kJournalFileName, "x"}}, 5},
+      {"another folder's file", {{"../Echomail.dup", "x"}}, 5},
+      {"named twice", {{"Echomail.que", "a"}, {"ECHOMAIL.QUE", "b"}}, 5},
+      {"a journal past its limit", {{"Echomail.que", std::string(kJournalLimit, 'q')}}, 101},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::fake::MemFiles files;
+    files.files = BeforeCompanions();
+    WallStore saved;
+    platform::Status status = SaveWallChange(
+        files, JournalKind::kPosting, saved,
+        [&](std::array<WallEntry, kEntries>& entries) -> platform::Result<SavedChange> {
+          SavedChange change = CompanionChange(entries);
+          change.companions = c.companions;
+          return change;
+        });
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(platform::ToInt(status.ending().error), c.error);
+    EXPECT_EQ(files.files, BeforeCompanions());
+  }
+}
+
+// A kill after each single change of a save with companions: the next run
+// finds everything saved or nothing.
+TEST_F(WallStoreTest, AKillAtAnyMomentOfASaveWithCompanionsLeavesAllOrNothing) {
+  platform::fake::MemFiles whole;
+  whole.files = BeforeCompanions();
+  WallStore saved;
+  ASSERT_TRUE(SaveWithCompanions(whole, saved).ok());
+  ASSERT_EQ(whole.files, AfterCompanions());
+  const int changes = whole.changes;
+  int kept = 0;
+  for (int kill = 0; kill <= changes; ++kill) {
+    SCOPED_TRACE("killed after change " + std::to_string(kill));
+    platform::fake::MemFiles run;
+    run.files = BeforeCompanions();
+    auto left = run.files;
+    run.onChange = [&] {
+      if (run.changes <= kill) left = run.files;
+    };
+    WallStore runStore;
+    ASSERT_TRUE(SaveWithCompanions(run, runStore).ok());
+    if (NextRunFindsAllOrNothing(left, false)) ++kept;
+    if (HasFailure()) return;
+  }
+  EXPECT_GT(kept, changes / 2);
+}
+
+// Every state a power loss during or after a save with companions may
+// leave, then the next run's load.
+TEST_F(WallStoreTest, APowerLossDuringASaveWithCompanionsLeavesAllOrNothing) {
+  platform::fake::MemFiles files;
+  files.files = BeforeCompanions();
+  files.recordDisk = true;
+  std::vector<std::size_t> points{0};
+  files.onChange = [&] { points.push_back(files.diskEvents.size()); };
+  WallStore saved;
+  ASSERT_TRUE(SaveWithCompanions(files, saved).ok());
+  points.push_back(files.diskEvents.size());
+  for (std::size_t k = 0; k < points.size(); ++k) {
+    SCOPED_TRACE("power lost after disk event " + std::to_string(points[k]));
+    const bool ended = k + 1 == points.size();
+    std::vector<platform::fake::DiskEvent> events(files.diskEvents.begin(),
+                                                  files.diskEvents.begin() + points[k]);
+    for (const auto& left : platform::fake::AfterPowerLoss(BeforeCompanions(), events)) {
+      NextRunFindsAllOrNothing(left, ended);
+      if (HasFailure()) {
+        ADD_FAILURE() << "the power loss left " << testing::PrintToString(left);
+        return;
+      }
+    }
+  }
+}
+
+// A write that fails anywhere in a save with companions (the journal, each
+// companion's new file, the wall's, the log) leaves every file as it was.
+TEST_F(WallStoreTest, AFailedWriteAnywhereInASaveWithCompanionsLeavesEveryFileAsItWas) {
+  for (int failing = 1; failing <= 5; ++failing) {
+    SCOPED_TRACE("write " + std::to_string(failing));
+    platform::fake::MemFiles files;
+    files.files = BeforeCompanions();
+    platform::fake::FaultyFiles faulty(files);
+    faulty.FailWrite(failing, platform::ErrorNumber::kWriteFault);
+    WallStore saved;
+    platform::Status status = SaveWithCompanions(faulty, saved);
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(platform::ToInt(status.ending().error), 101);
+    EXPECT_EQ(files.files, BeforeCompanions());
+  }
+}
+
+// What a save with companions cut off at some point left, and what the
+// next load makes of it; a journal that names a file no save replaces is
+// dropped, that file untouched.
+TEST_F(WallStoreTest, TheNextLoadCompletesAnInterruptedSaveWithCompanions) {
+  SaveJournal journal;
+  journal.logSize = std::string("old record\r\n").size();
+  journal.record = std::string(kRecord) + kSecondRecord;
+  journal.wall = SavedWall();
+  journal.companions = {{"Echomail.dup", "new dup\r\n"},
+                        {"Echomail.que", std::string("new\0queue\r\n", 11)}};
+  SaveJournal hostile = journal;
+  hostile.companions[0].name = "Scrivlet.Log";
+  const std::string log = std::string("old record\r\n") + kRecord + kSecondRecord;
+  struct Case {
+    const char* name;
+    std::string journal;
+    std::map<std::string, std::string> left;  // besides the journal and leftovers
+    bool expectSaved;
+  } cases[] = {
+      {"killed before the log was written", EncodeJournal(journal), BeforeCompanions(), true},
+      {"killed midway through the second record", EncodeJournal(journal),
+       [&] {
+         auto files = BeforeCompanions();
+         files["Scrivlet.Log"] = log.substr(0, log.size() - 10);
+         return files;
+       }(),
+       true},
+      {"killed after the first companion took its place", EncodeJournal(journal),
+       [&] {
+         auto files = BeforeCompanions();
+         files["Scrivlet.Log"] = log;
+         files["Echomail.dup"] = "new dup\r\n";
+         return files;
+       }(),
+       true},
+      {"killed before the journal's removal", EncodeJournal(journal), AfterCompanions(), true},
+      {"the journal cut short", EncodeJournal(journal).substr(0, 60), BeforeCompanions(), false},
+      {"a journal naming the log as a companion", EncodeJournal(hostile), BeforeCompanions(),
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::fake::MemFiles files;
+    files.files = c.left;
+    files.Put(kJournalFileName, c.journal);
+    files.Put(".Scrivlet.idx.Ab3dE9", "half a new wall");
+    files.Put(".Echomail.que.k1LLed", "half a new queue");
+    WallStore loaded;
+    ASSERT_TRUE(LoadWall(files, loaded).ok());
+    std::map<std::string, std::string> expected = c.expectSaved ? AfterCompanions() : c.left;
+    // A journal that is none says nothing of the companions' new files.
+    if (!c.expectSaved) expected[".Echomail.que.k1LLed"] = "half a new queue";
+    EXPECT_EQ(files.files, expected);
+  }
+}
+
+// On the real file system: a companion is never written through a link
+// planted in its place, and a file of its name in another case is not it.
+TEST_F(InFolder, ACompanionIsReplacedUnderItsExactNameAndNeverThroughALink) {
+  dir.Write("Scrivlet.idx", TenEntries());
+  dir.Write("Scrivlet.Log", "old record\r\n");
+  dir.Write("ECHOMAIL.DUP", "the sysop's own");
+  dir.Write("elsewhere", "not to be written");
+  std::filesystem::create_symlink("elsewhere", dir / "Echomail.que");
+  std::unique_ptr<platform::Files> posix = platform::posix::NewPosixFiles();
+  WallStore store;
+  platform::Status status = SaveWithCompanions(*posix, store);
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(platform::ToInt(status.ending().error), 5);
+  EXPECT_EQ(dir.Read("Scrivlet.idx"), TenEntries());
+  EXPECT_EQ(dir.Read("Scrivlet.Log"), "old record\r\n");
+  EXPECT_EQ(dir.Read("elsewhere"), "not to be written");
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"ECHOMAIL.DUP", "Echomail.que", "Scrivlet.Log",
+                                                   "Scrivlet.idx", "elsewhere"}));
+
+  std::filesystem::remove(dir / "Echomail.que");
+  ASSERT_TRUE(SaveWithCompanions(*posix, store).ok());
+  EXPECT_EQ(dir.Read("ECHOMAIL.DUP"), "the sysop's own");
+  EXPECT_EQ(dir.Read("Echomail.dup"), "new dup\r\n");
+  EXPECT_EQ(dir.Read("Echomail.que"), std::string("new\0queue\r\n", 11));
+  EXPECT_EQ(dir.Read("Scrivlet.idx"), SavedWall());
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"ECHOMAIL.DUP", "Echomail.dup", "Echomail.que",
+                                                   "Scrivlet.Log", "Scrivlet.idx", "elsewhere"}));
+}
+
 }  // namespace
 }  // namespace wall

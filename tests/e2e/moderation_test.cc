@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/fake/fake_platform.h"
+#include "shared/wall_store/remote_posting.h"
 #include "shared/wall_store/wall_log.h"
 #include "tests/support/process.h"
 #include "tests/support/running_program.h"
@@ -224,6 +225,49 @@ TEST_F(Moderation, CommandsExitCodes) {
   EXPECT_EQ(frozen.exitCode, 5);
   EXPECT_EQ(frozen.err, "Run-time error 5: file access denied: Scrivlet.idx\n");
   EXPECT_EQ(dir.Read("Scrivlet.idx"), wall);
+}
+
+// Another board's posting, tossed in between the seeded ones (its record
+// after theirs in the log), is listed with its poster and removed and
+// recorded like any other.
+TEST_F(Moderation, ARemoteEntryIsListedRemovedAndRecordedLikeAnyOther) {
+  // The toss's save, made on the folder's files in memory.
+  platform::fake::FakePlatform fake;
+  for (const char* name : {"Scrivlet.idx", "Scrivlet.Log"}) fake.files.Put(name, dir.Read(name));
+  wall::RemotePosting posting{
+      {"Cat@Far BBS", "from afar"}, "from afar", "Cat@Far BBS (21:1/100)", {2026, 3, 7, 9, 3, 30}};
+  wall::WallStore store;
+  ASSERT_TRUE(wall::SaveWallChange(fake.files, wall::JournalKind::kPosting, store,
+                                   [&](std::array<wall::WallEntry, wall::kEntries>& entries)
+                                       -> platform::Result<wall::SavedChange> {
+                                     SCRIV_ASSIGN(
+                                         std::vector<std::string> records,
+                                         wall::PlaceRemotePostings(fake.files, entries, {posting}));
+                                     return wall::SavedChange{std::move(records), {}};
+                                   })
+                  .ok());
+  for (const char* name : {"Scrivlet.idx", "Scrivlet.Log"}) dir.Write(name, fake.files.files[name]);
+
+  const std::string entry = "03/07/2026 09:03:30\tCat@Far BBS (21:1/100)\tCat@Far BBS\tfrom afar";
+  RunResult listed = Scrivcfg({"--list"});
+  ASSERT_EQ(listed.exitCode, 0) << listed.err;
+  std::vector<std::string> lines = Split(listed.out, '\n');
+  ASSERT_EQ(lines.size(), 10u);
+  EXPECT_EQ(lines[2], "3\t03/07/2026 09:03:00\tSeed 3\tSeed 3\tseeded posting 3");
+  EXPECT_EQ(lines[3], "4\t" + entry);
+  EXPECT_EQ(lines[4].substr(0, 22), "5\t03/07/2026 09:04:00\t");
+
+  RunResult removed = Scrivcfg({"--remove", "4"});
+  ASSERT_EQ(removed.exitCode, 0) << removed.err;
+  EXPECT_EQ(removed.out, "Removed 4\t" + entry + "\n");
+  const std::string record = dir.Read("Removals.Log");
+  EXPECT_NE(record.find(" entry 4 removed by scrivcfg --remove; posted by Cat@Far BBS "
+                        "(21:1/100) on 03/07/2026 at 09:03:30\r\nCat@Far BBS\r\nfrom afar\r\n"),
+            std::string::npos)
+      << record;
+  RunResult after = Scrivcfg({"--list"});
+  EXPECT_EQ(after.out.find("Cat@Far"), std::string::npos) << after.out;
+  EXPECT_EQ(after.out.find("unknown"), std::string::npos) << after.out;
 }
 
 }  // namespace
