@@ -87,6 +87,10 @@ Options ReadOptions(const std::vector<std::string>& parameters) {
       options.showVersion = true;
       return options;
     }
+    if (parameter == "--toss") {
+      options.toss = true;
+      return options;
+    }
     if (parameter == "--help") {
       options.showHelp = true;
       return options;

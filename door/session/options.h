@@ -22,6 +22,7 @@ enum class Utf8Caller { kNo, kYes, kDetect };
 struct Options {
   bool showHelp = false;          // "?" was met; the parameters after it were not examined
   bool showVersion = false;       // "--version" was met, with the same effect on the rest
+  bool toss = false;              // "--toss": the wall's echomail inbound tossed, nothing else
   bool localMode = false;         // L
   bool allowAnonymous = false;    // A
   bool censorOn = false;          // C

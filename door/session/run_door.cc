@@ -9,6 +9,7 @@
 #include "door/session/options.h"
 #include "door/session/rip_probe.h"
 #include "door/session/utf8_probe.h"
+#include "door/session/wall_network.h"
 #include "door/terminal/port_driver.h"
 #include "door/wall/mode_table.h"
 #include "door/wall/posting_dialogue.h"
@@ -174,7 +175,7 @@ Result<TerminalMode> ChooseMode(CallerScreen& screen, const Caller& caller,
 // dialogue and, after a posting, the save and the closing screen.
 Status Converse(platform::Platform& platform, CallerScreen& screen, wall::WallStore& wall,
                 const Options& options, const Caller& caller,
-                const config_file::Configuration& config) {
+                const config_file::Configuration& config, WallNetwork* network) {
   platform::Files& files = platform.files;
   SCRIV_ASSIGN(TerminalMode mode, ChooseMode(screen, caller, options));
   const wall::ModeRow& row = wall::ModeRowOf(mode);
@@ -190,7 +191,11 @@ Status Converse(platform::Platform& platform, CallerScreen& screen, wall::WallSt
       caller.name, options.allowAnonymous, options.censorOn, options.screens,
       caller.line.utf8 ? wall::Letters::kCp437 : wall::Letters::kFromTerminal};
   SCRIV_ASSIGN(wall::DialogueEnd dialogue, wall::RunPostingDialogue(screen, row, files, rules));
-  SCRIV_TRY(wall::SaveWallAndLog(files, platform.clock, wall, dialogue.posting));
+  SCRIV_TRY(
+      wall::SaveWallAndLog(files, platform.clock, wall, dialogue.posting,
+                           network ? network->CompanionsOfPostings() : wall::PostingCompanions()));
+  // The posting is saved; it goes into the mailer's outbound after.
+  if (network) network->Flush();
   // A caller who hung up during the update notice gets no closing screen.
   SCRIV_TRY(dialogue.afterSave);
   if (row.closeScreen) row.closeScreen(screen);
@@ -249,11 +254,20 @@ Status Visit(platform::Platform& platform, LocalConsole& local, PortDriver& port
     caller.line.utf8 = utf8;
   }
 
+  // Postings from the other boards come onto the wall before the caller
+  // sees it; a problem with them is the sysop's, not the caller's.
+  std::optional<WallNetwork> network = WallNetwork::Open(platform);
+  if (network) {
+    platform::Result<interbbs::TossCount> tossed = network->Toss();
+    if (!tossed.ok()) platform.errors.Write("scrivlet: " + tossed.status().ending().report + "\n");
+  }
+
   wall::WallStore wall;
   SCRIV_TRY(wall::LoadWall(files, wall));
 
   screen.SetLimits(caller.limits);
-  Status status = Converse(platform, screen, wall, options, caller, *config);
+  Status status =
+      Converse(platform, screen, wall, options, caller, *config, network ? &*network : nullptr);
   // However the conversation ended (a farewell, a reproach, an error, the
   // sysop's Ctrl-C), the caller's terminal is not left coloured.
   screen.ResetAttributes();
@@ -295,6 +309,8 @@ int RunDoor(platform::Platform& platform, const std::vector<std::string>& parame
     platform.screen.Flush();
     return 0;
   }
+  // Run by the mailer or cron: no caller, no tone.
+  if (options.toss) return RunToss(platform);
   Status tone = SoundStartTone(platform);
   // With "/P-" standard output is the caller: the sysop's messages go to
   // standard error, and there is no local keyboard or mirror.

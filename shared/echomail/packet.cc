@@ -97,7 +97,7 @@ std::string TzutcOf(int minutes) {
 std::string TextOf(const EchoMessage& m) {
   std::string text;
   AppendLine(text, "AREA:" + m.area);
-  AppendLine(text, "\x01MSGID: " + FormatAddress(m.origin) + " " + Hex8(m.msgidSerial));
+  AppendLine(text, "\x01MSGID: " + MsgidValue(m.origin, m.msgidSerial));
   if (m.tzutcMinutes) AppendLine(text, "\x01TZUTC: " + TzutcOf(*m.tzutcMinutes));
   if (!m.pid.empty()) AppendLine(text, "\x01PID: " + m.pid);
   for (const std::string& line : m.lines) AppendLine(text, line);
@@ -109,6 +109,10 @@ std::string TextOf(const EchoMessage& m) {
 }
 
 }  // namespace
+
+std::string MsgidValue(const FidoAddress& origin, uint32_t serial) {
+  return FormatAddress(origin) + " " + Hex8(serial);
+}
 
 std::string PassedOnText(std::string_view text, const std::vector<NetNode>& seenBy,
                          const std::vector<NetNode>& path) {

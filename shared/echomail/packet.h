@@ -87,6 +87,9 @@ std::string PassedOnText(std::string_view text, const std::vector<NetNode>& seen
 // longer than their fields are cut. The text is not limited here.
 std::string WritePacket(const PacketHeader& header, const std::vector<EchoMessage>& messages);
 
+// A MSGID's value, "<address> <serial as 8 lower-case hex digits>".
+std::string MsgidValue(const FidoAddress& origin, uint32_t serial);
+
 // The packed message's 20-byte date, "DD Mon YY  HH:MM:SS" (19 bytes).
 std::string FormatMessageDate(const PacketDate& date);
 // That form back (a day of " 1" taken as 01, the years 80..99 as 19xx,

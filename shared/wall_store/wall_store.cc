@@ -230,6 +230,11 @@ Status LoadWall(Files& files, WallStore& store) {
 
 Status SaveWallAndLog(Files& files, platform::Clock& clock, WallStore& store,
                       const Posting& posting) {
+  return SaveWallAndLog(files, clock, store, posting, PostingCompanions());
+}
+
+Status SaveWallAndLog(Files& files, platform::Clock& clock, WallStore& store,
+                      const Posting& posting, const PostingCompanions& companions) {
   WallEntry entry = posting.entry;
   entry.message.Truncate(kMessageLimit);
   // The name as the drop file gave it may hold control bytes, which would
@@ -239,11 +244,22 @@ Status SaveWallAndLog(Files& files, platform::Clock& clock, WallStore& store,
   // The record (with the time the caller entered the line) does not depend
   // on the wall as it stands now: it is made before the lock, which is then
   // held for the save alone.
-  const std::string record = PostingLogRecord(posting.poster, clock.Now(), posting.rawLine);
+  const platform::LocalTime when = clock.Now();
+  const std::string record = PostingLogRecord(posting.poster, when, posting.rawLine);
+  if (!companions) {
+    return SaveWallChange(files, JournalKind::kPosting, store,
+                          [&](std::array<WallEntry, kEntries>& entries) -> Result<std::string> {
+                            ShiftIn(entries, entry);
+                            return record;
+                          });
+  }
   return SaveWallChange(files, JournalKind::kPosting, store,
-                        [&](std::array<WallEntry, kEntries>& entries) -> Result<std::string> {
+                        [&](std::array<WallEntry, kEntries>& entries) -> Result<SavedChange> {
                           ShiftIn(entries, entry);
-                          return record;
+                          SavedChange change;
+                          change.records = {record};
+                          SCRIV_ASSIGN(change.companions, companions(entry, when));
+                          return change;
                         });
 }
 
@@ -378,6 +394,28 @@ std::string PostingLogRecord(const LineString& userName, const platform::LocalTi
   record += rawLine.view();
   record += "\r\n";
   return record;
+}
+
+Status UpdateCompanion(Files& files, const std::string& name, const CompanionUpdate& update) {
+  if (!CompanionsAllowed({CompanionFile{name, {}}})) {
+    return Status::Failure(platform::ErrorNumber::kAccessDenied, name);
+  }
+  SCRIV_ASSIGN(auto lock, files.LockFolderOf(kWallFileName));
+  SCRIV_TRY(CompleteInterruptedSave(files, *lock));
+  SCRIV_ASSIGN(std::unique_ptr<ReadableFile> file, files.OpenIfThere(name));
+  std::optional<std::string> contents;
+  if (file) {
+    SCRIV_ASSIGN(uint64_t size, file->Size());
+    SCRIV_ASSIGN(
+        contents,
+        ReadPart(*file, 0, static_cast<std::size_t>(std::min<uint64_t>(size, kJournalLimit)) + 1));
+  }
+  file.reset();
+  SCRIV_ASSIGN(std::optional<std::string> changed, update(contents));
+  if (!changed || changed == contents) return Status::Ok();
+  SCRIV_ASSIGN(auto replacement, StartCompanion(files, CompanionFile{name, *changed}));
+  SCRIV_TRY(replacement->Commit());
+  return lock->SyncFolder();
 }
 
 const char* RecordFileOf(JournalKind kind) {

@@ -69,6 +69,16 @@ platform::Status LoadWall(platform::Files& files, WallStore& store);
 platform::Status SaveWallAndLog(platform::Files& files, platform::Clock& clock, WallStore& store,
                                 const Posting& posting);
 
+// What else a posting's save writes, made under its lock from the entry as
+// stored and the time it was entered: companion files (see SavedChange).
+using PostingCompanions = std::function<platform::Result<std::vector<CompanionFile>>(
+    const WallEntry& stored, const platform::LocalTime& when)>;
+
+// SaveWallAndLog whose save also replaces the companions `companions`
+// gives.
+platform::Status SaveWallAndLog(platform::Files& files, platform::Clock& clock, WallStore& store,
+                                const Posting& posting, const PostingCompanions& companions);
+
 // What a save does to the wall as it stands under the lock: changes the
 // entries and gives the record for the journal's file, or stops the save
 // (with its status) before anything changed.
@@ -115,6 +125,20 @@ bool CompanionsAllowed(const std::vector<CompanionFile>& companions);
 // entered:" and CR LF, then the line and CR LF.
 std::string PostingLogRecord(const LineString& poster, const platform::LocalTime& t,
                              const LineString& rawLine);
+
+// What an update makes of a companion file's contents (nullopt: there is
+// no such file), under the lock: the new contents, or nullopt to leave it.
+using CompanionUpdate = std::function<platform::Result<std::optional<std::string>>(
+    const std::optional<std::string>& contents)>;
+
+// Changes one companion file alone, the wall untouched: under the folder's
+// lock, after completing any save cut off before (whose journal may hold a
+// newer copy of it), `update` is given its contents and its answer, when
+// there is one and it differs, replaces the file (durable). A file longer
+// than kJournalLimit is given cut there plus a byte, which no companion's
+// reader takes.
+platform::Status UpdateCompanion(platform::Files& files, const std::string& name,
+                                 const CompanionUpdate& update);
 
 // The file a journal of `kind` puts its record in: the log or the
 // removals file.

@@ -1,0 +1,85 @@
+#include "door/session/wall_network.h"
+
+#include <unistd.h>
+
+#include "door/session/ban_list.h"
+#include "door/session/exit_code.h"
+
+namespace session {
+namespace {
+
+void Say(platform::Platform& platform, const std::string& line) {
+  platform.errors.Write("scrivlet: " + line + "\n");
+  platform.errors.Flush();
+}
+
+}  // namespace
+
+WallNetwork::WallNetwork(platform::Platform& platform, echomail::NetworkSettings settings)
+    : platform_(&platform),
+      settings_(std::make_unique<echomail::NetworkSettings>(std::move(settings))) {
+  network_ = std::make_unique<interbbs::Network>(interbbs::Network{
+      platform.files, platform.clock, *settings_,
+      [p = &platform](const std::string& line) { Say(*p, line); },
+      [p = &platform](const text::LineString& name) { return CheckBanList(p->files, name); },
+      static_cast<int>(getpid())});
+}
+
+std::optional<WallNetwork> WallNetwork::Open(platform::Platform& platform, bool* malformed) {
+  if (malformed) *malformed = false;
+  platform::Result<echomail::SettingsRead> read = echomail::ReadNetworkSettings(platform.files);
+  if (!read.ok()) {
+    Say(platform, read.status().ending().report + " (the wall runs on its own)");
+    if (malformed) *malformed = true;
+    return std::nullopt;
+  }
+  if (read->error) {
+    Say(platform, *read->error + " (the wall runs on its own)");
+    if (malformed) *malformed = true;
+    return std::nullopt;
+  }
+  if (!read->settings) return std::nullopt;
+  if (read->passwordsReadable) {
+    Say(platform, echomail::WarningOfReadableFile(echomail::kSettingsFileName));
+  }
+  return WallNetwork(platform, std::move(*read->settings));
+}
+
+platform::Result<interbbs::TossCount> WallNetwork::Toss() {
+  return interbbs::TossInbound(*network_);
+}
+
+wall::PostingCompanions WallNetwork::CompanionsOfPostings() {
+  return [network = network_.get()](const wall::WallEntry& saved, const platform::LocalTime& when) {
+    return interbbs::PostingCompanions(*network, saved, when);
+  };
+}
+
+void WallNetwork::Flush() {
+  platform::Result<std::size_t> left = interbbs::FlushQueue(*network_);
+  if (!left.ok()) Say(*platform_, left.status().ending().report);
+}
+
+int RunToss(platform::Platform& platform) {
+  bool malformed = false;
+  std::optional<WallNetwork> network = WallNetwork::Open(platform, &malformed);
+  if (malformed) return 106;
+  if (!network) {
+    Say(platform, "Echomail.cfg sets no area here: nothing to toss");
+    return 0;
+  }
+  platform::Result<interbbs::TossCount> count = network->Toss();
+  if (!count.ok()) {
+    Say(platform, count.status().ending().report);
+    return DoorExitCode(count.status());
+  }
+  Say(platform, "tossed " + std::to_string(count->packets) +
+                    " packet(s): " + std::to_string(count->postings) + " posting(s), " +
+                    std::to_string(count->duplicates) + " duplicate(s), " +
+                    std::to_string(count->dropped) + " dropped, " +
+                    std::to_string(count->passedOn) + " passed on, " +
+                    std::to_string(count->setAside) + " packet(s) set aside");
+  return count->setAside > 0 ? 1 : 0;
+}
+
+}  // namespace session
