@@ -8,6 +8,7 @@
 #include "platform/fake/fake_platform.h"
 #include "shared/wall_store/removal.h"
 #include "shared/wall_store/wall_log.h"
+#include "tests/support/failing_reads.h"
 
 namespace wall {
 namespace {
@@ -215,6 +216,35 @@ TEST_F(RemotePostingTest, APlacedPostingKeepsItsRecordForLaterTossesAndTheSysop)
             "(21:1/100) on 03/07/2026 at 09:03:30\r\nCat@Far BBS\r\nfar\r\n");
   EXPECT_EQ(Shown(),
             (std::vector<std::string>{"3", "before it", "nearer", "4", "5", "6", "7", "8", "9"}));
+}
+
+// A toss whose reading of the wall or of the log fails under the lock
+// stops before anything changed, and the wall and the log are as they were.
+TEST_F(RemotePostingTest, AFailedReadOfTheWallOrTheLogStopsTheTossBeforeAnyChange) {
+  Wall({0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+  const auto before = fake.files.files;
+  const std::size_t wallSize = before.at("Scrivlet.idx").size();
+  ASSERT_GT(before.at("Scrivlet.Log").size(), wallSize);
+  struct Case {
+    std::size_t goodBytes;  // of each file read
+    const char* failing;
+  } cases[] = {{0, "Scrivlet.idx"}, {wallSize / 2, "Scrivlet.idx"}, {wallSize + 1, "Scrivlet.Log"}};
+  for (const auto& [goodBytes, failing] : cases) {
+    SCOPED_TRACE("reads fail after " + std::to_string(goodBytes) + " bytes of each file");
+    testing_support::FailingReads reads(fake.files, goodBytes);
+    WallStore store;
+    platform::Status status = SaveWallChange(
+        reads, JournalKind::kPosting, store,
+        [&](std::array<WallEntry, kEntries>& entries) -> Result<SavedChange> {
+          SCRIV_ASSIGN(std::vector<std::string> records,
+                       PlaceRemotePostings(reads, entries, {Far("far", At(9, 3, 30))}));
+          return SavedChange{std::move(records), {{"Echomail.dup", "new dup"}}};
+        });
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.ending().report,
+              std::string("Run-time error 100: disk read error: ") + failing);
+    EXPECT_EQ(fake.files.files, before);
+  }
 }
 
 }  // namespace
