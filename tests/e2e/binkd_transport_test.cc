@@ -63,10 +63,10 @@ class BinkdTransport : public testing::Test {
   // leaves what the hub sends in an ibox of its own.
   void MakeStar() {
     hub = &network.Add(
-        {"hub", kHub, {{kNode101, "sess101", ""}, {kNode102, "sess102", ""}}, kRecordExec});
-    node101 = &network.Add({"node101", kNode101, {{kHub, "sess101", ""}}, kRecordExec});
+        {"hub", kHub, {{kNode101, "sess101", "", ""}, {kNode102, "sess102", "", ""}}, kRecordExec});
+    node101 = &network.Add({"node101", kNode101, {{kHub, "sess101", "", ""}}, kRecordExec});
     node102 = &network.Add(
-        {"node102", kNode102, {{kHub, "sess102", dir / "node102/wall-in"}}, kRecordExec});
+        {"node102", kNode102, {{kHub, "sess102", dir / "node102/wall-in", ""}}, kRecordExec});
   }
 
   void Start() {
@@ -186,8 +186,8 @@ TEST_F(BinkdTransport, HubCallsTheNodesItHasMailFor) {
 
 // A session password that does not match carries nothing either way.
 TEST_F(BinkdTransport, WrongSessionPasswordCarriesNothing) {
-  hub = &network.Add({"hub", kHub, {{kNode101, "sess101", ""}}, kRecordExec});
-  node101 = &network.Add({"node101", kNode101, {{kHub, "guessed", ""}}, kRecordExec});
+  hub = &network.Add({"hub", kHub, {{kNode101, "sess101", "", ""}}, kRecordExec});
+  node101 = &network.Add({"node101", kNode101, {{kHub, "guessed", "", ""}}, kRecordExec});
   Start();
   ASSERT_TRUE(
       QueuePacket(node101->outbound(), 21, kHub, "c0000001.pkt", WallPacket(kNode101, kHub, "up")));
@@ -210,8 +210,9 @@ TEST_F(BinkdTransport, WrongSessionPasswordCarriesNothing) {
 // reach the board's inbound, the tosser's.
 TEST_F(BinkdTransport, WallAsAPointOfTheBoard) {
   const FidoAddress wallPoint{21, 1, 101, 1};
-  FtnBoard& board = network.Add({"board", kNode101, {{wallPoint, "wallpw", ""}}, kRecordExec});
-  FtnBoard& wall = network.Add({"wall", wallPoint, {{kNode101, "wallpw", ""}}, kRecordExec});
+  // The board never calls its point ("-"): the wall polls.
+  FtnBoard& board = network.Add({"board", kNode101, {{wallPoint, "wallpw", "", "-"}}, kRecordExec});
+  FtnBoard& wall = network.Add({"wall", wallPoint, {{kNode101, "wallpw", "", ""}}, kRecordExec});
   Start();
   const std::string down = WallPacket(kNode101, wallPoint, "from the tosser");
   ASSERT_TRUE(QueuePacket(board.outbound(), 21, wallPoint, "d0000001.pkt", down));

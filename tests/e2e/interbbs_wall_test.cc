@@ -94,9 +94,10 @@ class InterBbsWall : public testing::Test {
                    << said;
     }
     const std::string toss = std::string(SCRIVLET_BIN) + " --toss";
-    hub = &network.Add({"hub", kHub, {{kNode101, "sess101", ""}, {kNode102, "sess102", ""}}, toss});
-    node101 = &network.Add({"node101", kNode101, {{kHub, "sess101", ""}}, toss});
-    node102 = &network.Add({"node102", kNode102, {{kHub, "sess102", ""}}, toss});
+    hub = &network.Add(
+        {"hub", kHub, {{kNode101, "sess101", "", ""}, {kNode102, "sess102", "", ""}}, toss});
+    node101 = &network.Add({"node101", kNode101, {{kHub, "sess101", "", ""}}, toss});
+    node102 = &network.Add({"node102", kNode102, {{kHub, "sess102", "", ""}}, toss});
     Door(*hub, "Hub BBS", {{kNode101, "pk101"}, {kNode102, "pk102"}});
     Door(*node101, "Nightowl BBS", {{kHub, "pk101"}});
     Door(*node102, "Lighthouse BBS", {{kHub, "pk102"}});

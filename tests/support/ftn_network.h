@@ -28,6 +28,9 @@ struct FtnLink {
   // Where binkd leaves what this link sends (binkd's ibox); empty: the
   // board's inbound.
   std::string ibox;
+  // Where binkd calls it; empty: the link's board in the network, "-":
+  // never (it calls us, as a point calls its node).
+  std::string host;
 };
 
 struct FtnBoardSetup {
