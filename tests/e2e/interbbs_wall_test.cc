@@ -35,9 +35,8 @@ const FidoAddress kNode101{21, 1, 101, 0};
 const FidoAddress kNode102{21, 1, 102, 0};
 
 // Whether this door has the toss command, and what it said otherwise. A
-// door without it names --toss as an unknown option and goes on to a
-// caller's run (no Scrivlet.cfg in an empty folder); with it, a folder
-// without Echomail.cfg has nothing to toss.
+// door without it names --toss as an option it ignores and goes on to a
+// caller's run, which ends for want of Scrivlet.cfg in an empty folder.
 bool TossSupported(std::string* said) {
   TempDir empty;
   RunOptions options;
@@ -45,8 +44,9 @@ bool TossSupported(std::string* said) {
   options.timeoutMs = 10000;
   auto run = RunProgram(SCRIVLET_BIN, {"--toss"}, options);
   *said = run.out + run.err;
-  return run.exitCode == 0 && said->find("--toss") == std::string::npos &&
-         said->find("Scrivlet.cfg") == std::string::npos;
+  return said->find("Ignored --toss") == std::string::npos &&
+         said->find("no such option") == std::string::npos &&
+         said->find("Config file not found") == std::string::npos;
 }
 
 std::vector<std::string> Lines(const std::string& text) {
