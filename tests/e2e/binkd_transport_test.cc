@@ -12,6 +12,7 @@
 
 #include "shared/echomail/packet.h"
 #include "tests/support/ftn_network.h"
+#include "tests/support/monotonic_ms.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -226,6 +227,40 @@ TEST_F(BinkdTransport, WallAsAPointOfTheBoard) {
   EXPECT_EQ(FilesIn(board.inbound()), std::vector<std::string>{"d0000002.pkt"});
   EXPECT_EQ(ReadWhole(board.inbound() + "/d0000002.pkt"), up);
   EXPECT_TRUE(FilesIn(board.outbound() + "/00010065.pnt").empty());
+}
+
+// Whether a process runs: one that has ended but is not yet reaped (by
+// whichever process adopted it) counts as gone.
+bool Alive(pid_t pid) {
+  std::string stat = ReadWhole("/proc/" + std::to_string(pid) + "/stat");
+  std::size_t close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
+}
+
+// An exec that never ends: the poll gives up within its bound and says
+// why, and the network's end kills the session and what its exec started.
+TEST_F(BinkdTransport, HungExecIsBoundedAndKilled) {
+  pid_t hung = 0;
+  {
+    FtnNetwork hanging{dir / "hanging"};
+    FtnBoard& hubBoard = hanging.Add(
+        {"hub", kHub, {{kNode101, "sess101", "", ""}}, "echo $$ > hung.pid && exec sleep 600"});
+    FtnBoard& node = hanging.Add({"node101", kNode101, {{kHub, "sess101", "", ""}}, kRecordExec});
+    std::string why;
+    ASSERT_TRUE(hanging.Start(&why)) << why;
+    ASSERT_TRUE(
+        QueuePacket(node.outbound(), 21, kHub, "e0000001.pkt", WallPacket(kNode101, kHub, "hang")));
+    long long start = testing_support::NowMs();
+    EXPECT_FALSE(hanging.Poll(node, kHub, &why, 3000));
+    EXPECT_LT(testing_support::NowMs() - start, 10000);
+    EXPECT_NE(why.find("still runs"), std::string::npos) << why;
+    hung = std::stoi("0" + ReadWhole(hubBoard.door() + "/hung.pid"));
+    ASSERT_GT(hung, 0);
+    EXPECT_TRUE(Alive(hung)) << "the exec runs until the network ends";
+  }
+  long long deadline = testing_support::NowMs() + 5000;
+  while (Alive(hung) && testing_support::NowMs() < deadline) usleep(10 * 1000);
+  EXPECT_FALSE(Alive(hung)) << "the exec's process is gone with the network";
 }
 
 }  // namespace
