@@ -237,6 +237,26 @@ bool Alive(pid_t pid) {
   return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
 }
 
+// A link in another zone of the domain: its flow file is in the outbound
+// folder with the zone's 3 hex digits appended (<outbound>.016 for zone 22).
+TEST_F(BinkdTransport, OtherZoneFlowFolder) {
+  const FidoAddress otherZone{22, 5, 200, 0};
+  hub = &network.Add({"hub", kHub, {{otherZone, "sess22", "", ""}}, kRecordExec});
+  FtnBoard& far = network.Add({"far", otherZone, {{kHub, "sess22", "", ""}}, kRecordExec});
+  Start();
+  EXPECT_EQ(FlowFile(hub->outbound(), 21, otherZone), hub->outbound() + ".016/000500c8.flo");
+  EXPECT_EQ(FlowFile(far.outbound(), 22, kHub), far.outbound() + ".015/00010064.flo");
+  const std::string down = WallPacket(kHub, otherZone, "to zone 22");
+  const std::string up = WallPacket(otherZone, kHub, "to zone 21");
+  ASSERT_TRUE(QueuePacket(hub->outbound(), 21, otherZone, "f0000001.pkt", down));
+  ASSERT_TRUE(QueuePacket(far.outbound(), 22, kHub, "f0000002.pkt", up));
+  Poll(far, kHub);
+  EXPECT_EQ(FilesIn(far.inbound()), std::vector<std::string>{"f0000001.pkt"}) << network.Logs();
+  EXPECT_EQ(FilesIn(hub->inbound()), std::vector<std::string>{"f0000002.pkt"});
+  EXPECT_EQ(ReadWhole(far.inbound() + "/f0000001.pkt"), down);
+  EXPECT_EQ(ReadWhole(hub->inbound() + "/f0000002.pkt"), up);
+}
+
 // An exec that never ends: the poll gives up within its bound and says
 // why, and the network's end kills the session and what its exec started.
 TEST_F(BinkdTransport, HungExecIsBoundedAndKilled) {
