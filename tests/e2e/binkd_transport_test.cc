@@ -237,6 +237,22 @@ bool Alive(pid_t pid) {
   return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
 }
 
+// A packet a tosser leaves as the link's netmail-style file (<net><node>.out,
+// no flow file) also arrives as a .pkt in the receiver's inbound.
+TEST_F(BinkdTransport, OutFileArrivesAsAPacket) {
+  MakeStar();
+  Start();
+  const std::string down = WallPacket(kHub, kNode101, "as .out");
+  testing_support::WriteWhole(hub->outbound() + "/00010065.out", down);
+  Poll(*node101, kHub);
+  auto received = FilesIn(node101->inbound());
+  ASSERT_EQ(received.size(), 1u) << network.Logs();
+  EXPECT_EQ(received[0].size(), 12u) << received[0];
+  EXPECT_EQ(received[0].substr(8), ".pkt");
+  EXPECT_EQ(ReadWhole(node101->inbound() + "/" + received[0]), down);
+  EXPECT_TRUE(FilesIn(hub->outbound()).empty());
+}
+
 // A link in another zone of the domain: its flow file is in the outbound
 // folder with the zone's 3 hex digits appended (<outbound>.016 for zone 22).
 TEST_F(BinkdTransport, OtherZoneFlowFolder) {
