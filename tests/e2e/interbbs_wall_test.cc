@@ -11,10 +11,12 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "shared/echomail/packet.h"
 #include "tests/support/ftn_network.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
@@ -25,6 +27,7 @@ using echomail::FidoAddress;
 using testing_support::FilesIn;
 using testing_support::FtnBoard;
 using testing_support::FtnNetwork;
+using testing_support::QueuePacket;
 using testing_support::ReadWhole;
 using testing_support::RunOptions;
 using testing_support::RunProgram;
@@ -212,6 +215,56 @@ TEST_F(InterBbsWall, EveryPostingReachesTheOtherBoardsInOrderOnce) {
     for (const std::string& name : FilesIn(board->outbound())) {
       ADD_FAILURE() << "left in the outbound: " << name;
     }
+  }
+}
+
+// Packets the hub's binkd carries to a node but the node's wall must not
+// take: each is set aside as .bad in the inbound with a report naming it,
+// the toss ends with 1 (binkd logs rc=256), and the wall stays as it was.
+TEST_F(InterBbsWall, PacketsNotForTheWallAreSetAside) {
+  struct Case {
+    const char* name;
+    FidoAddress origin;
+    std::string password;
+    std::string area;
+  } cases[] = {
+      {"another area", kHub, "pk101", "OTHER.ECHO"},
+      {"a wrong packet password", kHub, "guessed", "SCRIVLET"},
+      {"not from a listed link", FidoAddress{21, 1, 999, 0}, "pk101", "SCRIVLET"},
+  };
+  unsigned serial = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    echomail::PacketHeader header;
+    header.origin = c.origin;
+    header.destination = kNode101;
+    header.created = {2026, 12, 26, 1, 2, 3};
+    header.password = c.password;
+    echomail::EchoMessage message;
+    message.area = c.area;
+    message.from = "Stranger";
+    message.written = header.created;
+    message.origin = c.origin;
+    message.msgidSerial = 0x5000 + ++serial;
+    message.lines = {std::string("must not be shown: ") + c.name};
+    message.originText = "Elsewhere";
+    message.seenBy = {{1, c.origin.node}, {1, 101}};
+    message.path = {{1, c.origin.node}};
+    char name[16];
+    std::snprintf(name, sizeof name, "5e7a%04x.pkt", serial);
+    ASSERT_TRUE(
+        QueuePacket(hub->outbound(), 21, kNode101, name, echomail::WritePacket(header, {message})));
+    std::string why;
+    ASSERT_TRUE(network.Poll(*node101, kHub, &why)) << why;
+    auto left = FilesIn(node101->inbound());
+    ASSERT_EQ(left.size(), 1u) << network.Logs();
+    EXPECT_EQ(left[0].rfind(name, 0), 0u) << left[0];
+    EXPECT_EQ(left[0].substr(left[0].size() - 4), ".bad") << left[0];
+    EXPECT_NE(ReadWhole(node101->tossLog()).find(name), std::string::npos) << network.Logs();
+    EXPECT_NE(ReadWhole(node101->log()).find("rc=256"), std::string::npos) << network.Logs();
+    EXPECT_TRUE(Wall(*node101).empty()) << network.Logs();
+    unlink((node101->inbound() + "/" + left[0]).c_str());
+    testing_support::WriteWhole(node101->log(), "");
   }
 }
 
