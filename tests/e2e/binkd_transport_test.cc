@@ -120,18 +120,20 @@ TEST_F(BinkdTransport, PacketTravelsNodeToHubToNode) {
   EXPECT_EQ(read->header.origin, kHub);
 }
 
-// Several packets for one link, in one flow file: all go in one session,
-// and exec runs once for each.
+// Several packets for one link, in one flow file whose lines end in CR LF
+// or LF: all go in one session, and exec runs once for each.
 TEST_F(BinkdTransport, OneSessionCarriesEveryQueuedPacket) {
   MakeStar();
   Start();
   const std::vector<std::string> names = {"00000001.pkt", "00000002.pkt", "00000003.pkt"};
-  for (const std::string& name : names) {
-    ASSERT_TRUE(QueuePacket(node101->outbound(), 21, kHub, name, WallPacket(kNode101, kHub, name)));
+  const std::vector<std::string> lineEnds = {"\r\n", "\n", "\r\n"};
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    ASSERT_TRUE(QueuePacket(node101->outbound(), 21, kHub, names[i],
+                            WallPacket(kNode101, kHub, names[i]), lineEnds[i]));
   }
   EXPECT_EQ(ReadWhole(FlowFile(node101->outbound(), 21, kHub)),
-            "^" + node101->outbound() + "/00000001.pkt\n^" + node101->outbound() +
-                "/00000002.pkt\n^" + node101->outbound() + "/00000003.pkt\n");
+            "^" + node101->outbound() + "/00000001.pkt\r\n^" + node101->outbound() +
+                "/00000002.pkt\n^" + node101->outbound() + "/00000003.pkt\r\n");
   Poll(*node101, kHub);
   EXPECT_EQ(FilesIn(hub->inbound()), names) << network.Logs();
   std::string exec = ReadWhole(hub->door() + "/exec.txt");

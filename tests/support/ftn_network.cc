@@ -261,7 +261,7 @@ std::string FlowFile(const std::string& outbound, uint16_t ourZone,
 }
 
 bool QueuePacket(const std::string& outbound, uint16_t ourZone, const echomail::FidoAddress& link,
-                 const std::string& name, const std::string& bytes) {
+                 const std::string& name, const std::string& bytes, const std::string& lineEnd) {
   std::string packet = outbound + "/" + name;
   WriteWhole(packet, bytes);
   std::string flow = FlowFile(outbound, ourZone, link);
@@ -270,7 +270,7 @@ bool QueuePacket(const std::string& outbound, uint16_t ourZone, const echomail::
   int flag = open(busy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (flag < 0) return false;
   int fd = open(flow.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  std::string line = "^" + packet + "\n";
+  std::string line = "^" + packet + lineEnd;
   bool written = fd >= 0 &&
                  write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size()) &&
                  fsync(fd) == 0;

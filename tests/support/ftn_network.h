@@ -109,11 +109,13 @@ class FtnNetwork {
 std::string FlowFile(const std::string& outbound, uint16_t ourZone,
                      const echomail::FidoAddress& link);
 // Puts a packet into the outbound for `link` as the door's flush does: the
-// file `<outbound>/<name>` written whole, then the line `^<its path>`
-// appended to the link's flow file while the link's busy flag (the flow
-// file's name with .bsy) is held. False when the flag is held by another.
+// file `<outbound>/<name>` written whole, then the line `^<its path>` and
+// `lineEnd` appended to the link's flow file while the link's busy flag
+// (the flow file's name with .bsy) is held. False when the flag is held by
+// another.
 bool QueuePacket(const std::string& outbound, uint16_t ourZone, const echomail::FidoAddress& link,
-                 const std::string& name, const std::string& bytes);
+                 const std::string& name, const std::string& bytes,
+                 const std::string& lineEnd = "\r\n");
 
 // The names of the regular files in `folder`, sorted; none when it is
 // missing.
