@@ -206,6 +206,20 @@ TEST_F(BinkdTransport, WrongSessionPasswordCarriesNothing) {
   EXPECT_NE(ReadWhole(hub->log()).find("incorrect password"), std::string::npos) << network.Logs();
 }
 
+// A session without a password leaves what it brings in
+// inbound-nonsecure, never in the wall's inbound.
+TEST_F(BinkdTransport, UnprotectedSessionGoesToInboundNonsecure) {
+  hub = &network.Add({"hub", kHub, {{kNode101, "-", "", ""}}, kRecordExec});
+  node101 = &network.Add({"node101", kNode101, {{kHub, "-", "", ""}}, kRecordExec});
+  Start();
+  ASSERT_TRUE(QueuePacket(node101->outbound(), 21, kHub, "a0000001.pkt",
+                          WallPacket(kNode101, kHub, "unprotected")));
+  Poll(*node101, kHub);
+  EXPECT_EQ(FilesIn(dir / "hub/insecure"), std::vector<std::string>{"a0000001.pkt"})
+      << network.Logs();
+  EXPECT_TRUE(FilesIn(hub->inbound()).empty());
+}
+
 // With a tosser, the wall is a point of the board's node with a binkd of
 // its own: the tosser's packets for the point go into the board's point
 // flow file (<net><node>.pnt/0000<point>.flo) and reach the wall's own
