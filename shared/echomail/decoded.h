@@ -6,8 +6,8 @@
 
 #include <string>
 #include <string_view>
-#include <utility>
-#include <variant>
+
+#include "shared/echomail/read_result.h"
 
 namespace echomail {
 
@@ -18,21 +18,6 @@ struct DecodeError {
 };
 
 template <typename T>
-class [[nodiscard]] Decoded {
- public:
-  Decoded(T value) : v_(std::move(value)) {}            // NOLINT: implicit on purpose
-  Decoded(DecodeError error) : v_(std::move(error)) {}  // NOLINT
-  bool ok() const { return std::holds_alternative<T>(v_); }
-  const DecodeError& error() const { return std::get<DecodeError>(v_); }
-  T& value() { return std::get<T>(v_); }
-  const T& value() const { return std::get<T>(v_); }
-  T& operator*() { return value(); }
-  const T& operator*() const { return value(); }
-  T* operator->() { return &value(); }
-  const T* operator->() const { return &value(); }
-
- private:
-  std::variant<T, DecodeError> v_;
-};
+using Decoded = ReadResult<T, DecodeError>;
 
 }  // namespace echomail

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "shared/echomail/fido_address.h"
+#include "shared/echomail/read_result.h"
 
 namespace echomail {
 
@@ -143,22 +144,7 @@ struct PacketError {
 
 // A value, or the error that kept it from being read.
 template <typename T>
-class [[nodiscard]] Result {
- public:
-  Result(T value) : v_(std::move(value)) {}            // NOLINT: implicit on purpose
-  Result(PacketError error) : v_(std::move(error)) {}  // NOLINT
-  bool ok() const { return std::holds_alternative<T>(v_); }
-  const PacketError& error() const { return std::get<PacketError>(v_); }
-  T& value() { return std::get<T>(v_); }
-  const T& value() const { return std::get<T>(v_); }
-  T& operator*() { return value(); }
-  const T& operator*() const { return value(); }
-  T* operator->() { return &value(); }
-  const T* operator->() const { return &value(); }
-
- private:
-  std::variant<T, PacketError> v_;
-};
+using Result = ReadResult<T, PacketError>;
 
 // The packet in `bytes`, never reading outside them. Fails on what keeps
 // the messages from being told apart: a packet over the size limit, one
