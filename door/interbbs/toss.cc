@@ -330,9 +330,17 @@ Result<std::size_t> FlushQueue(Network& network) {
         echomail::QueueContext context{network.files, network.clock, network.pid,
                                        static_cast<uint32_t>(NowUnixSeconds(network.clock)),
                                        network.busyWaitMs};
+        // A link found busy keeps the rest of its packets without a wait
+        // each: the folder's lock is held meanwhile.
+        std::vector<FidoAddress> busy;
         for (const echomail::QueuedPacket& item : decoded->items()) {
+          if (std::find(busy.begin(), busy.end(), item.link) != busy.end()) {
+            (void)kept.Add(item);
+            continue;
+          }
           Result<echomail::QueueOutcome> queued =
               echomail::QueuePacket(context, outbound, item.link, item.packet);
+          if (queued.ok() && *queued == echomail::QueueOutcome::kBusy) busy.push_back(item.link);
           if (!queued.ok() || *queued == echomail::QueueOutcome::kBusy) {
             if (!queued.ok()) {
               network.report("A packet for " + echomail::FormatAddress(item.link) +
