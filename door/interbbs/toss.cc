@@ -327,9 +327,10 @@ Result<std::size_t> FlushQueue(Network& network) {
           return Status::Failure(ErrorNumber::kReadFault, echomail::kQueueFileName);
         }
         ExportQueue kept;
-        echomail::QueueContext context{network.files, network.clock, network.pid,
-                                       static_cast<uint32_t>(NowUnixSeconds(network.clock)),
-                                       network.busyWaitMs};
+        echomail::QueueContext context{
+            network.files,      network.clock,
+            network.pid,        static_cast<uint32_t>(NowUnixSeconds(network.clock)),
+            network.busyWaitMs, network.processGone};
         for (const echomail::QueuedPacket& item : decoded->items()) {
           Result<echomail::QueueOutcome> queued =
               echomail::QueuePacket(context, outbound, item.link, item.packet);
