@@ -8,7 +8,7 @@ MAKEFLAGS += --no-print-directory
 # CMAKE_FLAGS=-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
 CMAKE_FLAGS ?=
 
-.PHONY: all build build-deps run test test-tools unit asan check-bare-build check-layers fuzz check-fuzz bench kill-saves hostile format check-format demo pictures deb check-package check-fresh-install clean
+.PHONY: all build build-deps run test test-tools unit asan check-bare-build check-layers fuzz check-fuzz bench kill-saves kill-tosses hostile format check-format demo pictures deb check-package check-fresh-install clean
 
 all: build
 
@@ -91,6 +91,13 @@ bench: build
 # after each round (slow; not part of make test). ROUNDS and SECONDS bound it.
 kill-saves: build
 	@./bench/kill-saves $(or $(ROUNDS),100) $(or $(SECONDS),150)
+
+# The same for tosses and posting doors on an echomail network: packets from
+# a second board's door tossed, postings exported, every run killed at random
+# calls, then checked for lost or doubled messages (slow; not part of make
+# test). ROUNDS and SECONDS bound it.
+kill-tosses: build
+	@./bench/kill-tosses $(or $(ROUNDS),60) $(or $(SECONDS),300)
 
 # Hostile callers (floods, long telnet subnegotiations, cooked keys), doors
 # killed inside saves, a log renamed away every 2 ms and planted links, round

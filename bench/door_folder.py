@@ -67,26 +67,46 @@ def start_local(door, folder, keys, prefix=()):
     return p
 
 
-def save_kill_points(door, folder):
-    """The system calls of one local posting's save, from the folder lock to
-    the end of the run, each with its occurrence in the whole run: where
-    strace may kill a saving door (inject=NAME:signal=KILL:when=N). The
-    posting it makes is left in folder's wall and log."""
+def kill_points(args, folder, keys=b"", start="flock"):
+    """The system calls of one run of `args` in folder from the first `start`
+    call to the end of the run, each with its occurrence in the whole run:
+    where strace may kill the program (inject=NAME:signal=KILL:when=N).
+    What the run makes is left in folder."""
     trace = os.path.join(folder, "trace")
-    subprocess.run(["strace", "-o", trace, door, "/L"], cwd=folder,
-                   input=b"yfirst posting\r", stdout=subprocess.DEVNULL, check=True)
-    seen, points, in_save = {}, [], False
+    subprocess.run(["strace", "-o", trace] + list(args), cwd=folder, input=keys,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    seen, points, started = {}, [], False
     for line in open(trace):
         m = re.match(r"(\w+)\(", line)
         if not m:
             continue
         name = m.group(1)
         seen[name] = seen.get(name, 0) + 1
-        in_save = in_save or name == "flock"
-        if in_save and name != "exit_group":
+        started = started or name == start
+        if started and name != "exit_group":
             points.append((name, seen[name]))
     os.remove(trace)
     return points
+
+
+def save_kill_points(door, folder):
+    """The system calls of one local posting's save, from the folder lock to
+    the end of the run (see kill_points). The posting it makes is left in
+    folder's wall and log."""
+    return kill_points([door, "/L"], folder, b"yfirst posting\r")
+
+
+def echomail_config(folder, area, address, board, links, outbound, inbound):
+    """Echomail.cfg in folder: the echo area's tag, the wall's address and
+    board name, its links as (address, packet password) and its outbound and
+    inbound folders; readable by its owner only, as a sysop keeps it."""
+    lines = ["area %s" % area, "address %s" % address, "board %s" % board]
+    lines += ["link %s %s" % link for link in links]
+    lines += ["outbound %s" % outbound, "inbound %s" % inbound]
+    path = os.path.join(folder, "Echomail.cfg")
+    with open(path, "w") as f:
+        f.write("".join(line + "\n" for line in lines))
+    os.chmod(path, 0o600)
 
 
 def dynamically_linked(path):

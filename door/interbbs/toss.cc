@@ -327,9 +327,10 @@ Result<std::size_t> FlushQueue(Network& network) {
           return Status::Failure(ErrorNumber::kReadFault, echomail::kQueueFileName);
         }
         ExportQueue kept;
-        echomail::QueueContext context{network.files, network.clock, network.pid,
-                                       static_cast<uint32_t>(NowUnixSeconds(network.clock)),
-                                       network.busyWaitMs};
+        echomail::QueueContext context{
+            network.files,      network.clock,
+            network.pid,        static_cast<uint32_t>(NowUnixSeconds(network.clock)),
+            network.busyWaitMs, network.processGone};
         // A link found busy keeps the rest of its packets without a wait
         // each: the folder's lock is held meanwhile.
         std::vector<FidoAddress> busy;

@@ -20,6 +20,7 @@
 #include "platform/files.h"
 #include "platform/status.h"
 #include "shared/echomail/network_settings.h"
+#include "shared/echomail/outbound.h"
 #include "shared/text/line_string.h"
 #include "shared/wall_store/wall_store.h"
 
@@ -38,6 +39,8 @@ struct Network {
   BanCheck banned;
   int pid = 0;
   int busyWaitMs = 2000;  // how long a link's busy flag is waited for
+  // Whether a busy flag's process is gone (the flag left by a kill).
+  echomail::ProcessGone processGone;
 
   WallIdentity identity() const;
 };

@@ -1,6 +1,9 @@
 #include "door/session/wall_network.h"
 
+#include <signal.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "door/session/ban_list.h"
 #include "door/session/exit_code.h"
@@ -22,7 +25,10 @@ WallNetwork::WallNetwork(platform::Platform& platform, echomail::NetworkSettings
       platform.files, platform.clock, *settings_,
       [p = &platform](const std::string& line) { Say(*p, line); },
       [p = &platform](const text::LineString& name) { return CheckBanList(p->files, name); },
-      static_cast<int>(getpid())});
+      static_cast<int>(getpid()), 2000,
+      // A flag naming no live process was left by a program killed while
+      // it held it (binkd's flags hold its pid too).
+      [](int pid) { return kill(pid, 0) != 0 && errno == ESRCH; }});
 }
 
 std::optional<WallNetwork> WallNetwork::Open(platform::Platform& platform, bool* malformed) {

@@ -92,6 +92,42 @@ platform::Status AppendFlowLine(platform::Files& files, const std::string& flow,
   return appended;
 }
 
+// What a busy flag says of its holder: empty, or a process id in decimal
+// (blanks and a line end around it allowed).
+struct FlagHolder {
+  bool empty = false;
+  std::optional<int> pid;
+};
+
+// The holder of the flag at `path`; nullopt when it cannot be read (gone
+// meanwhile) or says anything else.
+std::optional<FlagHolder> HolderOf(platform::Files& files, const std::string& path) {
+  auto opened = files.OpenIfThere(path);
+  if (!opened.ok() || !*opened) return std::nullopt;
+  char bytes[32];
+  auto got = (*opened)->Read(bytes, sizeof bytes);
+  if (!got.ok() || *got == sizeof bytes) return std::nullopt;
+  std::string_view text(bytes, *got);
+  FlagHolder holder;
+  if (text.empty()) {
+    holder.empty = true;
+    return holder;
+  }
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
+    text.remove_suffix(1);
+  }
+  int value = 0;
+  if (text.empty() || text.size() > 9) return std::nullopt;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (value <= 0) return std::nullopt;
+  holder.pid = value;
+  return holder;
+}
+
 }  // namespace
 
 std::string FlowFolder(const Outbound& outbound, const FidoAddress& link) {
@@ -113,10 +149,15 @@ BusyFlag::~BusyFlag() {
 
 platform::Result<std::optional<BusyFlag>> TakeBusyFlag(platform::Files& files,
                                                        platform::Clock& clock,
-                                                       const std::string& path, int pid,
-                                                       int waitMs) {
+                                                       const std::string& path, int pid, int waitMs,
+                                                       const ProcessGone& gone) {
   const int64_t deadline = clock.MonotonicMs() + waitMs;
+  bool takeOver = false;
   while (true) {
+    if (takeOver) {
+      SCRIV_TRY(files.Remove(path));
+      takeOver = false;
+    }
     auto made = files.CreateNew(path);
     if (made.ok()) {
       BusyFlag flag(files, path);
@@ -125,7 +166,13 @@ platform::Result<std::optional<BusyFlag>> TakeBusyFlag(platform::Files& files,
       return std::optional<BusyFlag>(std::move(flag));
     }
     if (!Exists(files, path)) return made.status();
-    if (clock.MonotonicMs() >= deadline) return std::optional<BusyFlag>();
+    const std::optional<FlagHolder> holder = HolderOf(files, path);
+    const bool expired = clock.MonotonicMs() >= deadline;
+    if (holder && ((holder->pid && gone && gone(*holder->pid)) || (holder->empty && expired))) {
+      takeOver = true;
+      continue;
+    }
+    if (expired) return std::optional<BusyFlag>();
     SCRIV_TRY(clock.Sleep(100));
   }
 }
@@ -139,7 +186,7 @@ platform::Result<QueueOutcome> QueuePacket(QueueContext& context, const Outbound
   SCRIV_ASSIGN(std::string packetPath, WritePacketFile(context, outbound, packet));
   // From here on a failure takes the packet away again.
   auto taken = TakeBusyFlag(files, context.clock, BusyFlagPath(outbound, link), context.pid,
-                            context.busyWaitMs);
+                            context.busyWaitMs, context.processGone);
   platform::Status appended = taken.status();
   if (taken.ok() && *taken) {
     appended =

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,15 +52,22 @@ class BusyFlag {
   std::string path_;
 };
 
+// Whether no process of this machine has the id `pid`: then a busy flag
+// holding it was left by a program killed while it held it.
+using ProcessGone = std::function<bool(int pid)>;
+
 // Makes the busy flag `path` (only when nothing has that name: the mailer
 // and other programs make theirs the same way), holding `pid` in decimal.
 // While another holds it, waits for it up to `waitMs`, looking again every
-// 100 ms: nullopt when it is still held then. Any other failure is its
-// run-time error.
+// 100 ms: nullopt when it is still held then. A flag left behind by a
+// program killed while holding it is removed and taken: one naming a
+// process that `gone` says is no more (at once), or one still empty after
+// the wait (its maker never wrote its id, which every holder does at once).
+// Any other failure is its run-time error.
 platform::Result<std::optional<BusyFlag>> TakeBusyFlag(platform::Files& files,
                                                        platform::Clock& clock,
-                                                       const std::string& path, int pid,
-                                                       int waitMs);
+                                                       const std::string& path, int pid, int waitMs,
+                                                       const ProcessGone& gone = {});
 
 // How QueuePacket takes a link's busy flag and names its packets.
 struct QueueContext {
@@ -70,6 +78,7 @@ struct QueueContext {
   // use takes the next.
   uint32_t nameSeed = 0;
   int busyWaitMs = 2000;
+  ProcessGone processGone;  // empty: every flag's holder is taken as alive
 };
 
 enum class QueueOutcome {

@@ -51,7 +51,7 @@ TEST(Outbound, FlowFilesAndBusyFlagsWhereTheMailerLooks) {
 struct QueueFixture {
   MemFiles files;
   FakeClock clock;
-  QueueContext context{files, clock, 4242, 0x6770a1b0, 2000};
+  QueueContext context{files, clock, 4242, 0x6770a1b0, 2000, {}};
 
   QueueFixture() { files.folders.insert("/spool/outb"); }
 };
@@ -162,6 +162,56 @@ TEST(Outbound, ABusyLinkIsWaitedForThenLeftAsItWas) {
   }
 }
 
+// A flag left by a program killed while it held it would hold the link
+// for good: one naming a process that is gone is taken at once, one still
+// empty after the wait is taken then; any other is waited for and kept.
+TEST(Outbound, AFlagLeftByAKilledProgramIsTakenOver) {
+  struct Case {
+    const char* name;
+    std::string flag;
+    bool haveGone;  // whether the context can tell a gone process
+    QueueOutcome want;
+    int waitedMs;
+  };
+  const Case cases[] = {
+      {"its process is gone", "999\n", true, QueueOutcome::kQueued, 0},
+      {"a mailer's, its process gone", " 999\r\n", true, QueueOutcome::kQueued, 0},
+      {"its process is alive", "1000\n", true, QueueOutcome::kBusy, 2000},
+      {"empty throughout the wait", "", true, QueueOutcome::kQueued, 2000},
+      {"empty, nothing to ask", "", false, QueueOutcome::kQueued, 2000},
+      {"no process id in it", "hold\n", true, QueueOutcome::kBusy, 2000},
+      {"no way to ask", "999\n", false, QueueOutcome::kBusy, 2000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QueueFixture f;
+    f.files.Put("/spool/outb/00010064.bsy", c.flag);
+    f.clock.onSleep = [&](int ms) { f.clock.monotonicMs += ms; };
+    std::vector<int> asked;
+    if (c.haveGone) {
+      f.context.processGone = [&](int pid) {
+        asked.push_back(pid);
+        return pid == 999;
+      };
+    }
+    auto queued = QueuePacket(f.context, kOut, {21, 1, 100, 0}, "p");
+    ASSERT_TRUE(queued.ok()) << queued.status().ending().report;
+    EXPECT_EQ(*queued, c.want);
+    EXPECT_GE(f.clock.monotonicMs, c.waitedMs);
+    EXPECT_LE(f.clock.monotonicMs, c.waitedMs + 100);
+    if (c.want == QueueOutcome::kQueued) {
+      EXPECT_EQ(f.files.Contents("/spool/outb/00010064.flo"), "^/spool/outb/6770a1b0.pkt\r\n");
+      EXPECT_FALSE(f.files.Contents("/spool/outb/00010064.bsy"));
+    } else {
+      EXPECT_EQ(f.files.Contents("/spool/outb/00010064.bsy"), c.flag);
+      EXPECT_FALSE(f.files.Contents("/spool/outb/6770a1b0.pkt"));
+    }
+    if (c.flag == "1000\n") {
+      EXPECT_FALSE(asked.empty());
+    }
+  }
+}
+
 TEST(Outbound, TheBusyFlagHoldsThePidWhileHeld) {
   QueueFixture f;
   auto flag = TakeBusyFlag(f.files, f.clock, "/spool/outb/00010064.bsy", 4242, 0);
@@ -183,7 +233,7 @@ TEST(Outbound, AFailureLeavesNoPacketAndNoFlag) {
     QueueFixture f;
     FaultyFiles faulty(f.files);
     faulty.FailWrite(failing, platform::ErrorNumber::kWriteFault);  // packet, flag, flow line
-    QueueContext context{faulty, f.clock, 1, 0x10, 0};
+    QueueContext context{faulty, f.clock, 1, 0x10, 0, {}};
     auto queued = QueuePacket(context, kOut, {21, 1, 100, 0}, "p");
     ASSERT_FALSE(queued.ok());
     EXPECT_EQ(platform::ToInt(queued.status().ending().error), 101);
@@ -201,7 +251,7 @@ TEST(Outbound, QueuePacketOnRealFiles) {
   clock.onSleep = [&](int ms) { clock.monotonicMs += ms; };
   ASSERT_TRUE(files->MakeFolder(dir / "outb").ok());
   const Outbound out{dir / "outb", 21};
-  QueueContext context{*files, clock, 77, 0xabcdef00, 300};
+  QueueContext context{*files, clock, 77, 0xabcdef00, 300, {}};
   auto queued = QueuePacket(context, out, {21, 1, 100, 2}, "packet one");
   ASSERT_TRUE(queued.ok()) << queued.status().ending().report;
   EXPECT_EQ(*queued, QueueOutcome::kQueued);
