@@ -1,6 +1,7 @@
 #include "door/interbbs/incoming.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/cp437.h"
@@ -113,7 +114,11 @@ Incoming ReadIncoming(const echomail::PackedMessage& message, const EchoText& te
   for (const std::string& bodyLine : text.body) {
     if (bodyLine.find_first_not_of(" \t") == std::string::npos) continue;
     // Read as a caller's line is: UTF-8 characters as one byte each.
-    in.line = LineString(bodyLine);
+    // A backspace, which a caller's own line editing takes but the wall's
+    // cleaning keeps, would draw over what the wall shows before it.
+    std::string line = bodyLine;
+    std::erase(line, '\b');
+    in.line = LineString(line);
     in.letters = utf8 ? wall::Letters::kFromTerminal : wall::Letters::kCp437;
     break;
   }

@@ -330,7 +330,14 @@ Result<std::size_t> FlushQueue(Network& network) {
         echomail::QueueContext context{network.files, network.clock, network.pid,
                                        static_cast<uint32_t>(NowUnixSeconds(network.clock)),
                                        network.busyWaitMs};
+        // A link found busy, or whose packet failed, keeps the rest of its
+        // packets too: waited for once, and sent in order next time.
+        std::vector<FidoAddress> held;
         for (const echomail::QueuedPacket& item : decoded->items()) {
+          if (std::find(held.begin(), held.end(), item.link) != held.end()) {
+            (void)kept.Add(item);
+            continue;
+          }
           Result<echomail::QueueOutcome> queued =
               echomail::QueuePacket(context, outbound, item.link, item.packet);
           if (!queued.ok() || *queued == echomail::QueueOutcome::kBusy) {
@@ -338,6 +345,7 @@ Result<std::size_t> FlushQueue(Network& network) {
               network.report("A packet for " + echomail::FormatAddress(item.link) +
                              " could not go into the outbound: " + queued.status().ending().report);
             }
+            held.push_back(item.link);
             (void)kept.Add(item);
           }
         }
