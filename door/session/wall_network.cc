@@ -4,6 +4,8 @@
 
 #include "door/session/ban_list.h"
 #include "door/session/exit_code.h"
+#include "shared/echomail/dupe_record.h"
+#include "shared/echomail/export_queue.h"
 
 namespace session {
 namespace {
@@ -43,6 +45,10 @@ std::optional<WallNetwork> WallNetwork::Open(platform::Platform& platform, bool*
     Say(platform, echomail::WarningOfReadableFile(echomail::kSettingsFileName));
   }
   return WallNetwork(platform, std::move(*read->settings));
+}
+
+std::vector<std::string> WallNetwork::WorkingFiles() {
+  return {echomail::kDupeFileName, echomail::kQueueFileName};
 }
 
 platform::Result<interbbs::TossCount> WallNetwork::Toss() {

@@ -7,6 +7,8 @@
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "door/interbbs/toss.h"
 #include "platform/platform.h"
@@ -23,6 +25,10 @@ class WallNetwork {
   static std::optional<WallNetwork> Open(platform::Platform& platform, bool* malformed = nullptr);
 
   WallNetwork(WallNetwork&&) = default;
+
+  // The working files a posting's save replaces besides the wall and the
+  // log: the duplicate record and the queue.
+  static std::vector<std::string> WorkingFiles();
 
   // The packets waiting in the inbound tossed, the queue flushed; every
   // problem said on standard error.

@@ -68,9 +68,7 @@ struct TossRun {
     fake.files.folders.insert("/ftn/outb");
   }
   int Run() { return RunDoor(fake.platform, {"--toss"}); }
-  std::vector<std::string> Said() const {
-    return LinesOf(fake.errors.written);
-  }
+  std::vector<std::string> Said() const { return LinesOf(fake.errors.written); }
   platform::fake::FakePlatform fake;
 };
 
@@ -223,6 +221,40 @@ TEST(DoorStart, AMalformedEchomailCfgIsSaidAndTheSessionGoesOn) {
     ASSERT_EQ(said.size(), 1u) << outcome.errors;
     EXPECT_EQ(said[0].rfind("scrivlet: Echomail.cfg", 0), 0u) << said[0];
     EXPECT_NE(said[0].find("(the wall runs on its own)"), std::string::npos) << said[0];
+  }
+}
+
+// On a network a posting's save also replaces Echomail.que and
+// Echomail.dup: one that cannot be written ends the run at its start,
+// before the caller has typed, not after; on no network neither matters.
+TEST(DoorStart, AWorkingFileASaveCouldNotWriteEndsTheRunFirst) {
+  struct Case {
+    const char* file;
+    bool onNetwork;
+    int exitCode;
+    std::string local;
+  } cases[] = {
+      {"Echomail.que", true, 5, "Run-time error 5: file access denied: Echomail.que\r\n"},
+      {"Echomail.dup", true, 5, "Run-time error 5: file access denied: Echomail.dup\r\n"},
+      {"Echomail.que", false, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + (c.onNetwork ? " on a network" : " on no network"));
+    CallerRun run;
+    if (c.onNetwork) run.fake.files.Put("Echomail.cfg", kOwlSettings);
+    run.fake.files.Put(c.file, "");
+    run.fake.files.readOnly.insert(c.file);
+    run.fake.files.Put("/ftn/in/00000001.pkt", HubPacket("Dora", "hi owls", 1));
+    const auto before = run.fake.files.files;
+    EXPECT_EQ(run.Run("yhello all\r"), c.exitCode);
+    if (c.onNetwork) {
+      EXPECT_EQ(run.fake.screen.written, c.local);
+      EXPECT_EQ(run.fake.channels.line.sent, "");
+      EXPECT_EQ(run.fake.channels.line.input.size(), 11u) << "the caller's keys were read";
+      EXPECT_EQ(run.fake.files.files, before) << "nothing tossed";
+    } else {
+      EXPECT_TRUE(run.fake.files.Contents("Scrivlet.idx"));
+    }
   }
 }
 
