@@ -80,6 +80,22 @@ std::string Digest(std::string_view bytes) {
   return text;
 }
 
+// A message's text without its SEEN-BY and PATH lines, which each board
+// it passes through changes: the same message by two paths is the same.
+std::string WithoutRoute(std::string_view text) {
+  std::string kept;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\r');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (!line.empty() && line.front() == '\n') line.remove_prefix(1);
+    if (line.starts_with("SEEN-BY:") || line.starts_with("\x01PATH:")) continue;
+    kept.append(line);
+    kept += '\r';
+  }
+  return kept;
+}
+
 platform::LocalTime LocalOf(const PacketDate& date) {
   return {date.year, date.month, date.day, date.hour, date.minute, date.second};
 }
@@ -127,7 +143,7 @@ Incoming ReadIncoming(const echomail::PackedMessage& message, const EchoText& te
     in.dupeKey = *text.msgid;
   } else {
     in.dupeKey = "digest " + Digest(in.originAddress + '\0' + message.dateTime + '\0' +
-                                    message.from + '\0' + message.text);
+                                    message.from + '\0' + WithoutRoute(message.text));
     in.problems.push_back("it has no MSGID");
   }
 

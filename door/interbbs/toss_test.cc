@@ -195,6 +195,16 @@ TEST_F(TossTest, ADuplicateIsDropped) {
   const EchoMessage once = OwlPosting("Carl", "only once please", {2026, 3, 7, 8, 30, 0}, 0x22);
   EchoMessage again = once;
   again.lines = {"the same MSGID"};
+  // A message without a MSGID, once as it came from its board and once
+  // passed on by another hub: only SEEN-BY and PATH differ.
+  EchoMessage bare = once;
+  bare.text =
+      "AREA:SCRIVLET\ronly once please\r--- x\r * Origin: Nightowl BBS (21:1/101)\r"
+      "SEEN-BY: 1/100 101\r\x01PATH: 1/101\r";
+  EchoMessage bareElsewhere = bare;
+  bareElsewhere.text =
+      "AREA:SCRIVLET\ronly once please\r--- x\r * Origin: Nightowl BBS "
+      "(21:1/101)\rSEEN-BY: 1/100 101 102 103\r\x01PATH: 1/101 103\r";
   struct Case {
     const char* name;
     std::vector<std::vector<EchoMessage>> packets;
@@ -202,6 +212,7 @@ TEST_F(TossTest, ADuplicateIsDropped) {
       {"in one packet", {{once, again}}},
       {"across packets", {{once}, {again}}},
       {"the packet tossed twice", {{once}, {once}}},
+      {"no MSGID, by two paths", {{bare}, {bareElsewhere}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -27,9 +27,14 @@ WallNetwork::WallNetwork(platform::Platform& platform, echomail::NetworkSettings
       static_cast<int>(getpid())});
 }
 
-std::optional<WallNetwork> WallNetwork::Open(platform::Platform& platform, bool* malformed) {
+std::optional<WallNetwork> WallNetwork::Open(platform::Platform& platform, bool* malformed,
+                                             platform::Status* readFailure) {
   if (malformed) *malformed = false;
   platform::Result<echomail::SettingsRead> read = echomail::ReadNetworkSettings(platform.files);
+  if (!read.ok() && readFailure) {
+    *readFailure = read.status();
+    return std::nullopt;
+  }
   if (!read.ok()) {
     Say(platform, read.status().ending().report + " (the wall runs on its own)");
     if (malformed) *malformed = true;
@@ -68,7 +73,12 @@ void WallNetwork::Flush() {
 
 int RunToss(platform::Platform& platform) {
   bool malformed = false;
-  std::optional<WallNetwork> network = WallNetwork::Open(platform, &malformed);
+  platform::Status readFailure = platform::Status::Ok();
+  std::optional<WallNetwork> network = WallNetwork::Open(platform, &malformed, &readFailure);
+  if (!readFailure.ok()) {
+    Say(platform, readFailure.ending().report);
+    return DoorExitCode(readFailure);
+  }
   if (malformed) return 106;
   if (!network) {
     Say(platform, "Echomail.cfg sets no area here: nothing to toss");

@@ -147,6 +147,21 @@ TEST(TossCommand, ExitCodeAndReportSayWhatBecameOfTheInbound) {
   }
 }
 
+// An Echomail.cfg that cannot be read is a file error, with its own exit
+// code, not a malformed file.
+TEST(TossCommand, AnUnreadableEchomailCfgIsAFileError) {
+  TossRun run;
+  run.fake.files.Put("Echomail.cfg", kOwlSettings);
+  platform::fake::FaultyFiles faulty(run.fake.files);
+  faulty.FailOpen("Echomail.cfg", platform::ErrorNumber::kAccessDenied);
+  platform::Platform platform{
+      run.fake.screen,  run.fake.errors, run.fake.keyboard, run.fake.noKeyboard, run.fake.clock,
+      run.fake.speaker, faulty,          run.fake.channels};
+  EXPECT_EQ(RunDoor(platform, {"--toss"}), 5);
+  EXPECT_EQ(run.Said(), std::vector<std::string>{
+                            "scrivlet: Run-time error 5: file access denied: Echomail.cfg"});
+}
+
 // A remote ANSI caller (no probe under /D) on the fake platform, who
 // types `keys`.
 struct CallerRun {
