@@ -314,6 +314,8 @@ Result<std::vector<wall::CompanionFile>> PostingCompanions(Network& network,
   return CompanionsOf(working);
 }
 
+Status CheckWorkingFiles(Network& network) { return ReadWorkingFiles(network).status(); }
+
 Result<std::size_t> FlushQueue(Network& network) {
   std::size_t left = 0;
   echomail::Outbound outbound{network.settings.outbound, network.settings.address.zone};

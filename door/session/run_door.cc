@@ -250,6 +250,8 @@ Status Visit(platform::Platform& platform, LocalConsole& local, PortDriver& port
   // ends the run now, not once a line is typed.
   SCRIV_TRY(wall::CheckPostingNeeds(
       files, options.censorOn, network ? WallNetwork::WorkingFiles() : std::vector<std::string>()));
+  // A damaged duplicate record or queue, which a save would refuse.
+  if (network) SCRIV_TRY(network->CheckWorkingFiles());
 
   // Built once the caller is known; building it sends nothing.
   CallerScreen screen(local, port, caller.localMode, mirror);

@@ -56,6 +56,8 @@ std::vector<std::string> WallNetwork::WorkingFiles() {
   return {echomail::kDupeFileName, echomail::kQueueFileName};
 }
 
+platform::Status WallNetwork::CheckWorkingFiles() { return interbbs::CheckWorkingFiles(*network_); }
+
 platform::Result<interbbs::TossCount> WallNetwork::Toss() {
   return interbbs::TossInbound(*network_);
 }

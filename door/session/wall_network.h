@@ -32,6 +32,8 @@ class WallNetwork {
   // log: the duplicate record and the queue.
   static std::vector<std::string> WorkingFiles();
 
+  // See interbbs::CheckWorkingFiles.
+  platform::Status CheckWorkingFiles();
   // The packets waiting in the inbound tossed, the queue flushed; every
   // problem said on standard error.
   platform::Result<interbbs::TossCount> Toss();

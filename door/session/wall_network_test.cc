@@ -240,25 +240,34 @@ TEST(DoorStart, AMalformedEchomailCfgIsSaidAndTheSessionGoesOn) {
 }
 
 // On a network a posting's save also replaces Echomail.que and
-// Echomail.dup: one that cannot be written ends the run at its start,
-// before the caller has typed, not after; on no network neither matters.
-TEST(DoorStart, AWorkingFileASaveCouldNotWriteEndsTheRunFirst) {
+// Echomail.dup: one that cannot be written, or that is damaged (which the
+// save would refuse to take for empty), ends the run at its start, before
+// the caller has typed, not after; on no network neither matters.
+TEST(DoorStart, AWorkingFileASaveCouldNotTakeEndsTheRunFirst) {
   struct Case {
     const char* file;
+    std::string contents;
+    bool readOnly;
     bool onNetwork;
     int exitCode;
     std::string local;
   } cases[] = {
-      {"Echomail.que", true, 5, "Run-time error 5: file access denied: Echomail.que\r\n"},
-      {"Echomail.dup", true, 5, "Run-time error 5: file access denied: Echomail.dup\r\n"},
-      {"Echomail.que", false, 0, ""},
+      {"Echomail.que", "", true, true, 5, "Run-time error 5: file access denied: Echomail.que\r\n"},
+      {"Echomail.dup", "", true, true, 5, "Run-time error 5: file access denied: Echomail.dup\r\n"},
+      {"Echomail.que", "", true, false, 0, ""},
+      {"Echomail.dup", "garbage", false, true, 100,
+       "Run-time error 100: disk read error: Echomail.dup\r\n"},
+      {"Echomail.que", "scrivlet queue 3\n", false, true, 100,
+       "Run-time error 100: disk read error: Echomail.que\r\n"},
+      {"Echomail.que", "garbage", false, false, 0, ""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.file) + (c.onNetwork ? " on a network" : " on no network"));
+    SCOPED_TRACE(std::string(c.file) + (c.readOnly ? " read-only" : " damaged") +
+                 (c.onNetwork ? " on a network" : " on no network"));
     CallerRun run;
     if (c.onNetwork) run.fake.files.Put("Echomail.cfg", kOwlSettings);
-    run.fake.files.Put(c.file, "");
-    run.fake.files.readOnly.insert(c.file);
+    run.fake.files.Put(c.file, c.contents);
+    if (c.readOnly) run.fake.files.readOnly.insert(c.file);
     run.fake.files.Put("/ftn/in/00000001.pkt", HubPacket("Dora", "hi owls", 1));
     const auto before = run.fake.files.files;
     EXPECT_EQ(run.Run("yhello all\r"), c.exitCode);
@@ -267,7 +276,12 @@ TEST(DoorStart, AWorkingFileASaveCouldNotWriteEndsTheRunFirst) {
       EXPECT_EQ(run.fake.channels.line.sent, "");
       EXPECT_EQ(run.fake.channels.line.input.size(), 11u) << "the caller's keys were read";
       EXPECT_EQ(run.fake.files.files, before) << "nothing tossed";
+      // What is wrong in a damaged file is the sysop's, on standard error.
+      EXPECT_EQ(run.fake.errors.written.rfind("scrivlet: " + std::string(c.file) + ": ", 0) == 0,
+                !c.readOnly)
+          << run.fake.errors.written;
     } else {
+      EXPECT_EQ(run.fake.files.Contents(c.file), c.contents);
       EXPECT_TRUE(run.fake.files.Contents("Scrivlet.idx"));
     }
   }
