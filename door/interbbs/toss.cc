@@ -231,9 +231,13 @@ Result<bool> TossPacket(Network& network, const echomail::InboundPacket& file, T
     return false;
   };
   if (file.size > kPacketLimit) return setAside("it is larger than 1 MB");
-  SCRIV_ASSIGN(auto bytes, ReadWhole(network.files, file.path, kPacketLimit, false));
-  if (bytes->size() > kPacketLimit) return setAside("it is larger than 1 MB");
-  auto packet = echomail::ReadPacket(*bytes);
+  // One the mailer left that the door may not read holds up no other: set
+  // aside too (a rename, which the folder allows), for the sysop.
+  Result<std::optional<std::string>> bytes =
+      ReadWhole(network.files, file.path, kPacketLimit, false);
+  if (!bytes.ok()) return setAside("it cannot be read: " + bytes.status().ending().report);
+  if ((*bytes)->size() > kPacketLimit) return setAside("it is larger than 1 MB");
+  auto packet = echomail::ReadPacket(**bytes);
   if (!packet.ok())
     return setAside("it is no packet that can be read: " + packet.error().Describe());
   if (auto why = NotOurs(network.settings, *packet)) return setAside(*why);

@@ -296,6 +296,29 @@ TEST_F(TossTest, APacketNotForTheWallIsSetAsideAndKept) {
   }
 }
 
+// A packet the toss may not open (the mailer's, left unreadable to the
+// door) is set aside as well, so that it holds up no packet after it.
+TEST_F(TossTest, APacketThatCannotBeOpenedIsSetAside) {
+  platform::fake::FaultyFiles faulty(fake.files);
+  faulty.FailOpen("00000001.pkt", platform::ErrorNumber::kAccessDenied);
+  Network guarded{faulty, fake.clock, settings, network.report, network.banned, 4242, 500};
+  const std::string first =
+      PacketOf({OwlPosting("Carl", "cannot be read", {2026, 3, 7, 8, 0, 0}, 0xa1)});
+  Arrives("00000001.pkt", first, 1);
+  Arrives("00000002.pkt",
+          PacketOf({OwlPosting("Dora", "hoot from the owl", {2026, 3, 7, 8, 1, 0}, 0xa2)}), 2);
+  auto count = TossInbound(guarded);
+  ASSERT_TRUE(count.ok()) << count.status().ending().report;
+  EXPECT_EQ(count->setAside, 1);
+  EXPECT_EQ(count->packets, 1);
+  EXPECT_EQ(fake.files.Contents("/ftn/in/00000001.pkt.bad"), first);
+  EXPECT_TRUE(
+      Said("Packet 00000001.pkt set aside as 00000001.pkt.bad: it cannot be read: "
+           "Run-time error 5: file access denied"))
+      << AllSaid();
+  EXPECT_EQ(Wall(), std::vector<std::string>{"Dora@Nightowl BBS: hoot from the owl"});
+}
+
 // This board's ban list holds for remote posters too; the rest of the
 // packet comes on.
 TEST_F(TossTest, ABannedPosterIsDropped) {
