@@ -189,6 +189,29 @@ TEST_F(TossTest, APostingGoesOnTheWallInTimeOrder) {
   EXPECT_TRUE(reports.empty()) << AllSaid();
 }
 
+// On a full wall, a posting older than every entry is not shown (it would
+// be the oldest, which the wall loses) but logged and known again.
+TEST_F(TossTest, APostingOlderThanAFullWallIsLoggedOnly) {
+  for (int k = 0; k < 10; ++k) PostLocally("Ann", "posting " + std::to_string(k), 8, k);
+  const std::vector<std::string> full = Wall();
+  ASSERT_EQ(full.size(), 10u);
+  const EchoMessage old = OwlPosting("Carl", "from last night", {2026, 3, 6, 23, 0, 0}, 0x15);
+  Arrives("0000aaab.pkt", PacketOf({old}));
+  auto count = Toss();
+  ASSERT_TRUE(count.ok()) << count.status().ending().report;
+  EXPECT_EQ(count->postings, 1);
+  EXPECT_EQ(Wall(), full);
+  EXPECT_NE(fake.files.Contents("Scrivlet.Log")
+                .value_or("")
+                .find("Carl@Nightowl BBS (21:1/101) on 03/06/2026 at 23:00:00 entered:\r\n"
+                      "from last night\r\n"),
+            std::string::npos);
+  Arrives("0000aaac.pkt", PacketOf({old}));
+  count = Toss();
+  ASSERT_TRUE(count.ok());
+  EXPECT_EQ(count->duplicates, 1);
+}
+
 // The same MSGID seen again, in the same packet or a later one (the same
 // message by another path), comes onto the wall once.
 TEST_F(TossTest, ADuplicateIsDropped) {
@@ -592,6 +615,29 @@ TEST_F(TossTest, ALocalPostingsCompanionsQueueItForEveryLink) {
   ASSERT_TRUE(count.ok());
   EXPECT_EQ(count->duplicates, 1);
   EXPECT_EQ(Wall(), std::vector<std::string>{std::string(wall::kAnonymousAuthor) + ": who am i"});
+}
+
+// A full queue refuses a local posting's packets, said; the posting is
+// saved all the same and its MSGID kept.
+TEST_F(TossTest, ALocalPostingIsSavedWhenTheQueueIsFull) {
+  echomail::ExportQueue full;
+  while (full.items().size() < echomail::kMaxQueuedPackets) ASSERT_TRUE(full.Add({kFox, "q"}));
+  fake.files.Put("Echomail.que", full.Encode());
+  wall::WallStore store;
+  ASSERT_TRUE(wall::LoadWall(fake.files, store).ok());
+  ASSERT_TRUE(
+      wall::SaveWallAndLog(fake.files, fake.clock, store,
+                           {{LineString("Bob"), LineString("still here\r")},
+                            LineString("still here\r"),
+                            LineString("Bob")},
+                           [&](const wall::WallEntry& saved, const platform::LocalTime& when) {
+                             return PostingCompanions(network, saved, when);
+                           })
+          .ok());
+  EXPECT_EQ(Wall(), std::vector<std::string>{"Bob: still here"});
+  EXPECT_EQ(Queue().items(), full.items());
+  EXPECT_TRUE(Said("Echomail.que is full: a message for 21:1/101 was not queued")) << AllSaid();
+  EXPECT_TRUE(Dupes().Contains("21:1/100 69abdc2e"));
 }
 
 }  // namespace
