@@ -187,6 +187,19 @@ TEST_F(TossTest, APostingGoesOnTheWallInTimeOrder) {
       << log;
   EXPECT_TRUE(Dupes().Contains("21:1/101 00000011"));
   EXPECT_TRUE(reports.empty()) << AllSaid();
+
+  // A later toss places by the remote entries' times too, which their log
+  // records under "NAME@BOARD (ADDRESS)" give.
+  Arrives("0000aaad.pkt",
+          PacketOf({OwlPosting("Dora", "a little earlier", {2026, 3, 7, 8, 15, 0}, 0x12),
+                    OwlPosting("Eli", "a little later", {2026, 3, 7, 8, 45, 0}, 0x13)}));
+  count = Toss();
+  ASSERT_TRUE(count.ok()) << count.status().ending().report;
+  EXPECT_EQ(count->postings, 2);
+  EXPECT_EQ(Wall(),
+            (std::vector<std::string>{"Ann: first here", "Dora@Nightowl BBS: a little earlier",
+                                      "Carl@Nightowl BBS: hoot from the owl",
+                                      "Eli@Nightowl BBS: a little later", "Bob: second here"}));
 }
 
 // On a full wall, a posting older than every entry is not shown (it would
@@ -404,6 +417,7 @@ TEST_F(TossTest, HostileTextReachesTheWallOnlyAsSafeText) {
       {"RIP commands", "Carl", "!|1K|*|W00 rip"},
       {"control bytes", "Carl", "a\x01\x02\x03\x0b\x0c\x7f b c d e f g"},
       {"a CR and LF in From", "Eve\r\nline two\x1b[5m", "plain words"},
+      {"a LF inside the line", "Carl", "one\ntwo three\n\nfour"},
       {"a long From", std::string(36, 'N'), "plain words"},
   };
   uint32_t serial = 0x60;
