@@ -223,10 +223,17 @@ Result<PacketToss> TossMessages(Network& network, const std::string& name,
 // set aside).
 Result<bool> TossPacket(Network& network, const echomail::InboundPacket& file, TossCount& count) {
   const std::string& name = file.name;
+  // A packet gone since the inbound was listed was taken by another toss
+  // running at the same time (another node's door start, the mailer's
+  // run): it is that one's to toss or set aside.
+  auto gone = [&] { return !network.files.Find(file.path); };
   auto setAside = [&](const std::string& why) -> Result<bool> {
-    SCRIV_ASSIGN(std::string kept,
-                 echomail::SetAside(network.files, network.settings.inbound, name));
-    network.report("Packet " + name + " set aside as " + kept + ": " + why);
+    Result<std::string> kept = echomail::SetAside(network.files, network.settings.inbound, name);
+    if (!kept.ok()) {
+      if (gone()) return false;
+      return kept.status();
+    }
+    network.report("Packet " + name + " set aside as " + *kept + ": " + why);
     ++count.setAside;
     return false;
   };
@@ -235,7 +242,10 @@ Result<bool> TossPacket(Network& network, const echomail::InboundPacket& file, T
   // aside too (a rename, which the folder allows), for the sysop.
   Result<std::optional<std::string>> bytes =
       ReadWhole(network.files, file.path, kPacketLimit, false);
-  if (!bytes.ok()) return setAside("it cannot be read: " + bytes.status().ending().report);
+  if (!bytes.ok()) {
+    if (gone()) return false;
+    return setAside("it cannot be read: " + bytes.status().ending().report);
+  }
   if ((*bytes)->size() > kPacketLimit) return setAside("it is larger than 1 MB");
   auto packet = echomail::ReadPacket(**bytes);
   if (!packet.ok())

@@ -355,6 +355,58 @@ TEST_F(TossTest, APacketThatCannotBeOpenedIsSetAside) {
   EXPECT_EQ(Wall(), std::vector<std::string>{"Dora@Nightowl BBS: hoot from the owl"});
 }
 
+// The door folder's files, where another toss (another node's door start,
+// the mailer's run) takes the packet `taken` just before this one reads it
+// or sets it aside.
+class RacedFiles final : public platform::FilesWrapper {
+ public:
+  explicit RacedFiles(platform::fake::MemFiles& mem) : FilesWrapper(mem), mem_(mem) {}
+  platform::Result<std::unique_ptr<platform::ReadableFile>> OpenForReading(
+      const std::string& path) override {
+    if (path == taken && beforeRead) Take(path);
+    return FilesWrapper::OpenForReading(path);
+  }
+  platform::Status Rename(const std::string& from, const std::string& to) override {
+    if (from == taken) Take(from);
+    return FilesWrapper::Rename(from, to);
+  }
+  std::string taken;
+  bool beforeRead = true;
+
+ private:
+  void Take(const std::string& path) {
+    auto found = mem_.files.find(path);
+    if (found == mem_.files.end()) return;
+    mem_.files[path + ".bad"] = found->second;
+    mem_.files.erase(found);
+  }
+  platform::fake::MemFiles& mem_;
+};
+
+// Two tosses at once: a packet the other took is the other's, and this
+// one goes on with the rest.
+TEST_F(TossTest, APacketAnotherTossTookIsLeftToIt) {
+  for (bool beforeRead : {true, false}) {
+    SCOPED_TRACE(beforeRead ? "taken before it was read" : "set aside by the other first");
+    fake.files.files.clear();
+    reports.clear();
+    RacedFiles raced(fake.files);
+    raced.taken = "/ftn/in/00000001.pkt";
+    raced.beforeRead = beforeRead;
+    Network racing{raced, fake.clock, settings, network.report, network.banned, 4242, 500};
+    Arrives("00000001.pkt", "no packet", 1);
+    Arrives("00000002.pkt",
+            PacketOf({OwlPosting("Dora", "hoot from the owl", {2026, 3, 7, 8, 1, 0}, 0xb2)}), 2);
+    auto count = TossInbound(racing);
+    ASSERT_TRUE(count.ok()) << count.status().ending().report;
+    EXPECT_EQ(count->setAside, 0);
+    EXPECT_EQ(count->packets, 1);
+    EXPECT_EQ(fake.files.Contents("/ftn/in/00000001.pkt.bad"), "no packet");
+    EXPECT_EQ(Wall(), std::vector<std::string>{"Dora@Nightowl BBS: hoot from the owl"});
+    EXPECT_TRUE(reports.empty()) << AllSaid();
+  }
+}
+
 // This board's ban list holds for remote posters too; the rest of the
 // packet comes on.
 TEST_F(TossTest, ABannedPosterIsDropped) {
