@@ -1,6 +1,7 @@
 #include "door/interbbs/incoming.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/cp437.h"
@@ -79,6 +80,22 @@ std::string Digest(std::string_view bytes) {
   return text;
 }
 
+// A message's text without its SEEN-BY and PATH lines, which each board
+// it passes through changes: the same message by two paths is the same.
+std::string WithoutRoute(std::string_view text) {
+  std::string kept;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\r');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (!line.empty() && line.front() == '\n') line.remove_prefix(1);
+    if (line.starts_with("SEEN-BY:") || line.starts_with("\x01PATH:")) continue;
+    kept.append(line);
+    kept += '\r';
+  }
+  return kept;
+}
+
 platform::LocalTime LocalOf(const PacketDate& date) {
   return {date.year, date.month, date.day, date.hour, date.minute, date.second};
 }
@@ -113,7 +130,11 @@ Incoming ReadIncoming(const echomail::PackedMessage& message, const EchoText& te
   for (const std::string& bodyLine : text.body) {
     if (bodyLine.find_first_not_of(" \t") == std::string::npos) continue;
     // Read as a caller's line is: UTF-8 characters as one byte each.
-    in.line = LineString(bodyLine);
+    // A backspace, which a caller's own line editing takes but the wall's
+    // cleaning keeps, would draw over what the wall shows before it.
+    std::string line = bodyLine;
+    std::erase(line, '\b');
+    in.line = LineString(line);
     in.letters = utf8 ? wall::Letters::kFromTerminal : wall::Letters::kCp437;
     break;
   }
@@ -122,7 +143,7 @@ Incoming ReadIncoming(const echomail::PackedMessage& message, const EchoText& te
     in.dupeKey = *text.msgid;
   } else {
     in.dupeKey = "digest " + Digest(in.originAddress + '\0' + message.dateTime + '\0' +
-                                    message.from + '\0' + message.text);
+                                    message.from + '\0' + WithoutRoute(message.text));
     in.problems.push_back("it has no MSGID");
   }
 

@@ -184,7 +184,7 @@ Result<PacketToss> TossMessages(Network& network, const std::string& name,
       continue;
     }
     working.dupes.Add(in.dupeKey);
-    for (const std::string& problem : in.problems) say(problem);
+    for (const std::string& problem : in.problems) say("was taken with a fault: " + problem);
 
     // Passed on whatever this board makes of it: the other boards keep
     // their own lists.
@@ -223,17 +223,31 @@ Result<PacketToss> TossMessages(Network& network, const std::string& name,
 // set aside).
 Result<bool> TossPacket(Network& network, const echomail::InboundPacket& file, TossCount& count) {
   const std::string& name = file.name;
+  // A packet gone since the inbound was listed was taken by another toss
+  // running at the same time (another node's door start, the mailer's
+  // run): it is that one's to toss or set aside.
+  auto gone = [&] { return !network.files.Find(file.path); };
   auto setAside = [&](const std::string& why) -> Result<bool> {
-    SCRIV_ASSIGN(std::string kept,
-                 echomail::SetAside(network.files, network.settings.inbound, name));
-    network.report("Packet " + name + " set aside as " + kept + ": " + why);
+    Result<std::string> kept = echomail::SetAside(network.files, network.settings.inbound, name);
+    if (!kept.ok()) {
+      if (gone()) return false;
+      return kept.status();
+    }
+    network.report("Packet " + name + " set aside as " + *kept + ": " + why);
     ++count.setAside;
     return false;
   };
   if (file.size > kPacketLimit) return setAside("it is larger than 1 MB");
-  SCRIV_ASSIGN(auto bytes, ReadWhole(network.files, file.path, kPacketLimit, false));
-  if (bytes->size() > kPacketLimit) return setAside("it is larger than 1 MB");
-  auto packet = echomail::ReadPacket(*bytes);
+  // One the mailer left that the door may not read holds up no other: set
+  // aside too (a rename, which the folder allows), for the sysop.
+  Result<std::optional<std::string>> bytes =
+      ReadWhole(network.files, file.path, kPacketLimit, false);
+  if (!bytes.ok()) {
+    if (gone()) return false;
+    return setAside("it cannot be read: " + bytes.status().ending().report);
+  }
+  if ((*bytes)->size() > kPacketLimit) return setAside("it is larger than 1 MB");
+  auto packet = echomail::ReadPacket(**bytes);
   if (!packet.ok())
     return setAside("it is no packet that can be read: " + packet.error().Describe());
   if (auto why = NotOurs(network.settings, *packet)) return setAside(*why);
@@ -314,6 +328,8 @@ Result<std::vector<wall::CompanionFile>> PostingCompanions(Network& network,
   return CompanionsOf(working);
 }
 
+Status CheckWorkingFiles(Network& network) { return ReadWorkingFiles(network).status(); }
+
 Result<std::size_t> FlushQueue(Network& network) {
   std::size_t left = 0;
   echomail::Outbound outbound{network.settings.outbound, network.settings.address.zone};
@@ -331,22 +347,22 @@ Result<std::size_t> FlushQueue(Network& network) {
             network.files,      network.clock,
             network.pid,        static_cast<uint32_t>(NowUnixSeconds(network.clock)),
             network.busyWaitMs, network.processGone};
-        // A link found busy keeps the rest of its packets without a wait
-        // each: the folder's lock is held meanwhile.
-        std::vector<FidoAddress> busy;
+        // A link found busy, or whose packet failed, keeps the rest of its
+        // packets too: waited for once, and sent in order next time.
+        std::vector<FidoAddress> held;
         for (const echomail::QueuedPacket& item : decoded->items()) {
-          if (std::find(busy.begin(), busy.end(), item.link) != busy.end()) {
+          if (std::find(held.begin(), held.end(), item.link) != held.end()) {
             (void)kept.Add(item);
             continue;
           }
           Result<echomail::QueueOutcome> queued =
               echomail::QueuePacket(context, outbound, item.link, item.packet);
-          if (queued.ok() && *queued == echomail::QueueOutcome::kBusy) busy.push_back(item.link);
           if (!queued.ok() || *queued == echomail::QueueOutcome::kBusy) {
             if (!queued.ok()) {
               network.report("A packet for " + echomail::FormatAddress(item.link) +
                              " could not go into the outbound: " + queued.status().ending().report);
             }
+            held.push_back(item.link);
             (void)kept.Add(item);
           }
         }

@@ -67,6 +67,11 @@ platform::Result<TossCount> TossInbound(Network& network);
 platform::Result<std::vector<wall::CompanionFile>> PostingCompanions(
     Network& network, const wall::WallEntry& saved, const platform::LocalTime& when);
 
+// Ok when the duplicate record and the queue read as they are (or are not
+// there yet): a damaged one, which every save then refuses, said and its
+// error, so that a run can end before a caller types. Changes nothing.
+platform::Status CheckWorkingFiles(Network& network);
+
 // Puts the queued packets into the outbound, each on its link's flow file,
 // and takes them off the queue; a link whose busy flag stays held keeps
 // its packets for the next time. How many are left.

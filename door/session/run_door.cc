@@ -243,9 +243,15 @@ Status Visit(platform::Platform& platform, LocalConsole& local, PortDriver& port
   } else {
     SCRIV_ASSIGN(caller, ReachCaller(platform, local, port, options, *config));
   }
+  // Echomail.cfg says whether a save also writes the network's working
+  // files; its problems are the sysop's, on standard error.
+  std::optional<WallNetwork> network = WallNetwork::Open(platform);
   // Before the caller sees anything: a set-up fault that a save would meet
   // ends the run now, not once a line is typed.
-  SCRIV_TRY(wall::CheckPostingNeeds(files, options.censorOn));
+  SCRIV_TRY(wall::CheckPostingNeeds(
+      files, options.censorOn, network ? WallNetwork::WorkingFiles() : std::vector<std::string>()));
+  // A damaged duplicate record or queue, which a save would refuse.
+  if (network) SCRIV_TRY(network->CheckWorkingFiles());
 
   // Built once the caller is known; building it sends nothing.
   CallerScreen screen(local, port, caller.localMode, mirror);
@@ -256,10 +262,12 @@ Status Visit(platform::Platform& platform, LocalConsole& local, PortDriver& port
 
   // Postings from the other boards come onto the wall before the caller
   // sees it; a problem with them is the sysop's, not the caller's.
-  std::optional<WallNetwork> network = WallNetwork::Open(platform);
   if (network) {
     platform::Result<interbbs::TossCount> tossed = network->Toss();
-    if (!tossed.ok()) platform.errors.Write("scrivlet: " + tossed.status().ending().report + "\n");
+    if (!tossed.ok()) {
+      platform.errors.Write("scrivlet: " + tossed.status().ending().report + "\n");
+      platform.errors.Flush();
+    }
   }
 
   wall::WallStore wall;

@@ -7,6 +7,8 @@
 
 #include "door/session/ban_list.h"
 #include "door/session/exit_code.h"
+#include "shared/echomail/dupe_record.h"
+#include "shared/echomail/export_queue.h"
 
 namespace session {
 namespace {
@@ -31,9 +33,14 @@ WallNetwork::WallNetwork(platform::Platform& platform, echomail::NetworkSettings
       [](int pid) { return kill(pid, 0) != 0 && errno == ESRCH; }});
 }
 
-std::optional<WallNetwork> WallNetwork::Open(platform::Platform& platform, bool* malformed) {
+std::optional<WallNetwork> WallNetwork::Open(platform::Platform& platform, bool* malformed,
+                                             platform::Status* readFailure) {
   if (malformed) *malformed = false;
   platform::Result<echomail::SettingsRead> read = echomail::ReadNetworkSettings(platform.files);
+  if (!read.ok() && readFailure) {
+    *readFailure = read.status();
+    return std::nullopt;
+  }
   if (!read.ok()) {
     Say(platform, read.status().ending().report + " (the wall runs on its own)");
     if (malformed) *malformed = true;
@@ -50,6 +57,12 @@ std::optional<WallNetwork> WallNetwork::Open(platform::Platform& platform, bool*
   }
   return WallNetwork(platform, std::move(*read->settings));
 }
+
+std::vector<std::string> WallNetwork::WorkingFiles() {
+  return {echomail::kDupeFileName, echomail::kQueueFileName};
+}
+
+platform::Status WallNetwork::CheckWorkingFiles() { return interbbs::CheckWorkingFiles(*network_); }
 
 platform::Result<interbbs::TossCount> WallNetwork::Toss() {
   return interbbs::TossInbound(*network_);
@@ -68,7 +81,12 @@ void WallNetwork::Flush() {
 
 int RunToss(platform::Platform& platform) {
   bool malformed = false;
-  std::optional<WallNetwork> network = WallNetwork::Open(platform, &malformed);
+  platform::Status readFailure = platform::Status::Ok();
+  std::optional<WallNetwork> network = WallNetwork::Open(platform, &malformed, &readFailure);
+  if (!readFailure.ok()) {
+    Say(platform, readFailure.ending().report);
+    return DoorExitCode(readFailure);
+  }
   if (malformed) return 106;
   if (!network) {
     Say(platform, "Echomail.cfg sets no area here: nothing to toss");

@@ -7,6 +7,8 @@
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "door/interbbs/toss.h"
 #include "platform/platform.h"
@@ -19,11 +21,19 @@ class WallNetwork {
  public:
   // The network of the door's folder; nullopt when Echomail.cfg sets none.
   // A malformed file, or one that cannot be read, is said on standard error
-  // and the wall runs on its own (`malformed` set).
-  static std::optional<WallNetwork> Open(platform::Platform& platform, bool* malformed = nullptr);
+  // and the wall runs on its own (`malformed` set); with `readFailure`
+  // given, a file that cannot be read is not said but set there.
+  static std::optional<WallNetwork> Open(platform::Platform& platform, bool* malformed = nullptr,
+                                         platform::Status* readFailure = nullptr);
 
   WallNetwork(WallNetwork&&) = default;
 
+  // The working files a posting's save replaces besides the wall and the
+  // log: the duplicate record and the queue.
+  static std::vector<std::string> WorkingFiles();
+
+  // See interbbs::CheckWorkingFiles.
+  platform::Status CheckWorkingFiles();
   // The packets waiting in the inbound tossed, the queue flushed; every
   // problem said on standard error.
   platform::Result<interbbs::TossCount> Toss();
@@ -43,7 +53,7 @@ class WallNetwork {
 // "scrivlet --toss": tosses the inbound of the folder's wall and flushes
 // its queue. 0 when every packet was tossed (or there was none, or the wall
 // is on no network), 1 when any packet was set aside, 106 for a malformed
-// Echomail.cfg, else a failing file's error number.
+// Echomail.cfg, else a failing file's error number (Echomail.cfg's too).
 int RunToss(platform::Platform& platform);
 
 }  // namespace session

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/fake/fake_platform.h"
 
@@ -51,6 +52,54 @@ TEST(CheckPostingNeeds, RefusesWhatASaveOrTheCensorWouldMeet) {
     c.setUp(files);
     const auto before = files.files;
     platform::Status checked = CheckPostingNeeds(files, c.censorOn);
+    EXPECT_EQ(checked.ok() ? "" : checked.ending().report, c.report);
+    EXPECT_EQ(files.files, before) << "the check changed the files";
+  }
+}
+
+// A wall on an echomail network also replaces its working files with a
+// save: each is asked by its exact name, as the save takes it.
+TEST(CheckPostingNeeds, RefusesWorkingFilesASaveCouldNotReplace) {
+  const std::vector<std::string> working = {"Echomail.dup", "Echomail.que"};
+  struct Case {
+    const char* name;
+    std::function<void(MemFiles&)> setUp;
+    std::vector<std::string> companions;
+    std::string report;  // "" for none
+  } cases[] = {
+      {"none there yet", [](MemFiles&) {}, working, ""},
+      {"both writable",
+       [](MemFiles& f) {
+         f.Put("Echomail.dup", "");
+         f.Put("Echomail.que", "");
+       },
+       working, ""},
+      {"a read-only queue",
+       [](MemFiles& f) {
+         f.Put("Echomail.que", "");
+         f.readOnly.insert("Echomail.que");
+       },
+       working, "Run-time error 5: file access denied: Echomail.que"},
+      {"a read-only duplicate record",
+       [](MemFiles& f) {
+         f.Put("Echomail.dup", "");
+         f.readOnly.insert("Echomail.dup");
+       },
+       working, "Run-time error 5: file access denied: Echomail.dup"},
+      {"a read-only queue, no network",
+       [](MemFiles& f) {
+         f.Put("Echomail.que", "");
+         f.readOnly.insert("Echomail.que");
+       },
+       {},
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemFiles files;
+    c.setUp(files);
+    const auto before = files.files;
+    platform::Status checked = CheckPostingNeeds(files, false, c.companions);
     EXPECT_EQ(checked.ok() ? "" : checked.ending().report, c.report);
     EXPECT_EQ(files.files, before) << "the check changed the files";
   }
