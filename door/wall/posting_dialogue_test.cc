@@ -12,6 +12,7 @@
 #include "tests/support/cp437_letters.h"
 #include "tests/support/crlf_lines.h"
 #include "tests/support/remote_caller.h"
+#include "tests/support/text_count.h"
 
 namespace wall {
 namespace {
@@ -283,13 +284,7 @@ TEST_F(PostingDialogueTest, ALineEndSentWithAnAnswerIsNoKey) {
   EXPECT_EQ(Newest(), kAnonymous + "\r\nabc\r\r\n");
 }
 
-std::size_t Count(const std::string& text, const std::string& part) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-    ++n;
-  }
-  return n;
-}
+using testing_support::Count;
 
 // 1,000 keys that are no answer, of every kind: letters, digits, control
 // bytes, line ends, cursor keys, sequences that name no key, hash bytes.

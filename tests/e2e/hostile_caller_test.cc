@@ -8,19 +8,14 @@
 #include <vector>
 
 #include "tests/e2e/remote_door.h"
+#include "tests/support/text_count.h"
 
 namespace remote_door {
 namespace {
 
 constexpr char kFarewell[] = "Fine! Then Don't";
 
-std::size_t Count(const std::string& text, const std::string& part) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-    ++n;
-  }
-  return n;
-}
+using testing_support::Count;
 
 // 200 KB of keys that are no answer, in as few writes as the line takes.
 // Over a socket they all wait at once; over a pty they come in pieces of

@@ -17,6 +17,7 @@
 #include "tests/support/ftn_network.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/text_count.h"
 
 namespace {
 
@@ -67,13 +68,7 @@ echomail::EchoMessage FromThere(const std::string& line, uint32_t serial) {
   return m;
 }
 
-std::size_t Count(const std::string& text, const std::string& part) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-    ++n;
-  }
-  return n;
-}
+using testing_support::Count;
 
 class KilledToss : public testing::TestWithParam<KillPoint> {
  protected:

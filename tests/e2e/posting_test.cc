@@ -10,6 +10,7 @@
 #include "tests/support/drop_files.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/text_count.h"
 #include "tests/support/vterm_screen.h"
 
 namespace {
@@ -40,13 +41,7 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-std::size_t Count(const std::string& text, const std::string& part) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-    ++n;
-  }
-  return n;
-}
+using testing_support::Count;
 
 // The last `size` bytes of `text`, or all of it when it is shorter.
 std::string Tail(const std::string& text, std::size_t size) {
