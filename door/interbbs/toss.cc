@@ -63,28 +63,31 @@ struct WorkingFiles {
   ExportQueue queue;
 };
 
+// One of them decoded from `bytes`; a damaged one is said and is error 100.
+template <typename T>
+Result<T> DecodeWorkingFile(Network& network, const char* name, const std::string& bytes) {
+  auto decoded = T::Decode(bytes);
+  if (!decoded.ok()) {
+    network.report(decoded.error().Describe(name));
+    return Status::Failure(ErrorNumber::kReadFault, name);
+  }
+  return std::move(*decoded);
+}
+
+// One of them as the folder holds it; a missing one is empty.
+template <typename T>
+Result<T> ReadWorkingFile(Network& network, const char* name, std::size_t limit) {
+  SCRIV_ASSIGN(auto bytes, ReadWhole(network.files, name, limit, true));
+  if (!bytes) return T();
+  return DecodeWorkingFile<T>(network, name, *bytes);
+}
+
 Result<WorkingFiles> ReadWorkingFiles(Network& network) {
   WorkingFiles working;
-  SCRIV_ASSIGN(auto dupes, ReadWhole(network.files, echomail::kDupeFileName,
-                                     echomail::kMaxDupeFileBytes, true));
-  if (dupes) {
-    auto decoded = DupeRecord::Decode(*dupes);
-    if (!decoded.ok()) {
-      network.report(decoded.error().Describe(echomail::kDupeFileName));
-      return Status::Failure(ErrorNumber::kReadFault, echomail::kDupeFileName);
-    }
-    working.dupes = std::move(*decoded);
-  }
-  SCRIV_ASSIGN(auto queue, ReadWhole(network.files, echomail::kQueueFileName,
-                                     echomail::kMaxQueueFileBytes, true));
-  if (queue) {
-    auto decoded = ExportQueue::Decode(*queue);
-    if (!decoded.ok()) {
-      network.report(decoded.error().Describe(echomail::kQueueFileName));
-      return Status::Failure(ErrorNumber::kReadFault, echomail::kQueueFileName);
-    }
-    working.queue = std::move(*decoded);
-  }
+  SCRIV_ASSIGN(working.dupes, ReadWorkingFile<DupeRecord>(network, echomail::kDupeFileName,
+                                                          echomail::kMaxDupeFileBytes));
+  SCRIV_ASSIGN(working.queue, ReadWorkingFile<ExportQueue>(network, echomail::kQueueFileName,
+                                                           echomail::kMaxQueueFileBytes));
   return working;
 }
 
@@ -337,11 +340,8 @@ Result<std::size_t> FlushQueue(Network& network) {
       network.files, echomail::kQueueFileName,
       [&](const std::optional<std::string>& contents) -> Result<std::optional<std::string>> {
         if (!contents) return std::optional<std::string>();
-        auto decoded = ExportQueue::Decode(*contents);
-        if (!decoded.ok()) {
-          network.report(decoded.error().Describe(echomail::kQueueFileName));
-          return Status::Failure(ErrorNumber::kReadFault, echomail::kQueueFileName);
-        }
+        SCRIV_ASSIGN(ExportQueue waiting,
+                     DecodeWorkingFile<ExportQueue>(network, echomail::kQueueFileName, *contents));
         ExportQueue kept;
         echomail::QueueContext context{
             network.files,      network.clock,
@@ -350,7 +350,7 @@ Result<std::size_t> FlushQueue(Network& network) {
         // A link found busy, or whose packet failed, keeps the rest of its
         // packets too: waited for once, and sent in order next time.
         std::vector<FidoAddress> held;
-        for (const echomail::QueuedPacket& item : decoded->items()) {
+        for (const echomail::QueuedPacket& item : waiting.items()) {
           if (std::find(held.begin(), held.end(), item.link) != held.end()) {
             (void)kept.Add(item);
             continue;
