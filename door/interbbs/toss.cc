@@ -6,6 +6,7 @@
 
 #include "door/interbbs/incoming.h"
 #include "door/wall/censor.h"
+#include "platform/ascii.h"
 #include "shared/echomail/dupe_record.h"
 #include "shared/echomail/echo_text.h"
 #include "shared/echomail/export_queue.h"
@@ -104,15 +105,6 @@ const echomail::NetworkLink* LinkOf(const echomail::NetworkSettings& settings,
   return nullptr;
 }
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t k = 0; k < a.size(); ++k) {
-    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
-    if (upper(a[k]) != upper(b[k])) return false;
-  }
-  return true;
-}
-
 int64_t NowUnixSeconds(platform::Clock& clock) {
   const platform::LocalTime t = clock.Now();
   return echomail::SecondsOf({t.year, t.month, t.day, t.hour, t.minute, t.second}) -
@@ -149,7 +141,7 @@ std::optional<std::string> NotOurs(const echomail::NetworkSettings& settings,
   if (link == nullptr) {
     return "it is from " + echomail::FormatAddress(h.origin) + ", which is no link of the wall";
   }
-  if (!SameIgnoringCase(h.password, link->password)) {
+  if (!platform::SameIgnoringCase(h.password, link->password)) {
     return "its packet password is not the one Echomail.cfg gives for " +
            echomail::FormatAddress(h.origin);
   }
@@ -165,8 +157,15 @@ struct PacketToss {
 
 // The wall's part of `packet`, made under the save's lock into the
 // postings, the duplicate record and the queue.
+// A message of the wall's area, its text taken apart.
+struct AreaMessage {
+  const echomail::PackedMessage* message;
+  echomail::EchoText text;
+};
+
 Result<PacketToss> TossMessages(Network& network, const std::string& name,
-                                const echomail::Packet& packet, WorkingFiles& working) {
+                                const FidoAddress& packetOrigin,
+                                const std::vector<AreaMessage>& messages, WorkingFiles& working) {
   PacketToss toss;
   const platform::LocalTime now = network.clock.Now();
   const int offset = network.clock.UtcOffsetMinutes();
@@ -174,10 +173,11 @@ Result<PacketToss> TossMessages(Network& network, const std::string& name,
   if (network.settings.censor && network.files.Find(wall::kBadWordsFileName)) {
     SCRIV_ASSIGN(words, wall::ReadBadWords(network.files));
   }
-  for (const echomail::PackedMessage& message : packet.messages) {
-    const echomail::EchoText text = echomail::SplitEchoText(message.text);
-    if (!text.area || !SameIgnoringCase(*text.area, network.settings.area)) continue;
-    const Incoming in = ReadIncoming(message, text, packet.header.origin, offset, now);
+  const WallIdentity wall = network.identity();
+  for (const AreaMessage& each : messages) {
+    const echomail::PackedMessage& message = *each.message;
+    const echomail::EchoText& text = each.text;
+    const Incoming in = ReadIncoming(message, text, packetOrigin, offset, now);
     auto say = [&](const std::string& what) {
       network.report(name + ": the message from " + in.from.str() + " (" + in.originAddress + ") " +
                      what);
@@ -191,10 +191,9 @@ Result<PacketToss> TossMessages(Network& network, const std::string& name,
 
     // Passed on whatever this board makes of it: the other boards keep
     // their own lists.
-    const std::vector<FidoAddress> onward =
-        OnwardLinks(network.identity(), text, packet.header.origin);
-    if (!onward.empty() && QueueFor(network, working.queue, onward,
-                                    PassedOn(network.identity(), message, text, onward))) {
+    const std::vector<FidoAddress> onward = OnwardLinks(wall, text, packetOrigin);
+    if (!onward.empty() &&
+        QueueFor(network, working.queue, onward, PassedOn(wall, message, text, onward))) {
       ++toss.passedOn;
     }
 
@@ -256,46 +255,45 @@ Result<bool> TossPacket(Network& network, const echomail::InboundPacket& file, T
   if (auto why = NotOurs(network.settings, *packet)) return setAside(*why);
 
   std::optional<std::string> otherArea;
-  int ours = 0;
+  std::vector<AreaMessage> ours;
   for (const echomail::PackedMessage& message : packet->messages) {
-    const echomail::EchoText text = echomail::SplitEchoText(message.text);
-    if (!text.area || !SameIgnoringCase(*text.area, network.settings.area)) {
+    echomail::EchoText text = echomail::SplitEchoText(message.text);
+    if (text.area && platform::SameIgnoringCase(*text.area, network.settings.area)) {
+      ours.push_back({&message, std::move(text)});
+    } else {
       otherArea =
           text.area ? "AREA:" + terminal::PrintableText(*text.area).str() : std::string("netmail");
-    } else {
-      ++ours;
     }
   }
-  if (ours == 0) {
-    if (otherArea)
-      return setAside("it holds no mail of " + network.settings.area + " (" + *otherArea +
-                      "), kept for the sysop");
-    SCRIV_TRY(network.files.Remove(file.path));
-    ++count.packets;
-    return true;
-  }
 
-  PacketToss toss;
-  wall::WallStore store;
-  SCRIV_TRY(wall::SaveWallChange(
-      network.files, wall::JournalKind::kPosting, store,
-      [&](std::array<wall::WallEntry, wall::kEntries>& entries) -> Result<wall::SavedChange> {
-        SCRIV_ASSIGN(WorkingFiles working, ReadWorkingFiles(network));
-        SCRIV_ASSIGN(toss, TossMessages(network, name, *packet, working));
-        wall::SavedChange change;
-        SCRIV_ASSIGN(change.records,
-                     wall::PlaceRemotePostings(network.files, entries, toss.postings));
-        change.companions = CompanionsOf(working);
-        return change;
-      }));
-  count.postings += static_cast<int>(toss.postings.size());
-  count.duplicates += toss.duplicates;
-  count.dropped += toss.dropped;
-  count.passedOn += toss.passedOn;
+  if (!ours.empty()) {
+    PacketToss toss;
+    wall::WallStore store;
+    SCRIV_TRY(wall::SaveWallChange(
+        network.files, wall::JournalKind::kPosting, store,
+        [&](std::array<wall::WallEntry, wall::kEntries>& entries) -> Result<wall::SavedChange> {
+          SCRIV_ASSIGN(WorkingFiles working, ReadWorkingFiles(network));
+          SCRIV_ASSIGN(toss, TossMessages(network, name, packet->header.origin, ours, working));
+          wall::SavedChange change;
+          SCRIV_ASSIGN(change.records,
+                       wall::PlaceRemotePostings(network.files, entries, toss.postings));
+          change.companions = CompanionsOf(working);
+          return change;
+        }));
+    count.postings += static_cast<int>(toss.postings.size());
+    count.duplicates += toss.duplicates;
+    count.dropped += toss.dropped;
+    count.passedOn += toss.passedOn;
+  }
   // The wall holds the packet's postings now: a kill from here on tosses it
-  // again, and every message is then a duplicate.
-  if (otherArea)
-    return setAside("it holds mail of another kind (" + *otherArea + "), kept for the sysop");
+  // again, and every message is then a duplicate. Mail of another kind is
+  // kept for the sysop.
+  if (otherArea) {
+    return setAside(ours.empty()
+                        ? "it holds no mail of " + network.settings.area + " (" + *otherArea +
+                              "), kept for the sysop"
+                        : "it holds mail of another kind (" + *otherArea + "), kept for the sysop");
+  }
   SCRIV_TRY(network.files.Remove(file.path));
   ++count.packets;
   return true;

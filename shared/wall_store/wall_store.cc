@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/ascii.h"
 #include "shared/terminal/printable_text.h"
 #include "shared/text/text_reader.h"
 #include "shared/wall_store/save_journal.h"
@@ -139,15 +140,6 @@ Result<std::unique_ptr<platform::ReplacementFile>> StartCompanion(Files& files,
   return file;
 }
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t k = 0; k < a.size(); ++k) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (lower(a[k]) != lower(b[k])) return false;
-  }
-  return true;
-}
-
 // The first of `companions` that may not go with a save (see
 // CompanionsAllowed); their count when there is none.
 std::size_t FirstRefused(const std::vector<CompanionFile>& companions) {
@@ -155,10 +147,10 @@ std::size_t FirstRefused(const std::vector<CompanionFile>& companions) {
     const std::string& name = companions[k].name;
     bool refused = k >= kCompanionLimit || !IsCompanionName(name);
     for (std::string_view taken : {kWallFileName, kLogFileName, kRemovalsFileName}) {
-      refused = refused || SameIgnoringCase(name, taken);
+      refused = refused || platform::SameIgnoringCase(name, taken);
     }
     for (std::size_t j = 0; j < k; ++j)
-      refused = refused || SameIgnoringCase(name, companions[j].name);
+      refused = refused || platform::SameIgnoringCase(name, companions[j].name);
     if (refused) return k;
   }
   return companions.size();
