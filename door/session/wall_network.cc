@@ -9,12 +9,19 @@
 #include "door/session/exit_code.h"
 #include "shared/echomail/dupe_record.h"
 #include "shared/echomail/export_queue.h"
+#include "shared/terminal/printable_text.h"
 
 namespace session {
 namespace {
 
+// One report line on standard error. Its words may come from a stranger
+// (a packet's name, a poster's), so control bytes are drawn as blanks.
 void Say(platform::Platform& platform, const std::string& line) {
-  platform.errors.Write("scrivlet: " + line + "\n");
+  std::string shown = "scrivlet: " + line;
+  for (char& c : shown) {
+    if (terminal::IsControlByte(static_cast<uint8_t>(c))) c = ' ';
+  }
+  platform.errors.Write(shown + "\n");
   platform.errors.Flush();
 }
 

@@ -114,6 +114,15 @@ TEST(TossCommand, ExitCodeAndReportSayWhatBecameOfTheInbound) {
         "the one Echomail.cfg gives for 21:1/100",
         "scrivlet: tossed 0 packet(s): 0 posting(s), 0 duplicate(s), 0 dropped, 0 passed on, 1 "
         "packet(s) set aside"}},
+      {"a packet's name, a stranger's, is said without its control bytes",
+       {{"Echomail.cfg", kOwlSettings},
+        {"/ftn/in/\x1b]0;owned\x07.pkt", HubPacket("Dora", "hi owls", 1, "wrong")}},
+       true,
+       1,
+       {"scrivlet: Packet  ]0;owned .pkt set aside as  ]0;owned .pkt.bad: its packet password is "
+        "not the one Echomail.cfg gives for 21:1/100",
+        "scrivlet: tossed 0 packet(s): 0 posting(s), 0 duplicate(s), 0 dropped, 0 passed on, 1 "
+        "packet(s) set aside"}},
       {"a malformed Echomail.cfg",
        {{"Echomail.cfg", std::string(kOwlSettings) + "color blue\n"}},
        true,
