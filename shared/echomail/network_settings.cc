@@ -223,7 +223,13 @@ SettingsRead ParseNetworkSettings(std::string_view bytes, std::string_view fileN
 
 platform::Result<SettingsRead> ReadNetworkSettings(platform::Files& files,
                                                    const std::string& path) {
-  auto opened = files.OpenForReading(path);
+  // Taken under its exact name, as the guide names it: a door start in a
+  // folder without one then reads no listing of the folder to prove that
+  // no copy in another case is there either. A link (which the exact look
+  // refuses) is opened and followed the usual way.
+  auto exact = files.OpenIfThere(path);
+  if (exact.ok() && !*exact) return SettingsRead{};
+  auto opened = exact.ok() ? std::move(exact) : files.OpenForReading(path);
   if (!opened.ok()) {
     if (platform::IsMissingFile(opened.status())) return SettingsRead{};
     return opened.status();

@@ -74,9 +74,10 @@ struct SettingsRead {
 // board, link, outbound or inbound line, or the same folder for both.
 SettingsRead ParseNetworkSettings(std::string_view bytes, std::string_view fileName);
 
-// Reads `path` (matched in any case; a link is followed, as the sysop may
-// keep the file elsewhere). A missing file is no echomail; a read failure
-// is its run-time error.
+// Reads `path` under its exact name (a file of this system's, not one a
+// DOS-era board brings, so no copy in another case is looked for; a link
+// is followed, as the sysop may keep the file elsewhere). A missing file is no echomail; a read
+// failure is its run-time error.
 platform::Result<SettingsRead> ReadNetworkSettings(platform::Files& files,
                                                    const std::string& path = kSettingsFileName);
 

@@ -136,7 +136,14 @@ TEST(NetworkSettings, ReadingTheFile) {
     EXPECT_FALSE(read->settings);  // no file: no echomail
     EXPECT_FALSE(read->error);
   }
+  // Only its exact name is taken: no folder listing at each door start.
   files.Put("ECHOMAIL.CFG", kGood);
+  {
+    auto read = ReadNetworkSettings(files);
+    ASSERT_TRUE(read.ok());
+    EXPECT_FALSE(read->settings);
+  }
+  files.Put("Echomail.cfg", kGood);
   struct Case {
     const char* name;
     std::optional<uint32_t> mode;
@@ -153,25 +160,25 @@ TEST(NetworkSettings, ReadingTheFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    files.Put("ECHOMAIL.CFG", c.text);
-    files.permissions.erase("ECHOMAIL.CFG");
-    if (c.mode) files.permissions["ECHOMAIL.CFG"] = *c.mode;
+    files.Put("Echomail.cfg", c.text);
+    files.permissions.erase("Echomail.cfg");
+    if (c.mode) files.permissions["Echomail.cfg"] = *c.mode;
     auto read = ReadNetworkSettings(files);
     ASSERT_TRUE(read.ok());
     ASSERT_TRUE(read->settings);
     EXPECT_EQ(read->passwordsReadable, c.warned);
   }
-  files.Put("ECHOMAIL.CFG", "area X\nbogus 1\n");
+  files.Put("Echomail.cfg", "area X\nbogus 1\n");
   auto bad = ReadNetworkSettings(files);
   ASSERT_TRUE(bad.ok());
   EXPECT_EQ(bad->error,
-            "ECHOMAIL.CFG line 2: \"bogus\" is not a keyword (area, address, board, "
+            "Echomail.cfg line 2: \"bogus\" is not a keyword (area, address, board, "
             "link, outbound, inbound, censor)");
   // A file longer than the limit is refused, not read in part.
-  files.Put("ECHOMAIL.CFG", std::string(200 * 1024, '#'));
+  files.Put("Echomail.cfg", std::string(200 * 1024, '#'));
   auto longer = ReadNetworkSettings(files);
   ASSERT_TRUE(longer.ok());
-  EXPECT_EQ(longer->error, "ECHOMAIL.CFG: longer than 65536 bytes");
+  EXPECT_EQ(longer->error, "Echomail.cfg: longer than 65536 bytes");
 }
 
 TEST(NetworkSettings, AReadFailureIsItsRunTimeError) {
