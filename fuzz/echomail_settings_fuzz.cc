@@ -51,8 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (read.passwordsReadable) std::abort();  // only a file read tells
 
   platform::fake::MemFiles files;
-  files.Put("echomail.CFG", std::string(text));
-  if (size > 0) files.permissions["echomail.CFG"] = data[0] & 0777u;
+  files.Put("Echomail.cfg", std::string(text));
+  if (size > 0) files.permissions["Echomail.cfg"] = data[0] & 0777u;
   auto fromFile = echomail::ReadNetworkSettings(files);
   if (!fromFile.ok() || fromFile->settings != read.settings) std::abort();
   if (fromFile->error.has_value() != read.error.has_value()) std::abort();
