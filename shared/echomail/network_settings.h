@@ -26,12 +26,13 @@
 
 #include "platform/files.h"
 #include "shared/echomail/fido_address.h"
+#include "shared/text/setting_lines.h"
 
 namespace echomail {
 
 inline constexpr char kSettingsFileName[] = "Echomail.cfg";
-inline constexpr std::size_t kMaxSettingsBytes = 64 * 1024;
-inline constexpr std::size_t kMaxSettingsLines = 200;
+inline constexpr std::size_t kMaxSettingsBytes = text::kMaxSettingsBytes;
+inline constexpr std::size_t kMaxSettingsLines = text::kMaxSettingsLines;
 inline constexpr std::size_t kMaxAreaBytes = 60;
 inline constexpr std::size_t kMaxBoardBytes = 30;
 inline constexpr std::size_t kMaxLinks = 32;
@@ -74,10 +75,8 @@ struct SettingsRead {
 // board, link, outbound or inbound line, or the same folder for both.
 SettingsRead ParseNetworkSettings(std::string_view bytes, std::string_view fileName);
 
-// Reads `path` under its exact name (a file of this system's, not one a
-// DOS-era board brings, so no copy in another case is looked for; a link
-// is followed, as the sysop may keep the file elsewhere). A missing file is no echomail; a read
-// failure is its run-time error.
+// Reads `path` as text::ReadSettingsFile does. A missing file is no
+// echomail; a read failure is its run-time error.
 platform::Result<SettingsRead> ReadNetworkSettings(platform::Files& files,
                                                    const std::string& path = kSettingsFileName);
 
