@@ -12,6 +12,7 @@
 #include "shared/config_file/config_file.h"
 #include "shared/terminal/colour_tables.h"
 #include "shared/terminal/printable_text.h"
+#include "shared/web_wall/web_publish.h"
 
 namespace config_tool {
 namespace {
@@ -138,8 +139,9 @@ std::string SavedLine(platform::Files& files, const EditorValues& v) {
          " (messages).";
 }
 
-// The whole edit; the line that says what was saved.
-Result<std::string> Edit(LocalConsole& console, platform::Files& files) {
+// The whole edit; the lines that say what was saved (and what became of the
+// web page, whose colours are the file's).
+Result<std::vector<std::string>> Edit(LocalConsole& console, platform::Files& files) {
   // Ctrl-C needs no switch here: the keyboard and every wait report it.
   console.keyboard().Start();
   Editor editor(console);
@@ -159,16 +161,19 @@ Result<std::string> Edit(LocalConsole& console, platform::Files& files) {
   }
   const EditorValues& v = editor.values;
   SCRIV_TRY(config_file::WriteConfiguration(files, v.doorSysDir, v.authorColour, v.messageColour));
-  return SavedLine(files, v);
+  std::vector<std::string> lines = {SavedLine(files, v)};
+  web_wall::WriteWebWallAfterChange(files,
+                                    [&lines](const std::string& line) { lines.push_back(line); });
+  return lines;
 }
 
 // The one way out: attributes reset and the cursor on the bottom row, so
 // that the shell's prompt is readable, then what was saved or the report
 // of an error.
-int Finish(LocalConsole& console, const Result<std::string>& saved) {
+int Finish(LocalConsole& console, const Result<std::vector<std::string>>& saved) {
   console.LocalWrite("\x1b[0m\x1b[25;1H");
   if (saved.ok()) {
-    console.LocalWriteLine(terminal::PrintableText(*saved));
+    for (const std::string& line : *saved) console.LocalWriteLine(terminal::PrintableText(line));
   } else if (!saved.status().ending().report.empty()) {
     console.LocalWriteLine(saved.status().ending().report);
   }

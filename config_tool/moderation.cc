@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "shared/terminal/printable_text.h"
+#include "shared/web_wall/web_publish.h"
 
 namespace config_tool {
 namespace {
@@ -111,6 +112,10 @@ int RunRemoveCommand(platform::Platform& platform, std::string_view number) {
   std::string line = ListingLine(*chosen, removed->entry, removed->record);
   Print(platform, "Removed " + line);
   platform.screen.Flush();
+  web_wall::WriteWebWallAfterChange(platform.files, [&platform](const std::string& problem) {
+    platform.errors.Write("scrivcfg: " + Shown(problem) + "\n");
+    platform.errors.Flush();
+  });
   return 0;
 }
 
@@ -149,6 +154,10 @@ Status ModerateWall(terminal::LocalConsole& console, terminal::ConsoleLineState&
                   : std::string(
                         "The wall changed since this list (a caller posted): nothing was "
                         "removed. Look again.");
+    if (removed.outcome == wall::RemovalOutcome::kRemoved) {
+      web_wall::WriteWebWallAfterChange(
+          files, [&outcome](const std::string& problem) { outcome += " " + Shown(problem); });
+    }
   }
 }
 

@@ -91,6 +91,10 @@ Options ReadOptions(const std::vector<std::string>& parameters) {
       options.toss = true;
       return options;
     }
+    if (parameter == "--web") {
+      options.web = true;
+      return options;
+    }
     if (parameter == "--help") {
       options.showHelp = true;
       return options;

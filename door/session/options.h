@@ -23,6 +23,7 @@ struct Options {
   bool showHelp = false;          // "?" was met; the parameters after it were not examined
   bool showVersion = false;       // "--version" was met, with the same effect on the rest
   bool toss = false;              // "--toss": the wall's echomail inbound tossed, nothing else
+  bool web = false;               // "--web": the wall's web page and JSON written, nothing else
   bool localMode = false;         // L
   bool allowAnonymous = false;    // A
   bool censorOn = false;          // C

@@ -8,8 +8,10 @@
 #include "door/session/exit_code.h"
 #include "door/session/options.h"
 #include "door/session/rip_probe.h"
+#include "door/session/sysop_report.h"
 #include "door/session/utf8_probe.h"
 #include "door/session/wall_network.h"
+#include "door/session/web_page.h"
 #include "door/terminal/port_driver.h"
 #include "door/wall/mode_table.h"
 #include "door/wall/posting_dialogue.h"
@@ -194,8 +196,10 @@ Status Converse(platform::Platform& platform, CallerScreen& screen, wall::WallSt
   SCRIV_TRY(
       wall::SaveWallAndLog(files, platform.clock, wall, dialogue.posting,
                            network ? network->CompanionsOfPostings() : wall::PostingCompanions()));
-  // The posting is saved; it goes into the mailer's outbound after.
+  // The posting is saved; it goes into the mailer's outbound after, and
+  // onto the board's web page.
   if (network) network->Flush();
+  RefreshWebPage(platform);
   // A caller who hung up during the update notice gets no closing screen.
   SCRIV_TRY(dialogue.afterSave);
   if (row.closeScreen) row.closeScreen(screen);
@@ -265,8 +269,9 @@ Status Visit(platform::Platform& platform, LocalConsole& local, PortDriver& port
   if (network) {
     platform::Result<interbbs::TossCount> tossed = network->Toss();
     if (!tossed.ok()) {
-      platform.errors.Write("scrivlet: " + tossed.status().ending().report + "\n");
-      platform.errors.Flush();
+      SayToSysop(platform, tossed.status().ending().report);
+    } else if (tossed->postings > 0) {
+      RefreshWebPage(platform);
     }
   }
 
@@ -319,6 +324,7 @@ int RunDoor(platform::Platform& platform, const std::vector<std::string>& parame
   }
   // Run by the mailer or cron: no caller, no tone.
   if (options.toss) return RunToss(platform);
+  if (options.web) return RunWeb(platform);
   Status tone = SoundStartTone(platform);
   // With "/P-" standard output is the caller: the sysop's messages go to
   // standard error, and there is no local keyboard or mirror.

@@ -220,6 +220,15 @@ Status LoadWall(Files& files, WallStore& store) {
   return ReadEntries(files, kWallFileName, store, reader);
 }
 
+Status WithWallLocked(Files& files, const LockedLook& look) {
+  SCRIV_ASSIGN(auto lock, files.LockFolderOf(kWallFileName));
+  SCRIV_TRY(CompleteInterruptedSave(files, *lock));
+  WallStore store;
+  std::optional<text::TextReader> reader;
+  SCRIV_TRY(ReadEntries(files, kWallFileName, store, reader));
+  return look(store);
+}
+
 Status SaveWallAndLog(Files& files, platform::Clock& clock, WallStore& store,
                       const Posting& posting) {
   return SaveWallAndLog(files, clock, store, posting, PostingCompanions());

@@ -61,6 +61,14 @@ struct Posting {
 // lone LF (a wall edited by hand); a missing file leaves them empty.
 platform::Status LoadWall(platform::Files& files, WallStore& store);
 
+// What a program does with the wall as it stands, under the folder's lock:
+// what it writes of it elsewhere is then in the order of the wall's changes.
+using LockedLook = std::function<platform::Status(const WallStore& store)>;
+
+// Calls `look` with the wall as it stands under the folder's lock, after
+// completing any save cut off before; the wall is not changed.
+platform::Status WithWallLocked(platform::Files& files, const LockedLook& look);
+
 // Shifts the posting's entry in as the newest entry (the oldest goes only
 // when all ten hold a posting; empty ones go first), rewrites the wall file
 // and appends the posting to the log under its poster. The author is stored

@@ -198,7 +198,7 @@ WebWall WebWallOf(const std::array<wall::WallEntry, wall::kEntries>& entries,
   return wall;
 }
 
-std::string WallPage(const WebWall& wall, const WebColours& colours) {
+std::string WallPage(const WebWall& wall, const WebColours& colours, std::string_view title) {
   std::string style = Style(colours);
   const Sha256Digest digest = Sha256(style);
   std::string hash =
@@ -214,14 +214,17 @@ std::string WallPage(const WebWall& wall, const WebColours& colours) {
       "'; base-uri 'none'; form-action 'none'\">\n"
       "<meta name=\"referrer\" content=\"no-referrer\">\n"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-      "<title>Graffiti wall</title>\n"
+      "<title>" +
+      HtmlEscaped(title) +
+      "</title>\n"
       "<style>" +
       style +
       "</style>\n"
       "</head>\n"
       "<body>\n"
       "<main>\n"
-      "<h1>Graffiti wall</h1>\n";
+      "<h1>" +
+      HtmlEscaped(title) + "</h1>\n";
   bool any = false;
   for (const WebPosting& posting : wall) any = any || !IsEmpty(posting);
   if (!any) {
@@ -239,8 +242,9 @@ std::string WallPage(const WebWall& wall, const WebColours& colours) {
   return page;
 }
 
-std::string WallJson(const WebWall& wall, const WebColours& colours) {
-  std::string json = "{\"version\":1,\n\"colours\":{\"author\":" + JsonColour(colours.author) +
+std::string WallJson(const WebWall& wall, const WebColours& colours, std::string_view title) {
+  std::string json = "{\"version\":1,\n\"title\":" + JsonString(title) +
+                     ",\n\"colours\":{\"author\":" + JsonColour(colours.author) +
                      ",\"message\":" + JsonColour(colours.message) + "},\n\"entries\":[";
   bool first = true;
   for (const WebPosting& posting : wall) {

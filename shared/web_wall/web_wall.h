@@ -21,6 +21,7 @@
 // ever added within one):
 //
 //   {"version":1,
+//    "title":"Graffiti wall",
 //    "colours":{"author":{"number":14,"css":"#ffff55"},
 //               "message":{"number":11,"css":"#55ffff"}},
 //    "entries":[{"author":"NAME","message":"TEXT","board":"BOARD" or null,
@@ -80,10 +81,15 @@ std::string_view CssColour(int number);
 // draws for it.
 std::string Cp437Glyphs(std::string_view bytes);
 
-// The whole HTML5 page of the wall.
-std::string WallPage(const WebWall& wall, const WebColours& colours);
+// The page's title and heading when the sysop gives none.
+inline constexpr char kDefaultPageTitle[] = "Graffiti wall";
+
+// The whole HTML5 page of the wall, under `title` (UTF-8).
+std::string WallPage(const WebWall& wall, const WebColours& colours,
+                     std::string_view title = kDefaultPageTitle);
 
 // The wall as JSON, in the shape above.
-std::string WallJson(const WebWall& wall, const WebColours& colours);
+std::string WallJson(const WebWall& wall, const WebColours& colours,
+                     std::string_view title = kDefaultPageTitle);
 
 }  // namespace web_wall

@@ -216,6 +216,12 @@ TEST(WallPage, AHostileLineIsOnlyText) {
     EXPECT_EQ(Lower(page).find("<script"), std::string::npos) << c.bytes;
     EXPECT_TRUE(IsValidUtf8(page)) << c.bytes;
   }
+  // The sysop's title is UTF-8 text, escaped the same way.
+  std::string titled = WallPage(WallOf(Posting("x", "y")), colours, "Caf\xc3\xa9 </title><b>&'\"");
+  const std::string escaped = "Caf\xc3\xa9 &lt;/title&gt;&lt;b&gt;&amp;&#39;&quot;";
+  EXPECT_NE(titled.find("<title>" + escaped + "</title>"), std::string::npos);
+  EXPECT_NE(titled.find("<h1>" + escaped + "</h1>"), std::string::npos);
+  EXPECT_EQ(TagsOf(titled), plainTags);
 }
 
 TEST(WallPage, EachByteIsOneCharacterOfValidUtf8) {
@@ -286,7 +292,8 @@ TEST(WallPage, EmptySlotsAreLeftOutAndTheOrderKept) {
   EXPECT_EQ(empty.find("<ol"), std::string::npos);
   EXPECT_NE(empty.find("<p>Nothing is written on the wall yet.</p>"), std::string::npos);
   EXPECT_EQ(WallJson(WebWall{}, WebColours{}),
-            "{\"version\":1,\n\"colours\":{\"author\":{\"number\":14,\"css\":\"#ffff55\"},"
+            "{\"version\":1,\n\"title\":\"Graffiti wall\",\n"
+            "\"colours\":{\"author\":{\"number\":14,\"css\":\"#ffff55\"},"
             "\"message\":{\"number\":11,\"css\":\"#55ffff\"}},\n\"entries\":[]}\n");
 }
 
@@ -315,8 +322,9 @@ TEST(WallJson, IsTheDocumentedShape) {
   wall[7] = Posting("Bob", "\xc9\xcd\x1b[0m");
   wall[7].board = text::LineString("Far Board");
   EXPECT_EQ(
-      WallJson(wall, WebColours{12, 99}),
+      WallJson(wall, WebColours{12, 99}, "Caf\xc3\xa9 <BBS> & \"wall\""),
       "{\"version\":1,\n"
+      "\"title\":\"Caf\xc3\xa9 \\u003cBBS\\u003e \\u0026 \\\"wall\\\"\",\n"
       "\"colours\":{\"author\":{\"number\":12,\"css\":\"#ff5555\"},"
       "\"message\":{\"number\":7,\"css\":\"#aaaaaa\"}},\n"
       "\"entries\":[\n"
@@ -342,8 +350,9 @@ TEST(WallJson, AHostileWallParsesBackToItsText) {
   ASSERT_TRUE(reader.Parse()) << json;
   std::vector<std::string> texts;
   for (const std::string& s : reader.strings()) {
-    if (s != "version" && s != "colours" && s != "author" && s != "message" && s != "number" &&
-        s != "css" && s != "entries" && s != "board" && s != "time" && s[0] != '#') {
+    if (s != "version" && s != "title" && s != kDefaultPageTitle && s != "colours" &&
+        s != "author" && s != "message" && s != "number" && s != "css" && s != "entries" &&
+        s != "board" && s != "time" && s[0] != '#') {
       texts.push_back(s);
     }
   }

@@ -1,0 +1,31 @@
+#include "door/session/web_page.h"
+
+#include "door/session/exit_code.h"
+#include "door/session/sysop_report.h"
+#include "shared/web_wall/web_publish.h"
+
+namespace session {
+
+void RefreshWebPage(platform::Platform& platform) {
+  web_wall::WriteWebWallAfterChange(
+      platform.files, [&platform](const std::string& line) { SayToSysop(platform, line); });
+}
+
+int RunWeb(platform::Platform& platform) {
+  platform::Result<web_wall::WebWrite> write = web_wall::WriteWebWall(platform.files);
+  if (!write.ok()) {
+    SayToSysop(platform, write.status().ending().report);
+    return DoorExitCode(write.status());
+  }
+  if (write->malformed) {
+    SayToSysop(platform, *write->malformed);
+    return 106;
+  }
+  if (!write->written) {
+    SayToSysop(platform, std::string(web_wall::kWebSettingsFileName) +
+                             " names no page or json here: nothing to write");
+  }
+  return 0;
+}
+
+}  // namespace session

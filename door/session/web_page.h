@@ -1,0 +1,20 @@
+// The door's side of the wall's web page (shared/web_wall): written again
+// after each posting and each toss that brought postings, and on demand by
+// "scrivlet --web". Its problems are the sysop's, on standard error, and
+// never touch a caller's session or a toss's exit code.
+#pragma once
+
+#include "platform/platform.h"
+
+namespace session {
+
+// After a change of the wall: the page and JSON written when Webwall.cfg
+// names them, a problem said on standard error.
+void RefreshWebPage(platform::Platform& platform);
+
+// "scrivlet --web": 0 when the files were written (or Webwall.cfg names
+// none, which is said), 106 for a malformed Webwall.cfg, else a failing
+// file's error number.
+int RunWeb(platform::Platform& platform);
+
+}  // namespace session

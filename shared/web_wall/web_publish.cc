@@ -1,0 +1,83 @@
+#include "shared/web_wall/web_publish.h"
+
+#include <memory>
+
+#include "shared/config_file/config_file.h"
+#include "shared/wall_store/wall_log.h"
+
+namespace web_wall {
+namespace {
+
+// Whether `path` holds exactly `bytes` (a file that cannot be read is taken
+// to differ: writing it says why).
+bool Holds(platform::Files& files, const std::string& path, const std::string& bytes) {
+  platform::Result<std::unique_ptr<platform::ReadableFile>> opened = files.OpenIfThere(path);
+  if (!opened.ok() || !*opened) return false;
+  platform::Result<uint64_t> size = (*opened)->Size();
+  if (!size.ok() || *size != bytes.size()) return false;
+  std::string held(bytes.size(), '\0');
+  std::size_t filled = 0;
+  while (filled < held.size()) {
+    platform::Result<std::size_t> got = (*opened)->Read(held.data() + filled, held.size() - filled);
+    if (!got.ok() || *got == 0) return false;
+    filled += *got;
+  }
+  return held == bytes;
+}
+
+platform::Status Put(platform::Files& files, const std::string& path, const std::string& bytes) {
+  if (path.empty() || Holds(files, path, bytes)) return platform::Status::Ok();
+  SCRIV_ASSIGN(std::unique_ptr<platform::ReplacementFile> file, files.ReplaceAsNamed(path));
+  SCRIV_TRY(file->Write(bytes));
+  return file->Commit();
+}
+
+}  // namespace
+
+platform::Result<WebFiles> MakeWebFiles(platform::Files& files, const wall::WallStore& store,
+                                        const WebSettings& settings, const WebColours& colours) {
+  SCRIV_ASSIGN(wall::EntryRecords records, wall::MatchEntries(files, store));
+  const WebWall wall = WebWallOf(store.entries, records);
+  WebFiles made;
+  if (!settings.page.empty()) made.page = WallPage(wall, colours, settings.title);
+  if (!settings.json.empty()) made.json = WallJson(wall, colours, settings.title);
+  return made;
+}
+
+platform::Status PublishWall(platform::Files& files, const WebSettings& settings,
+                             const WebColours& colours) {
+  return wall::WithWallLocked(files, [&](const wall::WallStore& store) -> platform::Status {
+    SCRIV_ASSIGN(WebFiles made, MakeWebFiles(files, store, settings, colours));
+    SCRIV_TRY(Put(files, settings.page, made.page));
+    return Put(files, settings.json, made.json);
+  });
+}
+
+platform::Result<WebWrite> WriteWebWall(platform::Files& files) {
+  SCRIV_ASSIGN(WebSettingsRead read, ReadWebSettings(files));
+  WebWrite write;
+  if (read.error) {
+    write.malformed = std::move(read.error);
+    return write;
+  }
+  if (!read.settings) return write;
+  WebColours colours;
+  SCRIV_ASSIGN(std::optional<config_file::Configuration> config,
+               config_file::ReadConfiguration(files));
+  if (config) colours = {config->authorColour, config->messageColour};
+  SCRIV_TRY(PublishWall(files, *read.settings, colours));
+  write.written = true;
+  return write;
+}
+
+void WriteWebWallAfterChange(platform::Files& files,
+                             const std::function<void(const std::string&)>& say) {
+  platform::Result<WebWrite> write = WriteWebWall(files);
+  if (!write.ok()) {
+    say(write.status().ending().report + " (the web page is left as it was)");
+  } else if (write->malformed) {
+    say(*write->malformed + " (no web page is written)");
+  }
+}
+
+}  // namespace web_wall
