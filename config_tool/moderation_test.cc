@@ -95,5 +95,33 @@ TEST_F(ModerationTest, TheScreenRemovesOnlyAfterAYes) {
   }
 }
 
+// A removal takes the entry off the board's web page too, by either way in;
+// a page that cannot be written is said, and the removal stands.
+TEST_F(ModerationTest, ARemovalRewritesTheWebPage) {
+  fake.files.folders.insert("/www");
+  fake.files.Put("Webwall.cfg", "page /www/wall.html\n");
+  ASSERT_EQ(RunRemoveCommand(fake.platform, "9"), 0);
+  std::string page = fake.files.Contents("/www/wall.html").value_or("");
+  EXPECT_EQ(page.find("first!"), std::string::npos);
+  EXPECT_NE(page.find("second"), std::string::npos);
+  EXPECT_EQ(fake.errors.written, "");
+
+  fake.keyboard.Type("10\ry\r\r");
+  terminal::LocalConsole console(fake.screen, fake.keyboard, fake.clock);
+  terminal::ConsoleLineState line;
+  ASSERT_TRUE(ModerateWall(console, line, fake.files).ok());
+  page = fake.files.Contents("/www/wall.html").value_or("");
+  EXPECT_NE(page.find("Nothing is written on the wall yet."), std::string::npos) << page;
+
+  SetUp();
+  fake.files.readOnly.insert("/www/wall.html");
+  fake.errors.written.clear();
+  EXPECT_EQ(RunRemoveCommand(fake.platform, "9"), 0);
+  EXPECT_EQ(fake.errors.written,
+            "scrivcfg: Run-time error 5: file access denied: /www/wall.html (the web page is left "
+            "as it was)\n");
+  EXPECT_EQ(fake.files.files["Scrivlet.idx"].find("first!"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace config_tool

@@ -328,5 +328,23 @@ TEST(DoorStart, TheInboundIsTossedFirstAndThePostingGoesOut) {
   EXPECT_EQ(run.fake.files.Contents("Echomail.que"), "scrivlet queue 0\n");
 }
 
+// A toss that brought postings puts them on the board's web page, with the
+// board they came from; one that brought none leaves the page alone.
+TEST(TossCommand, PostingsTossedGoOnTheWebPage) {
+  TossRun run;
+  run.fake.files.Put("Echomail.cfg", kOwlSettings);
+  run.fake.files.Put("Webwall.cfg", "json /www/wall.json\n");
+  run.fake.files.folders.insert("/www");
+  EXPECT_EQ(run.Run(), 0);
+  EXPECT_FALSE(run.fake.files.Contents("/www/wall.json"));
+  run.fake.files.Put("/ftn/in/00000001.pkt", HubPacket("Dora", "hi owls", 1));
+  EXPECT_EQ(run.Run(), 0);
+  const std::string json = run.fake.files.Contents("/www/wall.json").value_or("");
+  EXPECT_NE(json.find("{\"author\":\"Dora\",\"message\":\"hi owls\",\"board\":\"Fox Den\","
+                      "\"time\":\"2026-03-07T08:30:00\"}"),
+            std::string::npos)
+      << json;
+}
+
 }  // namespace
 }  // namespace session
