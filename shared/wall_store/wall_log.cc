@@ -1,5 +1,8 @@
 #include "shared/wall_store/wall_log.h"
 
+#include <string.h>
+
+#include <algorithm>
 #include <vector>
 
 #include "shared/terminal/printable_text.h"
@@ -157,19 +160,33 @@ Result<std::optional<std::string>> LogWalk::PreviousLine(bool& tooLong) {
   SCRIV_ASSIGN(int last, ByteAt(at - 1));
   if (last < 0) return NoLine();
   if (last == '\n') --at;
-  std::string reversed;
+  // The line's bytes are taken a block at a time, back to its start; of a
+  // line too long to be a record's only the length counts.
+  std::string kept;
+  uint64_t length = 0;
   while (at > floor_) {
-    SCRIV_ASSIGN(int byte, ByteAt(at - 1));
+    SCRIV_ASSIGN(int byte, ByteAt(at - 1));  // brings in the block that holds it
     if (byte < 0) return NoLine();
-    if (byte == '\n') break;
-    if (reversed.size() <= kLongestRecordLine) reversed.push_back(static_cast<char>(byte));
-    --at;
+    const uint64_t from = std::max(blockStart_, floor_);
+    const char* start = block_.data() + (from - blockStart_);
+    const std::size_t span = static_cast<std::size_t>(at - from);
+    const void* newline = memrchr(start, '\n', span);
+    const std::size_t taken =
+        newline ? span - static_cast<std::size_t>(static_cast<const char*>(newline) - start) - 1
+                : span;
+    if (kept.size() <= kLongestRecordLine) {
+      std::size_t keep = std::min(taken, kLongestRecordLine + 1 - kept.size());
+      kept.insert(0, start + span - keep, keep);
+    }
+    length += taken;
+    at -= taken;
+    if (newline) break;
   }
   // A line that runs on before the window is not whole.
   if (at == floor_ && floor_ > 0) return NoLine();
   end_ = at;
-  tooLong = reversed.size() > kLongestRecordLine;
-  return std::optional<std::string>(std::string(reversed.rbegin(), reversed.rend()));
+  tooLong = length > kLongestRecordLine;
+  return std::optional<std::string>(std::move(kept));
 }
 
 Result<std::optional<PostingRecord>> LogWalk::Older() {
