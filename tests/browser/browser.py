@@ -359,13 +359,14 @@ class Browser:
                 if e["method"] == "Runtime.bindingCalled"
                 and e["params"]["name"] == _VIOLATION_BINDING]
 
-    def screenshot(self, page, out, width, scale=1, mobile=False, height=600):
-        """Saves a PNG of the whole page at `page`, `width` CSS pixels wide."""
+    def screenshot(self, page, out, width, scale=1, mobile=False, height=100):
+        """Saves a PNG of the whole page at `page`, `width` CSS pixels wide and
+        as high as its content, at least `height`."""
         self.load(page, width=width, height=height, scale=scale, mobile=mobile)
-        content = self.evaluate("document.scrollingElement.scrollHeight")
+        content = self.evaluate("document.body.getBoundingClientRect().bottom")
         self.send("Emulation.setDeviceMetricsOverride", {
-            "width": width, "height": max(height, int(content)), "deviceScaleFactor": scale,
-            "mobile": mobile})
+            "width": width, "height": max(height, int(content + 0.99)),
+            "deviceScaleFactor": scale, "mobile": mobile})
         shot = self.send("Page.captureScreenshot", {"format": "png"})
         with open(out, "wb") as png:
             png.write(base64.b64decode(shot["data"]))
