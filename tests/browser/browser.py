@@ -153,7 +153,11 @@ class Browser:
     # -- the process ------------------------------------------------------
 
     def __enter__(self):
-        self.start()
+        try:
+            self.start()
+        except BaseException:
+            self.close()
+            raise
         return self
 
     def __exit__(self, *exc):
@@ -245,7 +249,10 @@ class Browser:
         while data:
             _, ready, _ = select.select([], [self.to_browser], [], self._remaining())
             if ready:
-                data = data[os.write(self.to_browser, data):]
+                try:
+                    data = data[os.write(self.to_browser, data):]
+                except BrokenPipeError:
+                    raise BrowserError("chromium closed its pipe\n" + self.browser_log())
 
     def send(self, method, params=None, session="page"):
         """Sends a command and returns its result; events that come first are kept."""

@@ -23,6 +23,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -173,9 +174,12 @@ class WallPageInBrowser(unittest.TestCase):
         cls.folder = tempfile.mkdtemp(prefix="scrivlet-browser-")
         write_folder(cls.folder)
         cls.page, cls.title = make_page(cls.folder, cls.options)
-        cls.browser = browser.Browser(timeout=150)
-        cls.browser.start()
-        cls.seen = cls.browser.load(cls.page)
+        cls.browser = browser.Browser(timeout=150).__enter__()
+        try:
+            cls.seen = cls.browser.load(cls.page)
+        except BaseException:
+            cls.tearDownClass()
+            raise
 
     @classmethod
     def tearDownClass(cls):
@@ -268,6 +272,54 @@ class WallPageInBrowser(unittest.TestCase):
         phone = self.browser.load(copy, width=390, height=844, scale=2, mobile=True)
         self.assertGreater(phone.facts["scrollWidth"], 390)
         self.assertLess(phone.facts["smallestFont"], 14)
+
+
+class HarnessLimits(unittest.TestCase):
+    """A browser that never answers or dies at once fails the test in time."""
+
+    def stand_in(self, body):
+        folder = tempfile.mkdtemp(prefix="scrivlet-stand-in-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        path = os.path.join(folder, "chromium")
+        with open(path, "w") as script:
+            script.write("#!/bin/sh\n" + body.replace("FOLDER", folder))
+        os.chmod(path, 0o755)
+        return path, folder
+
+    def test_a_browser_that_never_answers_is_given_up_and_killed(self):
+        # Its child must go with it: the whole process group is killed.
+        path, folder = self.stand_in("sleep 600 & echo $! > FOLDER/child\nwait\n")
+        hung = browser.Browser(chromium=path, timeout=2)
+        started = time.monotonic()
+        with self.assertRaises(browser.BrowserError):
+            with hung:
+                hung.load(self.page_path(folder))
+        self.assertLess(time.monotonic() - started, 30)
+        with open(os.path.join(folder, "child")) as child:
+            pid = int(child.read())
+        self.assertFalse(running(pid))
+
+    def test_a_browser_that_exits_is_an_error(self):
+        path, folder = self.stand_in("exit 3\n")
+        with self.assertRaises(browser.BrowserError):
+            with browser.Browser(chromium=path, timeout=20) as gone:
+                gone.load(self.page_path(folder))
+
+    @staticmethod
+    def page_path(folder):
+        page = os.path.join(folder, "page.html")
+        with open(page, "w") as out:
+            out.write("<!DOCTYPE html><title>t</title>")
+        return page
+
+
+def running(pid):
+    """Whether process `pid` is alive (a zombie is not)."""
+    try:
+        with open("/proc/%d/stat" % pid) as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except FileNotFoundError:
+        return False
 
 
 def main():
