@@ -86,6 +86,7 @@ _FACTS = r"""
   }
   const heading = document.querySelector('h1');
   return {
+    url: location.href,
     title: document.title,
     heading: heading ? heading.textContent : null,
     items,
@@ -184,10 +185,14 @@ class Browser:
             os.dup2(reading, 3)
             os.dup2(writing, 4)
 
+        # What Chromium keeps beside its profile (the crash reporter's
+        # database, caches) goes in the profile folder too, not in $HOME.
+        env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(self.profile, "config"),
+                   XDG_CACHE_HOME=os.path.join(self.profile, "cache"))
         self.log = open(os.path.join(self.profile, "chromium.log"), "wb")
         try:
             self.process = subprocess.Popen(
-                arguments, stdin=subprocess.DEVNULL, stdout=self.log, stderr=self.log,
+                arguments, stdin=subprocess.DEVNULL, stdout=self.log, stderr=self.log, env=env,
                 preexec_fn=pipes_at_3_and_4, close_fds=False, start_new_session=True)
         finally:
             os.close(to_browser_read)
@@ -200,6 +205,13 @@ class Browser:
                 os.killpg(self.process.pid, signal.SIGKILL)
             except ProcessLookupError:
                 pass
+            # The crash reporter starts a session of its own: it and any
+            # other process that names the profile folder go by their ids.
+            for pid in self._strays():
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
             try:
                 self.process.wait(timeout=10)
             except subprocess.TimeoutExpired:
@@ -214,6 +226,19 @@ class Browser:
         if self.profile:
             shutil.rmtree(self.profile, ignore_errors=True)
             self.profile = None
+
+    def _strays(self):
+        """The processes whose command line names this run's profile folder."""
+        mark = self.profile.encode()
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit() or int(entry) == os.getpid():
+                continue
+            try:
+                with open("/proc/%s/cmdline" % entry, "rb") as cmdline:
+                    if mark in cmdline.read():
+                        yield int(entry)
+            except OSError:
+                pass
 
     def browser_log(self):
         try:
@@ -327,6 +352,7 @@ class Browser:
         self.send("Emulation.setDeviceMetricsOverride", {
             "width": width, "height": height, "deviceScaleFactor": scale, "mobile": mobile})
         url = "file://" + urllib.parse.quote(os.path.abspath(path))
+        self.events = [e for e in self.events if e["method"] != "Page.loadEventFired"]
         navigated = self.send("Page.navigate", {"url": url})
         if navigated.get("errorText"):
             raise BrowserError("%s: %s" % (url, navigated["errorText"]))
@@ -336,6 +362,8 @@ class Browser:
         self.evaluate("new Promise((done) => setTimeout(() => setTimeout(done, 0), 0))",
                       await_promise=True)
         facts = self.evaluate(_FACTS)
+        if facts["url"] != url:
+            raise BrowserError("%s was not loaded (the tab shows %s)" % (url, facts["url"]))
         # One more round trip, so that every event sent before the facts'
         # answer has been read.
         self.send("Runtime.evaluate", {"expression": "0"})
