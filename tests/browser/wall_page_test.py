@@ -154,6 +154,8 @@ def variant(page, folder, name, inject, keep_policy=True, style_change=None):
         text = policy.sub("", text)
     if style_change:
         text = text.replace("</style>", style_change + "</style>", 1)
+    if "<main>\n" not in text:
+        raise AssertionError("the page has no <main>")
     text = text.replace("<main>\n", "<main>\n" + inject, 1)
     out = os.path.join(folder, name)
     with open(out, "w", encoding="utf-8") as copy:
