@@ -17,6 +17,7 @@ Exit code 77 (a skip) when chromium is not installed.
 """
 
 import argparse
+import json
 import os
 import re
 import shutil
@@ -236,6 +237,17 @@ class WallPageInBrowser(unittest.TestCase):
         self.assertLessEqual(phone.facts["scrollWidth"], 390)
         self.assertGreaterEqual(phone.facts["smallestFont"], 14)
         self.assertEqual(phone.violations, [])
+
+    def test_the_doors_json_holds_the_same_text(self):
+        if not self.options.door:
+            self.skipTest("only the door writes the JSON")
+        with open(os.path.join(self.folder, "wall.json"), encoding="utf-8") as source:
+            written = json.load(source)
+        self.assertEqual(written["title"], self.title)
+        got = [(e["author"] + ("@" + e["board"] if e["board"] else ""), e["message"])
+               for e in written["entries"]]
+        self.assertEqual(got, [(shown(author), shown(message)) for author, message, _ in WALL])
+        self.assertEqual([e["board"] for e in written["entries"]].count("Far Board"), 1)
 
     # -- the controls: what the checks above would see --------------------
 
