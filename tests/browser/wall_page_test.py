@@ -175,10 +175,11 @@ class WallPageInBrowser(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.folder = tempfile.mkdtemp(prefix="scrivlet-browser-")
-        write_folder(cls.folder)
-        cls.page, cls.title = make_page(cls.folder, cls.options)
-        cls.browser = browser.Browser(timeout=150).__enter__()
+        cls.browser = None
         try:
+            write_folder(cls.folder)
+            cls.page, cls.title = make_page(cls.folder, cls.options)
+            cls.browser = browser.Browser(timeout=150).__enter__()
             cls.seen = cls.browser.load(cls.page)
         except BaseException:
             cls.tearDownClass()
@@ -186,7 +187,8 @@ class WallPageInBrowser(unittest.TestCase):
 
     @classmethod
     def tearDownClass(cls):
-        cls.browser.close()
+        if cls.browser:
+            cls.browser.close()
         shutil.rmtree(cls.folder, ignore_errors=True)
 
     def assertNothingDangerous(self, seen):
