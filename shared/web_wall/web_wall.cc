@@ -121,12 +121,27 @@ std::string ShownTime(const platform::LocalTime& t) {
   return text;
 }
 
+// The door's wall screen drawn in CSS alone: the black panel in its grey
+// frame (light, dark, light), between two columns of magenta and yellow
+// blocks a line high that fade out at the edges, over a dark magenta bar.
+// Narrower columns on a phone, where the width is for the postings.
 std::string Style(const WebColours& colours) {
   std::string style =
       "html{background:#000;color:#aaaaaa}"
-      "body{margin:0 auto;max-width:80ch;padding:1em;"
+      "body{--s:2.5em;margin:0 auto;max-width:84ch;"
+      "padding:.45em calc(var(--s) + .45em) 1.7em;"
       "font-family:\"Perfect DOS VGA 437\",\"DejaVu Sans Mono\",Consolas,monospace;"
-      "line-height:1.3}"
+      "line-height:1.3;background:"
+      "linear-gradient(90deg,#000 15%,transparent) left/calc(var(--s)/2) 100% no-repeat,"
+      "linear-gradient(270deg,#000 15%,transparent) right/calc(var(--s)/2) 100% no-repeat,"
+      "linear-gradient(#aa00aa,#aa00aa) left var(--s) bottom .5em/"
+      "calc(100% - 2*var(--s)) .75em no-repeat,"
+      "repeating-linear-gradient(#ff55ff 0 1.3em,#ffff55 0 2.6em) left/var(--s) 100% no-repeat,"
+      "repeating-linear-gradient(#ff55ff 0 1.3em,#ffff55 0 2.6em) right/var(--s) 100% no-repeat,"
+      "#000}"
+      "main{background:#000;padding:1em 1.25em;border:.3em solid #555555;"
+      "box-shadow:0 0 0 .45em #aaaaaa,inset 0 0 0 .2em #aaaaaa}"
+      "@media (max-width:36em){body{--s:.75em}main{padding:.75em .5em}}"
       "h1{font-size:1.2em;margin:0 0 1em}"
       "ol{list-style:none;margin:0;padding:0}"
       "li{margin:0 0 .8em}"
