@@ -10,7 +10,6 @@ copies of the page with markup put in raw, to show that the harness sees a
 script that runs, an element, a policy violation and a style refused: each
 check above would fail if the page let any of them through.
 
-    wall_page_test.py --wall-page PATH   the page from the wall_page program
     wall_page_test.py --door PATH        the page from `scrivlet --web`
 
 Exit code 77 (a skip) when chromium is not installed.
@@ -88,10 +87,8 @@ WALL = [
 # The colours of the examples' Scrivlet.cfg: yellow names, green messages.
 AUTHOR_COLOUR, MESSAGE_COLOUR = 14, 10
 AUTHOR_CSS, MESSAGE_CSS = "rgb(255, 255, 85)", "rgb(85, 255, 85)"
-# The title `scrivlet --web` is given in Webwall.cfg (UTF-8), and the one
-# the page has without it.
+# The title `scrivlet --web` is given in Webwall.cfg (UTF-8).
 CONFIGURED_TITLE = "The Night Owl's <Wall> & Caf\u00e9"
-DEFAULT_TITLE = "Graffiti wall"
 
 
 def record_time(index):
@@ -129,14 +126,10 @@ def expected_items():
 def make_page(folder, options):
     """Writes the page of the wall in `folder`; its path and expected title."""
     page = os.path.join(folder, "wall.html")
-    if options.door:
-        with open(os.path.join(folder, "Webwall.cfg"), "wb") as cfg:
-            cfg.write(("page %s\njson %s\ntitle %s\n" % (
-                page, os.path.join(folder, "wall.json"), CONFIGURED_TITLE)).encode("utf-8"))
-        command, title = [options.door, "--web"], CONFIGURED_TITLE
-    else:
-        command = [options.wall_page, str(AUTHOR_COLOUR), str(MESSAGE_COLOUR), page]
-        title = DEFAULT_TITLE
+    with open(os.path.join(folder, "Webwall.cfg"), "wb") as cfg:
+        cfg.write(("page %s\njson %s\ntitle %s\n" % (
+            page, os.path.join(folder, "wall.json"), CONFIGURED_TITLE)).encode("utf-8"))
+    command, title = [options.door, "--web"], CONFIGURED_TITLE
     made = subprocess.run(command, cwd=folder, stdin=subprocess.DEVNULL, capture_output=True,
                           timeout=60)
     if made.returncode != 0:
@@ -241,8 +234,6 @@ class WallPageInBrowser(unittest.TestCase):
         self.assertEqual(phone.violations, [])
 
     def test_the_doors_json_holds_the_same_text(self):
-        if not self.options.door:
-            self.skipTest("only the door writes the JSON")
         with open(os.path.join(self.folder, "wall.json"), encoding="utf-8") as source:
             written = json.load(source)
         self.assertEqual(written["title"], self.title)
@@ -340,13 +331,9 @@ def running(pid):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    source = parser.add_mutually_exclusive_group(required=True)
-    source.add_argument("--wall-page", help="the wall_page program")
-    source.add_argument("--door", help="scrivlet, whose --web makes the page")
+    parser.add_argument("--door", required=True, help="scrivlet, whose --web makes the page")
     options, rest = parser.parse_known_args()
-    for name in ("wall_page", "door"):
-        if getattr(options, name):
-            setattr(options, name, os.path.abspath(getattr(options, name)))
+    options.door = os.path.abspath(options.door)
     chromium = browser.find_chromium()
     if not chromium:
         print("chromium is not installed (scripts/install-test-tools installs it): skipped")
