@@ -369,6 +369,20 @@ class Browser:
         self.send("Runtime.evaluate", {"expression": "0"})
         return Loaded(facts, self._dialogs(), self._console(), self._violations())
 
+    def accessibility_tree(self):
+        """The loaded page's nodes as a screen reader is given them:
+        (role, name, properties) of each node not ignored, in tree order."""
+        self.send("Accessibility.enable")
+        nodes = self.send("Accessibility.getFullAXTree")["nodes"]
+        shown = []
+        for node in nodes:
+            if node.get("ignored"):
+                continue
+            properties = {p["name"]: p["value"].get("value") for p in node.get("properties", [])}
+            shown.append((node.get("role", {}).get("value"), node.get("name", {}).get("value"),
+                          properties))
+        return shown
+
     def _dialogs(self):
         return [{"type": e["params"]["type"], "message": e["params"]["message"]}
                 for e in self.events if e["method"] == "Page.javascriptDialogOpening"]

@@ -224,6 +224,20 @@ class WallPageInBrowser(unittest.TestCase):
         self.assertEqual(self.seen.facts["title"], self.title)
         self.assertEqual(self.seen.facts["heading"], self.title)
 
+    def test_a_screen_reader_is_given_a_heading_and_a_list_of_text(self):
+        self.browser.load(self.page)
+        tree = self.browser.accessibility_tree()
+        roles = [role for role, _, _ in tree]
+        headings = [(name, props.get("level")) for role, name, props in tree if role == "heading"]
+        self.assertEqual(headings, [(self.title, 1)])
+        self.assertEqual(roles.count("list"), 1)
+        self.assertEqual(roles.count("listitem"), len(WALL))
+        self.assertNotIn("image", roles)
+        # Every posting's text is there to be read, as text.
+        text = "".join(name or "" for role, name, _ in tree if role in ("StaticText", "time"))
+        for author, message in expected_items():
+            self.assertIn(message, text)
+
     def test_a_phone_scrolls_only_down_and_the_text_is_readable(self):
         phone = self.browser.load(self.page, width=390, height=844, scale=2, mobile=True)
         # A mobile viewport widens to what overflows it (zoomed out), so
