@@ -128,7 +128,8 @@ struct Board {
       door.Write("Scrivlet.idx", wall = "changed\r\nby hand\r\n" + wall.substr(15));
   }
 
-  // The change, under `wrapper` (strace's arguments) when not empty.
+  // The change, under `wrapper` (strace's arguments); a sanitizer's leak
+  // check, which cannot run under a tracer, is left out.
   RunResult Change(std::vector<std::string> wrapper) {
     switch (run) {
       case Writer::kWeb:
@@ -144,13 +145,16 @@ struct Board {
         wrapper.insert(wrapper.end(), {"--remove", "1"});
         break;
     }
-    return Program(wrapper, run == Writer::kPosting ? "y" + kPosting + "\r" : "");
+    return Program(wrapper, run == Writer::kPosting ? "y" + kPosting + "\r" : "",
+                   {"LSAN_OPTIONS=detect_leaks=0"});
   }
 
-  RunResult Program(std::vector<std::string> args, const std::string& keys = "") {
+  RunResult Program(std::vector<std::string> args, const std::string& keys = "",
+                    std::vector<std::string> env = {}) {
     RunOptions options;
     options.folder = door.path();
     options.input = keys;
+    options.env = std::move(env);
     options.timeoutMs = remote_door::kLimitMs;
     return RunProgram(args.front(), {args.begin() + 1, args.end()}, options);
   }
