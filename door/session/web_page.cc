@@ -12,7 +12,10 @@ void RefreshWebPage(platform::Platform& platform) {
 }
 
 int RunWeb(platform::Platform& platform) {
-  platform::Result<web_wall::WebWrite> write = web_wall::WriteWebWall(platform.files);
+  // Also the temporaries of writes killed before, which a change of the
+  // wall leaves for it.
+  platform::Result<web_wall::WebWrite> write =
+      web_wall::WriteWebWall(platform.files, web_wall::Leftovers::kRemoved);
   if (!write.ok()) {
     SayToSysop(platform, write.status().ending().report);
     return DoorExitCode(write.status());

@@ -133,5 +133,23 @@ TEST(WebCommand, WritesTheFilesAndSaysHowItWent) {
   }
 }
 
+// A write killed before its rename leaves its temporary beside the page;
+// "scrivlet --web" removes such leftovers, a posting (which reads no
+// folder) leaves them.
+TEST(WebCommand, RemovesWhatKilledWritesLeft) {
+  Door door;
+  door.fake.files.Put("Webwall.cfg", kSettings);
+  door.fake.files.Put("/www/.wall.html.AbC123", "<!DOCTYPE html>\n<html");
+  door.fake.files.Put("/www/.wall.json.XyZ789", "");
+  door.fake.files.Put("/www/.other.html.AbC123", "not ours");
+  EXPECT_EQ(door.Call("yhello\r"), 0);
+  EXPECT_TRUE(door.fake.files.Contents("/www/.wall.html.AbC123"));
+  EXPECT_EQ(RunDoor(door.fake.platform, {"--web"}), 0);
+  EXPECT_FALSE(door.fake.files.Contents("/www/.wall.html.AbC123"));
+  EXPECT_FALSE(door.fake.files.Contents("/www/.wall.json.XyZ789"));
+  EXPECT_EQ(door.fake.files.Contents("/www/.other.html.AbC123"), "not ours");
+  EXPECT_NE(door.Page().find("hello"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace session

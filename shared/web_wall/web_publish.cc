@@ -25,8 +25,11 @@ bool Holds(platform::Files& files, const std::string& path, const std::string& b
   return held == bytes;
 }
 
-platform::Status Put(platform::Files& files, const std::string& path, const std::string& bytes) {
-  if (path.empty() || Holds(files, path, bytes)) return platform::Status::Ok();
+platform::Status Put(platform::Files& files, const std::string& path, const std::string& bytes,
+                     Leftovers leftovers) {
+  if (path.empty()) return platform::Status::Ok();
+  if (leftovers == Leftovers::kRemoved) SCRIV_TRY(files.RemoveLeftovers(path));
+  if (Holds(files, path, bytes)) return platform::Status::Ok();
   SCRIV_ASSIGN(std::unique_ptr<platform::ReplacementFile> file, files.ReplaceAsNamed(path));
   SCRIV_TRY(file->Write(bytes));
   return file->Commit();
@@ -45,15 +48,15 @@ platform::Result<WebFiles> MakeWebFiles(platform::Files& files, const wall::Wall
 }
 
 platform::Status PublishWall(platform::Files& files, const WebSettings& settings,
-                             const WebColours& colours) {
+                             const WebColours& colours, Leftovers leftovers) {
   return wall::WithWallLocked(files, [&](const wall::WallStore& store) -> platform::Status {
     SCRIV_ASSIGN(WebFiles made, MakeWebFiles(files, store, settings, colours));
-    SCRIV_TRY(Put(files, settings.page, made.page));
-    return Put(files, settings.json, made.json);
+    SCRIV_TRY(Put(files, settings.page, made.page, leftovers));
+    return Put(files, settings.json, made.json, leftovers);
   });
 }
 
-platform::Result<WebWrite> WriteWebWall(platform::Files& files) {
+platform::Result<WebWrite> WriteWebWall(platform::Files& files, Leftovers leftovers) {
   SCRIV_ASSIGN(WebSettingsRead read, ReadWebSettings(files));
   WebWrite write;
   if (read.error) {
@@ -65,7 +68,7 @@ platform::Result<WebWrite> WriteWebWall(platform::Files& files) {
   SCRIV_ASSIGN(std::optional<config_file::Configuration> config,
                config_file::ReadConfiguration(files));
   if (config) colours = {config->authorColour, config->messageColour};
-  SCRIV_TRY(PublishWall(files, *read.settings, colours));
+  SCRIV_TRY(PublishWall(files, *read.settings, colours, leftovers));
   write.written = true;
   return write;
 }

@@ -35,9 +35,15 @@ struct WebFiles {
 platform::Result<WebFiles> MakeWebFiles(platform::Files& files, const wall::WallStore& store,
                                         const WebSettings& settings, const WebColours& colours);
 
+// Whether a write first removes the temporaries that writes killed before
+// their rename left beside the files (".NAME.XXXXXX"). That reads the web
+// folder, which may hold a whole site, so only "scrivlet --web" does it:
+// a change of the wall reads no folder.
+enum class Leftovers { kLeft, kRemoved };
+
 // Writes the files `settings` names from the wall as it stands, as above.
 platform::Status PublishWall(platform::Files& files, const WebSettings& settings,
-                             const WebColours& colours);
+                             const WebColours& colours, Leftovers leftovers = Leftovers::kLeft);
 
 struct WebWrite {
   bool written = false;                  // Webwall.cfg names a file, and it was written
@@ -47,7 +53,8 @@ struct WebWrite {
 // Reads Webwall.cfg and Scrivlet.cfg (colours 14 and 11 without one) and,
 // when the first names a page or a JSON file, writes them. A read or write
 // failure is its run-time error.
-platform::Result<WebWrite> WriteWebWall(platform::Files& files);
+platform::Result<WebWrite> WriteWebWall(platform::Files& files,
+                                        Leftovers leftovers = Leftovers::kLeft);
 
 // WriteWebWall after a change of the wall, which stands whatever becomes
 // of the web files: each problem is one line for `say` (the files are then
