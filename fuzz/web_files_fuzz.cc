@@ -14,16 +14,6 @@
 
 namespace {
 
-bool IsUtf8(std::string_view text) {
-  while (!text.empty()) {
-    std::size_t length =
-        static_cast<unsigned char>(text.front()) < 0x80 ? 1 : text::Utf8Length(text);
-    if (length == 0) return false;
-    text.remove_prefix(length);
-  }
-  return true;
-}
-
 bool HoldsScript(std::string page) {
   for (char& c : page) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
   return page.find("<script") != std::string::npos;
@@ -57,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   platform::Result<web_wall::WebFiles> made =
       web_wall::MakeWebFiles(fake.files, store, settings, colours);
   if (!made.ok()) std::abort();
-  if (!IsUtf8(made->page) || !IsUtf8(made->json)) std::abort();
+  if (!text::IsUtf8(made->page) || !text::IsUtf8(made->json)) std::abort();
   if (HoldsScript(made->page)) std::abort();
   // Every control byte of a posting is drawn as its glyph: none but the
   // files' own line ends (and a tab the title may hold) is left raw.

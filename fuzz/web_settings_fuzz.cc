@@ -13,16 +13,6 @@
 
 namespace {
 
-bool IsUtf8(std::string_view text) {
-  while (!text.empty()) {
-    std::size_t length =
-        static_cast<unsigned char>(text.front()) < 0x80 ? 1 : text::Utf8Length(text);
-    if (length == 0) return false;
-    text.remove_prefix(length);
-  }
-  return true;
-}
-
 bool IsWebPath(const std::string& path, std::initializer_list<std::string_view> ends) {
   if (path.empty()) return true;
   if (path[0] != '/' || path.size() > web_wall::kMaxWebPathBytes) return false;
@@ -39,7 +29,7 @@ bool IsWebPath(const std::string& path, std::initializer_list<std::string_view> 
 bool WithinLimits(const web_wall::WebSettings& s) {
   if (s.page.empty() && s.json.empty()) return false;
   if (!IsWebPath(s.page, {".html", ".htm"}) || !IsWebPath(s.json, {".json"})) return false;
-  if (s.title.size() > web_wall::kMaxTitleBytes || !IsUtf8(s.title)) return false;
+  if (s.title.size() > web_wall::kMaxTitleBytes || !text::IsUtf8(s.title)) return false;
   // No control byte but a tab, and no blank left at either end.
   for (const std::string* field : {&s.page, &s.json, &s.title}) {
     for (char c : *field) {

@@ -50,6 +50,15 @@ std::size_t Utf8Length(std::string_view bytes) {
   return length == FormOf(static_cast<uint8_t>(bytes[0])).length ? length : 0;
 }
 
+bool IsUtf8(std::string_view bytes) {
+  while (!bytes.empty()) {
+    std::size_t length = static_cast<uint8_t>(bytes.front()) < 0x80 ? 1 : Utf8Length(bytes);
+    if (length == 0) return false;
+    bytes.remove_prefix(length);
+  }
+  return true;
+}
+
 std::size_t KeyCount(std::string_view line) {
   std::size_t keys = 0;
   for (std::size_t i = 0; i < line.size(); i += KeyLength(line.substr(i))) ++keys;

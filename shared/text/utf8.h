@@ -14,6 +14,10 @@ namespace text {
 // (2 to 4), or 0 when none starts there or it is cut short.
 std::size_t Utf8Length(std::string_view bytes);
 
+// Whether `bytes` are UTF-8 through and through: ASCII and well-formed,
+// shortest-form characters only.
+bool IsUtf8(std::string_view bytes);
+
 // The keys of a typed line: each UTF-8 character is one key, also one
 // whose last bytes have not come yet at the line's end; every other byte
 // is a key of its own.

@@ -30,16 +30,6 @@ std::optional<std::string> PathProblem(std::string_view keyword, std::string_vie
   return std::nullopt;
 }
 
-bool IsUtf8(std::string_view text) {
-  while (!text.empty()) {
-    std::size_t length =
-        static_cast<unsigned char>(text.front()) < 0x80 ? 1 : text::Utf8Length(text);
-    if (length == 0) return false;
-    text.remove_prefix(length);
-  }
-  return true;
-}
-
 }  // namespace
 
 WebSettingsRead ParseWebSettings(std::string_view bytes, std::string_view fileName) {
@@ -51,7 +41,7 @@ WebSettingsRead ParseWebSettings(std::string_view bytes, std::string_view fileNa
           if (line.value.size() > kMaxTitleBytes) {
             return "a title longer than " + std::to_string(kMaxTitleBytes) + " bytes";
           }
-          if (!IsUtf8(line.value)) return "the title is not UTF-8";
+          if (!text::IsUtf8(line.value)) return "the title is not UTF-8";
           settings.title = std::string(line.value);
           return std::nullopt;
         }

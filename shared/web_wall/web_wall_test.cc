@@ -27,19 +27,6 @@ WebWall WallOf(const WebPosting& posting) {
   return wall;
 }
 
-bool IsValidUtf8(std::string_view bytes) {
-  for (std::size_t i = 0; i < bytes.size();) {
-    if (static_cast<uint8_t>(bytes[i]) < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t n = text::Utf8Length(bytes.substr(i));
-    if (n == 0) return false;
-    i += n;
-  }
-  return true;
-}
-
 std::size_t CodePoints(std::string_view utf8) {
   std::size_t n = 0;
   for (char c : utf8) n += (static_cast<uint8_t>(c) & 0xc0) != 0x80;
@@ -214,7 +201,7 @@ TEST(WallPage, AHostileLineIsOnlyText) {
         << c.bytes;
     EXPECT_EQ(TagsOf(page), plainTags) << c.bytes;
     EXPECT_EQ(Lower(page).find("<script"), std::string::npos) << c.bytes;
-    EXPECT_TRUE(IsValidUtf8(page)) << c.bytes;
+    EXPECT_TRUE(text::IsUtf8(page)) << c.bytes;
   }
   // The sysop's title is UTF-8 text, escaped the same way.
   std::string titled = WallPage(WallOf(Posting("x", "y")), colours, "Caf\xc3\xa9 </title><b>&'\"");
@@ -228,13 +215,13 @@ TEST(WallPage, EachByteIsOneCharacterOfValidUtf8) {
   std::string every;
   for (int b = 1; b <= 255; ++b) every += static_cast<char>(b);
   std::string glyphs = Cp437Glyphs(every);
-  EXPECT_TRUE(IsValidUtf8(glyphs));
+  EXPECT_TRUE(text::IsUtf8(glyphs));
   EXPECT_EQ(CodePoints(glyphs), every.size());
   for (char c : glyphs) EXPECT_FALSE(static_cast<uint8_t>(c) < 0x20 || c == 0x7f) << int{c};
   std::string page = WallPage(WallOf(Posting(every, every)), WebColours{});
-  EXPECT_TRUE(IsValidUtf8(page));
+  EXPECT_TRUE(text::IsUtf8(page));
   std::string json = WallJson(WallOf(Posting(every, every)), WebColours{});
-  EXPECT_TRUE(IsValidUtf8(json));
+  EXPECT_TRUE(text::IsUtf8(json));
 }
 
 TEST(WallPage, ThePolicyAllowsOnlyItsOwnStyle) {
@@ -344,7 +331,7 @@ TEST(WallJson, AHostileWallParsesBackToItsText) {
     wall[k].board = text::LineString(cases[k].bytes);
   }
   std::string json = WallJson(wall, WebColours{});
-  EXPECT_TRUE(IsValidUtf8(json));
+  EXPECT_TRUE(text::IsUtf8(json));
   EXPECT_EQ(Lower(json).find("<script"), std::string::npos);
   JsonReader reader(json);
   ASSERT_TRUE(reader.Parse()) << json;
