@@ -8,17 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/killed_runs.h"
 #include "tests/e2e/remote_door.h"
-#include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-using testing_support::RunOptions;
-using testing_support::RunProgram;
+using killed_runs::kStrace;
 using testing_support::TempDir;
-
-constexpr char kStrace[] = "/usr/bin/strace";
 
 struct KillPoint {
   const char* name;
@@ -49,19 +46,12 @@ class KilledSave : public testing::TestWithParam<KillPoint> {
  protected:
   void SetUp() override {
     if (access(kStrace, X_OK) != 0) GTEST_SKIP() << "strace is not installed";
-    dir.Write("Scrivlet.cfg", "\r\n14\r\n10\r\n");
-    for (int i = 0; i < 10; ++i) wall += "author " + std::to_string(i) + "\r\nold\r\n";
-    dir.Write("Scrivlet.idx", wall);
-    dir.Write("Scrivlet.Log", "an old record\r\n");
+    wall = killed_runs::WriteFullWall(dir);
   }
 
   // A local run with `keys` typed.
   testing_support::RunResult Local(std::vector<std::string> args, const std::string& keys) {
-    RunOptions run;
-    run.folder = dir.path();
-    run.input = keys;
-    run.timeoutMs = remote_door::kLimitMs;
-    return RunProgram(args.front(), {args.begin() + 1, args.end()}, run);
+    return killed_runs::RunIn(dir, std::move(args), keys);
   }
 
   TempDir dir;
@@ -70,10 +60,8 @@ class KilledSave : public testing::TestWithParam<KillPoint> {
 
 TEST_P(KilledSave, TheNextRunFindsTheWallAndTheLogAgreeing) {
   const KillPoint& point = GetParam();
-  std::string inject =
-      std::string("inject=") + point.syscall + ":signal=KILL:when=" + std::to_string(point.nth);
-  std::vector<std::string> args = {kStrace, "-o", "/dev/null", "-e", inject};
-  if (point.path != nullptr) args.insert(args.end(), {"-P", point.path});
+  std::vector<std::string> args =
+      killed_runs::KilledAt(point.syscall, point.nth, point.path ? point.path : "");
   args.insert(args.end(), {SCRIVLET_BIN, "/L"});
   auto killed = Local(args, "yKilled midway\r");
   ASSERT_NE(killed.exitCode, 0) << "the door was not killed";

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "shared/echomail/packet.h"
+#include "tests/e2e/killed_runs.h"
 #include "tests/e2e/remote_door.h"
 #include "tests/support/crlf_lines.h"
 #include "tests/support/ftn_network.h"
@@ -23,11 +24,10 @@ namespace {
 
 using echomail::FidoAddress;
 using testing_support::FilesIn;
-using testing_support::RunOptions;
-using testing_support::RunProgram;
 using testing_support::TempDir;
 
-constexpr char kStrace[] = "/usr/bin/strace";
+using killed_runs::KilledAt;
+using killed_runs::kStrace;
 const FidoAddress kHere{21, 1, 101, 0};
 const FidoAddress kThere{21, 1, 102, 0};
 
@@ -74,10 +74,7 @@ class KilledToss : public testing::TestWithParam<KillPoint> {
  protected:
   void SetUp() override {
     if (access(kStrace, X_OK) != 0) GTEST_SKIP() << "strace is not installed";
-    dir.Write("Scrivlet.cfg", "\r\n14\r\n10\r\n");
-    for (int i = 0; i < 10; ++i) wall += "author " + std::to_string(i) + "\r\nold\r\n";
-    dir.Write("Scrivlet.idx", wall);
-    dir.Write("Scrivlet.Log", "an old record\r\n");
+    wall = killed_runs::WriteFullWall(dir);
     std::filesystem::create_directory(dir / "in");
     std::filesystem::create_directory(dir / "out");
     dir.Write("Echomail.cfg",
@@ -95,19 +92,14 @@ class KilledToss : public testing::TestWithParam<KillPoint> {
   }
 
   testing_support::RunResult Run(std::vector<std::string> args, const std::string& keys = "") {
-    RunOptions run;
-    run.folder = dir.path();
-    run.input = keys;
-    run.timeoutMs = remote_door::kLimitMs;
-    return RunProgram(args.front(), {args.begin() + 1, args.end()}, run);
+    return killed_runs::RunIn(dir, std::move(args), keys);
   }
 
-  std::vector<std::string> Killed(const std::string& inject, const std::string& path,
-                                  std::vector<std::string> args) {
-    std::vector<std::string> all = {kStrace, "-o", "/dev/null", "-e", inject};
-    if (!path.empty()) all.insert(all.end(), {"-P", path});
-    all.insert(all.end(), args.begin(), args.end());
-    return all;
+  // `args` under `killer` (KilledAt's arguments).
+  static std::vector<std::string> Killed(std::vector<std::string> killer,
+                                         const std::vector<std::string>& args) {
+    killer.insert(killer.end(), args.begin(), args.end());
+    return killer;
   }
 
   TempDir dir;
@@ -116,9 +108,7 @@ class KilledToss : public testing::TestWithParam<KillPoint> {
 
 TEST_P(KilledToss, TheNextTossLeavesEachPostingOnceAndThePacketGone) {
   const KillPoint& point = GetParam();
-  auto killed = Run(Killed(
-      std::string("inject=") + point.syscall + ":signal=KILL:when=" + std::to_string(point.nth), "",
-      {SCRIVLET_BIN, "--toss"}));
+  auto killed = Run(Killed(KilledAt(point.syscall, point.nth), {SCRIVLET_BIN, "--toss"}));
   ASSERT_NE(killed.exitCode, 0) << "the toss was not killed";
   EXPECT_EQ(dir.Exists(".Scrivlet.save"), point.journalLeft);
 
@@ -157,18 +147,19 @@ INSTANTIATE_TEST_SUITE_P(TossKilled, KilledToss, testing::ValuesIn(kPoints),
 TEST_F(KilledToss, AFlushKilledHoldingTheBusyFlagHoldsNoPostingBack) {
   struct Case {
     const char* name;
-    const char* inject;
+    const char* syscall;  // killed at its first call on `path`
     const char* path;
   };
   const Case cases[] = {
-      {"the flag still empty", "inject=write:signal=KILL:when=1", "out/00010066.bsy"},
-      {"the flag holding its id", "inject=openat:signal=KILL:when=1", "out/00010066.flo"},
+      {"the flag still empty", "write", "out/00010066.bsy"},
+      {"the flag holding its id", "openat", "out/00010066.flo"},
   };
   ASSERT_EQ(Run({SCRIVLET_BIN, "--toss"}).exitCode, 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string line = std::string("posted, ") + c.name;
-    auto killed = Run(Killed(c.inject, dir / c.path, {SCRIVLET_BIN, "/L"}), "y" + line + "\r");
+    auto killed =
+        Run(Killed(KilledAt(c.syscall, 1, dir / c.path), {SCRIVLET_BIN, "/L"}), "y" + line + "\r");
     ASSERT_NE(killed.exitCode, 0) << "the door was not killed";
     ASSERT_TRUE(dir.Exists("out/00010066.bsy"));
     EXPECT_EQ(remote_door::WallLines(dir)[19], line + "\r");

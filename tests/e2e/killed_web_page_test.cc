@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/killed_runs.h"
 #include "tests/e2e/remote_door.h"
 #include "tests/support/ftn_network.h"
 #include "tests/support/process.h"
@@ -20,12 +21,10 @@
 namespace {
 
 using testing_support::FilesIn;
-using testing_support::RunOptions;
-using testing_support::RunProgram;
 using testing_support::RunResult;
 using testing_support::TempDir;
 
-constexpr char kStrace[] = "/usr/bin/strace";
+using killed_runs::kStrace;
 const std::string kPosting = "posted before the kill";
 
 enum class Writer { kWeb, kPosting, kRemoval };
@@ -113,10 +112,7 @@ int NthCall(const std::string& trace, const std::string& syscall, const std::str
 // change of the wall for `run` to make.
 struct Board {
   explicit Board(Writer run) : run(run) {
-    door.Write("Scrivlet.cfg", "\r\n14\r\n10\r\n");
-    for (int i = 0; i < 10; ++i) wall += "author " + std::to_string(i) + "\r\nold\r\n";
-    door.Write("Scrivlet.idx", wall);
-    door.Write("Scrivlet.Log", "an old record\r\n");
+    wall = killed_runs::WriteFullWall(door);
     door.Write("Webwall.cfg", "page " + (web / "wall.html") + "\njson " + (web / "wall.json") +
                                   "\ntitle Killed midway\n");
     EXPECT_EQ(Program({SCRIVLET_BIN, "--web"}).exitCode, 0);
@@ -151,12 +147,7 @@ struct Board {
 
   RunResult Program(std::vector<std::string> args, const std::string& keys = "",
                     std::vector<std::string> env = {}) {
-    RunOptions options;
-    options.folder = door.path();
-    options.input = keys;
-    options.env = std::move(env);
-    options.timeoutMs = remote_door::kLimitMs;
-    return RunProgram(args.front(), {args.begin() + 1, args.end()}, options);
+    return killed_runs::RunIn(door, std::move(args), keys, std::move(env));
   }
 
   Writer run;
@@ -198,9 +189,7 @@ TEST_P(KilledWebPage, LeavesEachFileWholeAndTheChangeStanding) {
 
   Board board(point.run);
   const std::map<std::string, std::string> before = remote_door::Snapshot(board.door);
-  RunResult killed = board.Change(
-      {kStrace, "-o", "/dev/null", "-e",
-       std::string("inject=") + point.syscall + ":signal=KILL:when=" + std::to_string(nth)});
+  RunResult killed = board.Change(killed_runs::KilledAt(point.syscall, nth));
   ASSERT_NE(killed.exitCode, 0) << "not killed";
   const std::string pageAfterKill = board.web.Read("wall.html");
   const std::string jsonAfterKill = board.web.Read("wall.json");
@@ -233,6 +222,8 @@ TEST_P(KilledWebPage, LeavesEachFileWholeAndTheChangeStanding) {
   // The next run writes both files anew.
   RunResult again = board.Program({SCRIVLET_BIN, "--web"});
   EXPECT_EQ(again.exitCode, 0) << again.err;
+  // and takes away what the killed write left.
+  EXPECT_EQ(FilesIn(board.web.path()), (std::vector<std::string>{"wall.html", "wall.json"}));
   const std::string newPage = board.web.Read("wall.html");
   const std::string newJson = board.web.Read("wall.json");
   ASSERT_NE(newPage, board.oldPage);
