@@ -4,6 +4,8 @@
 // hand; nothing read from them is trusted.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,5 +21,23 @@ struct DecodeError {
 
 template <typename T>
 using Decoded = ReadResult<T, DecodeError>;
+
+// A count or length as the files write it: decimal digits without sign or
+// leading zero, at most `limit`.
+inline std::optional<std::size_t> DecimalUpTo(std::string_view digits, std::size_t limit) {
+  // More digits than the limit has is more than the limit, and never
+  // overflows the sum below.
+  if (digits.empty() || digits.size() > std::to_string(limit).size() ||
+      (digits.size() > 1 && digits[0] == '0')) {
+    return std::nullopt;
+  }
+  std::size_t value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<std::size_t>(c - '0');
+  }
+  if (value > limit) return std::nullopt;
+  return value;
+}
 
 }  // namespace echomail

@@ -35,20 +35,6 @@ std::optional<uint32_t> ParseSerial(std::string_view text) {
   return value;
 }
 
-// A decimal count without sign or leading zero, at most kMaxDupes.
-std::optional<std::size_t> ParseCount(std::string_view digits) {
-  if (digits.empty() || digits.size() > 4 || (digits.size() > 1 && digits[0] == '0')) {
-    return std::nullopt;
-  }
-  std::size_t value = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<std::size_t>(c - '0');
-  }
-  if (value > kMaxDupes) return std::nullopt;
-  return value;
-}
-
 DecodeError AtLine(std::size_t line, std::string what) {
   return {"line " + std::to_string(line) + ": " + std::move(what)};
 }
@@ -122,7 +108,7 @@ Decoded<DupeRecord> DupeRecord::Decode(std::string_view bytes) {
       std::optional<std::size_t> msgids;
       if (line.size() > 23 && line.starts_with("serial ") && line.substr(15, 8) == " msgids ") {
         serial = ParseSerial(line.substr(7, 8));
-        msgids = ParseCount(line.substr(23));
+        msgids = DecimalUpTo(line.substr(23), kMaxDupes);
       }
       if (!serial || !msgids) return AtLine(1, "not \"serial <8 hex digits> msgids <count>\"");
       record.lastSerial_ = *serial;

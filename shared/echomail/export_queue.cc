@@ -11,20 +11,6 @@ DecodeError AtOffset(std::size_t offset, std::string what) {
   return {"offset " + std::to_string(offset) + ": " + std::move(what)};
 }
 
-// A decimal length without sign or leading zero, at most `limit`.
-std::optional<std::size_t> ParseLength(std::string_view digits, std::size_t limit) {
-  if (digits.empty() || digits.size() > 8 || (digits.size() > 1 && digits[0] == '0')) {
-    return std::nullopt;
-  }
-  std::size_t value = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<std::size_t>(c - '0');
-  }
-  if (value > limit) return std::nullopt;
-  return value;
-}
-
 }  // namespace
 
 bool ExportQueue::Add(QueuedPacket item) {
@@ -66,7 +52,7 @@ Decoded<ExportQueue> ExportQueue::Decode(std::string_view bytes) {
   std::size_t headEnd = bytes.find('\n');
   std::optional<std::size_t> count;
   if (bytes.starts_with(kHead) && headEnd != std::string_view::npos) {
-    count = ParseLength(bytes.substr(kHead.size(), headEnd - kHead.size()), kMaxQueuedPackets);
+    count = DecimalUpTo(bytes.substr(kHead.size(), headEnd - kHead.size()), kMaxQueuedPackets);
   }
   if (!count) return AtOffset(0, "not a queue of echomail packets");
   std::size_t at = headEnd + 1;
@@ -81,7 +67,7 @@ Decoded<ExportQueue> ExportQueue::Decode(std::string_view bytes) {
     std::optional<std::size_t> length;
     if (space != std::string_view::npos) {
       link = ParseAddress(line.substr(0, space));
-      length = ParseLength(line.substr(space + 1), kMaxQueuedBytes);
+      length = DecimalUpTo(line.substr(space + 1), kMaxQueuedBytes);
     }
     if (!link || !length) return AtOffset(at, "not a link's address and a length");
     std::size_t start = end + 1;
