@@ -72,6 +72,19 @@ class ReadableFile {
   // The file's permission bits (07777 of its mode) now; nullopt where the
   // file system has none to tell.
   virtual std::optional<uint32_t> Permissions() { return std::nullopt; }
+
+  // Up to `limit` bytes from where the file stands: fewer only at its end.
+  Result<std::string> ReadUpTo(std::size_t limit) {
+    std::string bytes(limit, '\0');
+    std::size_t filled = 0;
+    while (filled < limit) {
+      SCRIV_ASSIGN(std::size_t got, Read(bytes.data() + filled, limit - filled));
+      if (got == 0) break;
+      filled += got;
+    }
+    bytes.resize(filled);
+    return bytes;
+  }
 };
 
 class WritableFile {

@@ -114,15 +114,7 @@ platform::Result<std::optional<SettingsFile>> ReadSettingsFile(platform::Files& 
   platform::ReadableFile& file = **opened;
   SettingsFile read;
   // One byte past the limit tells a file that is too long.
-  read.bytes.assign(kMaxSettingsBytes + 1, '\0');
-  std::size_t filled = 0;
-  while (filled < read.bytes.size()) {
-    SCRIV_ASSIGN(std::size_t got,
-                 file.Read(read.bytes.data() + filled, read.bytes.size() - filled));
-    if (got == 0) break;
-    filled += got;
-  }
-  read.bytes.resize(filled);
+  SCRIV_ASSIGN(read.bytes, file.ReadUpTo(kMaxSettingsBytes + 1));
   read.name = file.name();
   read.permissions = file.Permissions();
   return std::optional<SettingsFile>(std::move(read));

@@ -131,15 +131,8 @@ Result<int> LogWalk::ByteAt(uint64_t offset) {
   if (offset < blockStart_ || offset >= blockStart_ + block_.size()) {
     blockStart_ = offset - offset % kBlockSize;
     SCRIV_TRY(file_->Seek(blockStart_));
-    block_.assign(kBlockSize, '\0');
-    std::size_t filled = 0;
-    while (filled < kBlockSize) {
-      SCRIV_ASSIGN(std::size_t got, file_->Read(block_.data() + filled, kBlockSize - filled));
-      if (got == 0) break;
-      filled += got;
-    }
-    block_.resize(filled);
-    bytesRead_ += filled;
+    SCRIV_ASSIGN(block_, file_->ReadUpTo(kBlockSize));
+    bytesRead_ += block_.size();
     // The log shrank under the walk (truncated by hand): it ends here.
     if (offset >= blockStart_ + block_.size()) return -1;
   }

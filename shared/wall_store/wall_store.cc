@@ -76,15 +76,7 @@ void AddEntry(std::string& contents, const WallEntry& entry) {
 // Up to `limit` bytes of `file` from `offset` on.
 Result<std::string> ReadPart(ReadableFile& file, uint64_t offset, std::size_t limit) {
   if (offset != 0) SCRIV_TRY(file.Seek(offset));
-  std::string bytes(limit, '\0');
-  std::size_t filled = 0;
-  while (filled < limit) {
-    SCRIV_ASSIGN(std::size_t got, file.Read(bytes.data() + filled, limit - filled));
-    if (got == 0) break;
-    filled += got;
-  }
-  bytes.resize(filled);
-  return bytes;
+  return file.ReadUpTo(limit);
 }
 
 // Writes the journal and makes it durable, its name in the folder included,

@@ -13,16 +13,9 @@ namespace {
 bool Holds(platform::Files& files, const std::string& path, const std::string& bytes) {
   platform::Result<std::unique_ptr<platform::ReadableFile>> opened = files.OpenIfThere(path);
   if (!opened.ok() || !*opened) return false;
-  platform::Result<uint64_t> size = (*opened)->Size();
-  if (!size.ok() || *size != bytes.size()) return false;
-  std::string held(bytes.size(), '\0');
-  std::size_t filled = 0;
-  while (filled < held.size()) {
-    platform::Result<std::size_t> got = (*opened)->Read(held.data() + filled, held.size() - filled);
-    if (!got.ok() || *got == 0) return false;
-    filled += *got;
-  }
-  return held == bytes;
+  // One byte more tells a longer file.
+  platform::Result<std::string> held = (*opened)->ReadUpTo(bytes.size() + 1);
+  return held.ok() && *held == bytes;
 }
 
 platform::Status Put(platform::Files& files, const std::string& path, const std::string& bytes,
