@@ -162,8 +162,9 @@ Result<std::vector<std::string>> Edit(LocalConsole& console, platform::Files& fi
   const EditorValues& v = editor.values;
   SCRIV_TRY(config_file::WriteConfiguration(files, v.doorSysDir, v.authorColour, v.messageColour));
   std::vector<std::string> lines = {SavedLine(files, v)};
-  web_wall::WriteWebWallAfterChange(files,
-                                    [&lines](const std::string& line) { lines.push_back(line); });
+  web_wall::WriteWebWallAfterChange(
+      files, [&lines](const std::string& line) { lines.push_back(line); },
+      web_wall::WebColours{v.authorColour, v.messageColour});
   return lines;
 }
 

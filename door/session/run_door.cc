@@ -199,7 +199,7 @@ Status Converse(platform::Platform& platform, CallerScreen& screen, wall::WallSt
   // The posting is saved; it goes into the mailer's outbound after, and
   // onto the board's web page.
   if (network) network->Flush();
-  RefreshWebPage(platform);
+  RefreshWebPage(platform, web_wall::WebColours{config.authorColour, config.messageColour});
   // A caller who hung up during the update notice gets no closing screen.
   SCRIV_TRY(dialogue.afterSave);
   if (row.closeScreen) row.closeScreen(screen);
@@ -271,7 +271,7 @@ Status Visit(platform::Platform& platform, LocalConsole& local, PortDriver& port
     if (!tossed.ok()) {
       SayToSysop(platform, tossed.status().ending().report);
     } else if (tossed->postings > 0) {
-      RefreshWebPage(platform);
+      RefreshWebPage(platform, web_wall::WebColours{config->authorColour, config->messageColour});
     }
   }
 

@@ -6,9 +6,11 @@
 
 namespace session {
 
-void RefreshWebPage(platform::Platform& platform) {
+void RefreshWebPage(platform::Platform& platform,
+                    const std::optional<web_wall::WebColours>& colours) {
   web_wall::WriteWebWallAfterChange(
-      platform.files, [&platform](const std::string& line) { SayToSysop(platform, line); });
+      platform.files, [&platform](const std::string& line) { SayToSysop(platform, line); },
+      colours);
 }
 
 int RunWeb(platform::Platform& platform) {

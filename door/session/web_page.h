@@ -4,13 +4,18 @@
 // never touch a caller's session or a toss's exit code.
 #pragma once
 
+#include <optional>
+
 #include "platform/platform.h"
+#include "shared/web_wall/web_wall.h"
 
 namespace session {
 
 // After a change of the wall: the page and JSON written when Webwall.cfg
-// names them, a problem said on standard error.
-void RefreshWebPage(platform::Platform& platform);
+// names them, a problem said on standard error. `colours` are those of the
+// Scrivlet.cfg the run read, if it read one.
+void RefreshWebPage(platform::Platform& platform,
+                    const std::optional<web_wall::WebColours>& colours = std::nullopt);
 
 // "scrivlet --web": 0 when the files were written (or Webwall.cfg names
 // none, which is said), 106 for a malformed Webwall.cfg, else a failing

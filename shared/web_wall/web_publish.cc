@@ -49,7 +49,8 @@ platform::Status PublishWall(platform::Files& files, const WebSettings& settings
   });
 }
 
-platform::Result<WebWrite> WriteWebWall(platform::Files& files, Leftovers leftovers) {
+platform::Result<WebWrite> WriteWebWall(platform::Files& files, Leftovers leftovers,
+                                        const std::optional<WebColours>& colours) {
   SCRIV_ASSIGN(WebSettingsRead read, ReadWebSettings(files));
   WebWrite write;
   if (read.error) {
@@ -57,18 +58,23 @@ platform::Result<WebWrite> WriteWebWall(platform::Files& files, Leftovers leftov
     return write;
   }
   if (!read.settings) return write;
-  WebColours colours;
-  SCRIV_ASSIGN(std::optional<config_file::Configuration> config,
-               config_file::ReadConfiguration(files));
-  if (config) colours = {config->authorColour, config->messageColour};
-  SCRIV_TRY(PublishWall(files, *read.settings, colours, leftovers));
+  WebColours shown;
+  if (colours) {
+    shown = *colours;
+  } else {
+    SCRIV_ASSIGN(std::optional<config_file::Configuration> config,
+                 config_file::ReadConfiguration(files));
+    if (config) shown = {config->authorColour, config->messageColour};
+  }
+  SCRIV_TRY(PublishWall(files, *read.settings, shown, leftovers));
   write.written = true;
   return write;
 }
 
 void WriteWebWallAfterChange(platform::Files& files,
-                             const std::function<void(const std::string&)>& say) {
-  platform::Result<WebWrite> write = WriteWebWall(files);
+                             const std::function<void(const std::string&)>& say,
+                             const std::optional<WebColours>& colours) {
+  platform::Result<WebWrite> write = WriteWebWall(files, Leftovers::kLeft, colours);
   if (!write.ok()) {
     say(write.status().ending().report + " (the web page is left as it was)");
   } else if (write->malformed) {

@@ -50,16 +50,19 @@ struct WebWrite {
   std::optional<std::string> malformed;  // the sysop's line about a malformed Webwall.cfg
 };
 
-// Reads Webwall.cfg and Scrivlet.cfg (colours 14 and 11 without one) and,
-// when the first names a page or a JSON file, writes them. A read or write
-// failure is its run-time error.
+// Reads Webwall.cfg and, when it names a page or a JSON file, writes them
+// in `colours`, or without them in those of Scrivlet.cfg (14 and 11
+// without one). A read or write failure is its run-time error.
 platform::Result<WebWrite> WriteWebWall(platform::Files& files,
-                                        Leftovers leftovers = Leftovers::kLeft);
+                                        Leftovers leftovers = Leftovers::kLeft,
+                                        const std::optional<WebColours>& colours = std::nullopt);
 
 // WriteWebWall after a change of the wall, which stands whatever becomes
 // of the web files: each problem is one line for `say` (the files are then
-// left as they were, to be written again at the next change).
+// left as they were, to be written again at the next change). `colours`
+// are those of the program's Scrivlet.cfg when it holds them already.
 void WriteWebWallAfterChange(platform::Files& files,
-                             const std::function<void(const std::string&)>& say);
+                             const std::function<void(const std::string&)>& say,
+                             const std::optional<WebColours>& colours = std::nullopt);
 
 }  // namespace web_wall
