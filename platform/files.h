@@ -25,6 +25,7 @@
 // write anyway.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -74,15 +75,15 @@ class ReadableFile {
   virtual std::optional<uint32_t> Permissions() { return std::nullopt; }
 
   // Up to `limit` bytes from where the file stands: fewer only at its end.
+  // The memory taken follows what is read, not the limit.
   Result<std::string> ReadUpTo(std::size_t limit) {
-    std::string bytes(limit, '\0');
-    std::size_t filled = 0;
-    while (filled < limit) {
-      SCRIV_ASSIGN(std::size_t got, Read(bytes.data() + filled, limit - filled));
+    std::string bytes;
+    char buffer[16384];
+    while (bytes.size() < limit) {
+      SCRIV_ASSIGN(std::size_t got, Read(buffer, std::min(sizeof buffer, limit - bytes.size())));
       if (got == 0) break;
-      filled += got;
+      bytes.append(buffer, got);
     }
-    bytes.resize(filled);
     return bytes;
   }
 };

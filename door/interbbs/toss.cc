@@ -34,8 +34,8 @@ using platform::Status;
 constexpr std::size_t kPacketLimit = 1024 * 1024;
 
 // The bytes of the file at `path`, at most `limit` of them plus one (so that
-// a longer file is told); nullopt when there is none and `mustExist` is
-// false.
+// a longer file is told). With `own`, a file of the door's under its exact
+// name, never through a link, and nullopt when there is none.
 Result<std::optional<std::string>> ReadWhole(Files& files, const std::string& path,
                                              std::size_t limit, bool own) {
   std::unique_ptr<platform::ReadableFile> file;
@@ -45,14 +45,7 @@ Result<std::optional<std::string>> ReadWhole(Files& files, const std::string& pa
   } else {
     SCRIV_ASSIGN(file, files.OpenForReading(path));
   }
-  std::string bytes;
-  char buffer[16384];
-  while (bytes.size() <= limit) {
-    SCRIV_ASSIGN(std::size_t got, file->Read(buffer, sizeof buffer));
-    if (got == 0) break;
-    bytes.append(buffer, got);
-  }
-  if (bytes.size() > limit + 1) bytes.resize(limit + 1);
+  SCRIV_ASSIGN(std::string bytes, file->ReadUpTo(limit + 1));
   return std::optional<std::string>(std::move(bytes));
 }
 
