@@ -148,14 +148,14 @@ struct PacketToss {
   int passedOn = 0;
 };
 
-// The wall's part of `packet`, made under the save's lock into the
-// postings, the duplicate record and the queue.
 // A message of the wall's area, its text taken apart.
 struct AreaMessage {
   const echomail::PackedMessage* message;
   echomail::EchoText text;
 };
 
+// The wall's part of a packet, made under the save's lock into the
+// postings, the duplicate record and the queue.
 Result<PacketToss> TossMessages(Network& network, const std::string& name,
                                 const FidoAddress& packetOrigin,
                                 const std::vector<AreaMessage>& messages, WorkingFiles& working) {
