@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/calendar.h"
 #include "platform/cp437.h"
 #include "shared/echomail/packet_time.h"
 #include "shared/terminal/printable_text.h"
@@ -13,7 +14,6 @@ namespace interbbs {
 namespace {
 
 using echomail::EchoText;
-using echomail::PacketDate;
 
 // Whether the CHRS kludge says the text is UTF-8.
 bool SaysUtf8(const EchoText& text) {
@@ -96,10 +96,6 @@ std::string WithoutRoute(std::string_view text) {
   return kept;
 }
 
-platform::LocalTime LocalOf(const PacketDate& date) {
-  return {date.year, date.month, date.day, date.hour, date.minute, date.second};
-}
-
 }  // namespace
 
 Incoming ReadIncoming(const echomail::PackedMessage& message, const EchoText& text,
@@ -158,16 +154,13 @@ Incoming ReadIncoming(const echomail::PackedMessage& message, const EchoText& te
   if (message.written) {
     const int64_t utc =
         echomail::SecondsOf(*message.written) - int64_t{offset.value_or(localOffsetMinutes)} * 60;
-    in.time = LocalOf(echomail::DateOfSeconds(utc + int64_t{localOffsetMinutes} * 60));
+    in.time = platform::CalendarTimeOf(utc + int64_t{localOffsetMinutes} * 60);
   } else {
     in.time = now;
     in.problems.push_back("its date is not understood; taken as now");
   }
   // A date to come would keep the posting newest on the wall for as long.
-  const auto seconds = [](const platform::LocalTime& t) {
-    return echomail::SecondsOf({t.year, t.month, t.day, t.hour, t.minute, t.second});
-  };
-  if (seconds(in.time) > seconds(now)) {
+  if (platform::CalendarSeconds(in.time) > platform::CalendarSeconds(now)) {
     in.time = now;
     in.problems.push_back("it is dated later than now; taken as now");
   }

@@ -7,6 +7,7 @@
 #include "door/interbbs/incoming.h"
 #include "door/wall/censor.h"
 #include "platform/ascii.h"
+#include "platform/calendar.h"
 #include "shared/echomail/dupe_record.h"
 #include "shared/echomail/echo_text.h"
 #include "shared/echomail/export_queue.h"
@@ -99,9 +100,7 @@ const echomail::NetworkLink* LinkOf(const echomail::NetworkSettings& settings,
 }
 
 int64_t NowUnixSeconds(platform::Clock& clock) {
-  const platform::LocalTime t = clock.Now();
-  return echomail::SecondsOf({t.year, t.month, t.day, t.hour, t.minute, t.second}) -
-         int64_t{clock.UtcOffsetMinutes()} * 60;
+  return platform::CalendarSeconds(clock.Now()) - int64_t{clock.UtcOffsetMinutes()} * 60;
 }
 
 // Queues `message` for each of `links`, one packet each; false when the

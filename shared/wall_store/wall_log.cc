@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/calendar.h"
 #include "shared/terminal/printable_text.h"
 #include "shared/wall_store/clean_text.h"
 
@@ -96,20 +97,6 @@ bool IsAddress(std::string_view text) {
     return false;
   }
   return text.empty() || (TakeSeparator(text, '.') && TakeDigits(text) && text.empty());
-}
-
-// Days from 1 January of year 0 in the proleptic Gregorian calendar.
-int64_t DayNumber(int year, int month, int day) {
-  int64_t y = year - (month <= 2 ? 1 : 0);
-  int64_t era = (y >= 0 ? y : y - 399) / 400;
-  int64_t yearOfEra = y - era * 400;
-  int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-  return era * 146097 + dayOfEra;
-}
-
-int64_t SecondsOf(const platform::LocalTime& t) {
-  return DayNumber(t.year, t.month, t.day) * 86400 + t.hour * 3600 + t.minute * 60 + t.second;
 }
 
 }  // namespace
@@ -333,7 +320,7 @@ Result<EntryRecords> MatchEntries(platform::Files& files, const WallStore& store
 }
 
 int64_t SecondsBetween(const platform::LocalTime& earlier, const platform::LocalTime& later) {
-  return SecondsOf(later) - SecondsOf(earlier);
+  return platform::CalendarSeconds(later) - platform::CalendarSeconds(earlier);
 }
 
 }  // namespace wall
