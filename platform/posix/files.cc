@@ -307,6 +307,18 @@ class PosixWritableFile final : public WritableFile {
   std::string name_;
 };
 
+// Writes the names of the folder that holds `path` through to the disk;
+// a folder that cannot be opened is left as it is.
+void SyncFolderOf(const std::string& path) {
+  std::string folder = path;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  int dir = open(Split(folder).Folder(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    fsync(dir);
+    close(dir);
+  }
+}
+
 class PosixReplacementFile final : public ReplacementFile {
  public:
   PosixReplacementFile(int fd, std::string temporary, std::string target)
@@ -328,11 +340,7 @@ class PosixReplacementFile final : public ReplacementFile {
     }
     committed_ = true;
     // Make the rename itself durable.
-    int dir = open(Split(target_).Folder(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-      fsync(dir);
-      close(dir);
-    }
+    SyncFolderOf(target_);
     return Status::Ok();
   }
 
@@ -547,18 +555,6 @@ class PosixFiles final : public Files {
   }
 
  private:
-  // Writes the names of the folder that holds `path` through to the disk;
-  // a folder that cannot be opened is left as it is.
-  static void SyncFolderOf(const std::string& path) {
-    std::string folder = path;
-    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    int dir = open(Split(folder).Folder(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-      fsync(dir);
-      close(dir);
-    }
-  }
-
   Result<std::unique_ptr<ReplacementFile>> ReplaceIn(const std::string& path, bool anyCase) {
     // The new file is renamed over the entry itself, so a link there would
     // not be followed; it is refused all the same, as every write refuses
