@@ -1,6 +1,5 @@
 #include "shared/wall_store/wall_store.h"
 
-#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -155,10 +154,7 @@ std::size_t FirstRefused(const std::vector<CompanionFile>& companions) {
 Status CompleteInterruptedSave(Files& files, FileLock& lock) {
   SCRIV_ASSIGN(std::unique_ptr<ReadableFile> file, files.OpenIfThere(kJournalFileName));
   if (!file) return Status::Ok();
-  SCRIV_ASSIGN(uint64_t size, file->Size());
-  SCRIV_ASSIGN(
-      std::string bytes,
-      ReadPart(*file, 0, static_cast<std::size_t>(std::min<uint64_t>(size, kJournalLimit)) + 1));
+  SCRIV_ASSIGN(std::string bytes, ReadPart(*file, 0, kJournalLimit + 1));
   std::optional<SaveJournal> journal = DecodeJournal(bytes);
   // One naming a file no save replaces is no journal of ours.
   if (journal && !CompanionsAllowed(journal->companions)) journal.reset();
@@ -398,10 +394,7 @@ Status UpdateCompanion(Files& files, const std::string& name, const CompanionUpd
   SCRIV_ASSIGN(std::unique_ptr<ReadableFile> file, files.OpenIfThere(name));
   std::optional<std::string> contents;
   if (file) {
-    SCRIV_ASSIGN(uint64_t size, file->Size());
-    SCRIV_ASSIGN(
-        contents,
-        ReadPart(*file, 0, static_cast<std::size_t>(std::min<uint64_t>(size, kJournalLimit)) + 1));
+    SCRIV_ASSIGN(contents, ReadPart(*file, 0, kJournalLimit + 1));
   }
   file.reset();
   SCRIV_ASSIGN(std::optional<std::string> changed, update(contents));
